@@ -1,0 +1,18 @@
+#pragma once
+// The command line of `halfday`.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CommandLine {
+  bool Headless = false;
+  std::int64_t Frames = 0;  // 0: until quit
+  std::string DataDir;
+  std::string AssetsDir;
+  std::string Scene = "Starter";
+};
+
+// nullopt with error set when the arguments are wrong.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+extern const char* const kUsage;

@@ -1,0 +1,24 @@
+include(GoogleTest)
+
+# halfday_add_test(NAME name SOURCES ... LIBS ... [TIMEOUT s])
+# One test executable, registered with CTest test by test, each with a time-out so a
+# missing event fails instead of hanging.
+function(halfday_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "HALFDAY_ASSETS_DIR=${HALFDAY_ASSETS_DIR};HALFDAY_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
+endfunction()
+
+# halfday_add_bench(NAME name SOURCES ... LIBS ...)
+function(halfday_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_include_directories(${B_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
+endfunction()

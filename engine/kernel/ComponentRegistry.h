@@ -1,0 +1,227 @@
+#pragma once
+// Component types by name, each with its serialised fields, described once. The same field
+// description loads scene data and copies components when objects are cloned.
+//
+// A component type declares its name and (optionally) its fields:
+//   class Door : public Engine::Component {
+//     HALFDAY_COMPONENT(Door, "Game.Door")
+//    public:
+//     static void DescribeFields(Engine::FieldList<Door>& f) { f.Add("speed", &Door::speed); }
+//     float speed = 1;
+//   };
+// and is registered once with ComponentRegistry::Global().Register<Door>().
+#include "engine/kernel/Math.h"
+#include "engine/kernel/Object.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#define HALFDAY_COMPONENT(Type, QualifiedName)                               \
+ public:                                                                    \
+  static constexpr std::string_view ComponentTypeName = QualifiedName;      \
+  std::string_view TypeName() const override { return ComponentTypeName; } \
+                                                                            \
+ private:
+
+namespace Engine {
+
+// A key of an asset named in scene data; the content system resolves it.
+struct AssetKey {
+  std::string Key;
+  friend bool operator==(const AssetKey&, const AssetKey&) = default;
+};
+
+// Thrown while reading scene data; the loader adds the file and the object to the message.
+class SceneDataError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Resolves {"ref": id} values while loading, and maps references while cloning.
+class ObjectResolver {
+ public:
+  virtual ~ObjectResolver() = default;
+  virtual Ref<GameObject> Find(const std::string& id) const = 0;
+};
+struct CloneMap {
+  std::unordered_map<const GameObject*, Ref<GameObject>> Objects;
+  std::unordered_map<const Component*, Ref<Component>> Components;
+};
+
+template <typename T>
+struct FieldCodec;
+
+namespace Detail {
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T>
+struct IsVector<std::vector<T>> : std::true_type {};
+template <typename T>
+struct IsRef : std::false_type {};
+template <typename T>
+struct IsRef<Ref<T>> : std::true_type {};
+
+std::vector<float> ReadFloats(const nlohmann::json& j, std::size_t n);
+}  // namespace Detail
+
+template <typename T>
+struct FieldCodec {
+  static void Read(const nlohmann::json& j, T& out, const ObjectResolver& refs) {
+    if constexpr (std::is_same_v<T, bool>) {
+      if (!j.is_boolean()) throw SceneDataError("expected true or false");
+      out = j.get<bool>();
+    } else if constexpr (std::is_enum_v<T>) {
+      if (!j.is_number_integer()) throw SceneDataError("expected an enumeration value (integer)");
+      out = static_cast<T>(j.get<std::underlying_type_t<T>>());
+    } else if constexpr (std::is_integral_v<T>) {
+      if (!j.is_number_integer()) throw SceneDataError("expected an integer");
+      out = j.get<T>();
+    } else if constexpr (std::is_floating_point_v<T>) {
+      if (!j.is_number()) throw SceneDataError("expected a number");
+      out = j.get<T>();
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      if (!j.is_string()) throw SceneDataError("expected a string");
+      out = j.get<std::string>();
+    } else if constexpr (std::is_same_v<T, Vector2>) {
+      auto f = Detail::ReadFloats(j, 2);
+      out = {f[0], f[1]};
+    } else if constexpr (std::is_same_v<T, Vector3>) {
+      auto f = Detail::ReadFloats(j, 3);
+      out = {f[0], f[1], f[2]};
+    } else if constexpr (std::is_same_v<T, Color>) {
+      auto f = Detail::ReadFloats(j, 4);
+      out = {f[0], f[1], f[2], f[3]};
+    } else if constexpr (std::is_same_v<T, AssetKey>) {
+      if (j.is_null()) {
+        out = {};
+        return;
+      }
+      if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string())
+        throw SceneDataError("expected {\"asset\": key}");
+      out.Key = j["asset"].get<std::string>();
+    } else if constexpr (Detail::IsVector<T>::value) {
+      if (!j.is_array()) throw SceneDataError("expected a list");
+      out.clear();
+      for (auto& e : j) {
+        typename T::value_type v{};
+        FieldCodec<typename T::value_type>::Read(e, v, refs);
+        out.push_back(std::move(v));
+      }
+    } else if constexpr (Detail::IsRef<T>::value) {
+      using Target = typename T::element_type;
+      if (j.is_null()) {
+        out = nullptr;
+        return;
+      }
+      if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string())
+        throw SceneDataError("expected {\"ref\": id}");
+      std::string id = j["ref"].get<std::string>();
+      Ref<GameObject> object = refs.Find(id);
+      if (!object) throw SceneDataError("broken reference to '" + id + "'");
+      if constexpr (std::is_same_v<Target, GameObject>) {
+        out = object;
+      } else {
+        out = object->GetComponent<Target>();
+        if (!out) throw SceneDataError("'" + id + "' has no component of the referenced type");
+      }
+    } else {
+      static_assert(sizeof(T) == 0, "no scene-data codec for this field type");
+    }
+  }
+
+  // References to objects inside the cloned hierarchy are remapped; others are kept.
+  static void Copy(const T& from, T& to, const CloneMap& map) {
+    if constexpr (Detail::IsVector<T>::value) {
+      to.clear();
+      for (auto& e : from) {
+        typename T::value_type v{};
+        FieldCodec<typename T::value_type>::Copy(e, v, map);
+        to.push_back(std::move(v));
+      }
+    } else if constexpr (Detail::IsRef<T>::value) {
+      using Target = typename T::element_type;
+      to = from;
+      if (!from) return;
+      if constexpr (std::is_same_v<Target, GameObject>) {
+        if (auto it = map.Objects.find(from.get()); it != map.Objects.end()) to = it->second;
+      } else if constexpr (std::is_base_of_v<Component, Target>) {
+        if (auto it = map.Components.find(from.get()); it != map.Components.end())
+          to = std::dynamic_pointer_cast<Target>(it->second);
+      }
+    } else {
+      to = from;
+    }
+  }
+};
+
+struct FieldInfo {
+  std::string Name;
+  std::function<void(Component&, const nlohmann::json&, const ObjectResolver&)> Read;
+  std::function<void(const Component&, Component&, const CloneMap&)> Copy;
+};
+
+template <typename C>
+class FieldList {
+ public:
+  template <typename T>
+  FieldList& Add(std::string name, T C::*member) {
+    _fields.push_back(
+        {std::move(name),
+         [member](Component& c, const nlohmann::json& j, const ObjectResolver& refs) {
+           FieldCodec<T>::Read(j, static_cast<C&>(c).*member, refs);
+         },
+         [member](const Component& from, Component& to, const CloneMap& map) {
+           FieldCodec<T>::Copy(static_cast<const C&>(from).*member, static_cast<C&>(to).*member, map);
+         }});
+    return *this;
+  }
+  std::vector<FieldInfo> Take() { return std::move(_fields); }
+
+ private:
+  std::vector<FieldInfo> _fields;
+};
+
+struct ComponentType {
+  std::string Name;
+  std::function<Ref<Component>()> Create;
+  std::vector<FieldInfo> Fields;
+  const FieldInfo* FindField(std::string_view name) const;
+};
+
+class ComponentRegistry {
+ public:
+  static ComponentRegistry& Global();
+
+  template <typename C>
+  void Register() {
+    std::type_index type(typeid(C));
+    if (_byType.contains(type)) return;
+    ComponentType t;
+    t.Name = std::string(C::ComponentTypeName);
+    t.Create = [] { return std::static_pointer_cast<Component>(std::make_shared<C>()); };
+    if constexpr (requires(FieldList<C>& f) { C::DescribeFields(f); }) {
+      FieldList<C> fields;
+      C::DescribeFields(fields);
+      t.Fields = fields.Take();
+    }
+    Add(type, std::move(t));
+  }
+
+  const ComponentType* Find(std::string_view name) const;
+  const ComponentType* Find(const std::type_info& type) const;
+
+ private:
+  void Add(std::type_index type, ComponentType t);
+  std::unordered_map<std::type_index, std::string> _byType;
+  std::map<std::string, ComponentType, std::less<>> _byName;
+};
+
+}  // namespace Engine

@@ -1,0 +1,51 @@
+#include "engine/kernel/Jobs.h"
+
+namespace Engine {
+
+WorkerPool::WorkerPool(int threads) {
+  for (int i = 0; i < threads; ++i) _threads.emplace_back([this] { Run(); });
+}
+
+WorkerPool::~WorkerPool() { Shutdown(); }
+
+void WorkerPool::Submit(std::function<void()> work, std::function<void()> onDropped) {
+  {
+    std::lock_guard lock(_mutex);
+    if (!_stopping) {
+      _queue.push_back({std::move(work), std::move(onDropped)});
+      _wake.notify_one();
+      return;
+    }
+  }
+  onDropped();
+}
+
+void WorkerPool::Shutdown() {
+  std::deque<Item> dropped;
+  {
+    std::lock_guard lock(_mutex);
+    if (_stopping && _threads.empty()) return;
+    _stopping = true;
+    dropped.swap(_queue);
+    _wake.notify_all();
+  }
+  for (auto& t : _threads) t.join();
+  _threads.clear();
+  for (auto& item : dropped) item.onDropped();
+}
+
+void WorkerPool::Run() {
+  for (;;) {
+    Item item;
+    {
+      std::unique_lock lock(_mutex);
+      _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
+      if (_stopping) return;
+      item = std::move(_queue.front());
+      _queue.pop_front();
+    }
+    item.work();
+  }
+}
+
+}  // namespace Engine
