@@ -51,6 +51,20 @@ void Component::SetEnabled(bool enabled) {
   }
 }
 
+int Component::AddDestroyListener(std::function<void()> listener) {
+  if (_destroyed) {
+    listener();
+    return 0;
+  }
+  int id = _nextListenerId++;
+  _destroyListeners.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void Component::RemoveDestroyListener(int id) {
+  std::erase_if(_destroyListeners, [id](auto& p) { return p.first == id; });
+}
+
 RoutineHandle Component::StartRoutine(Routine routine) {
   if (_destroyed || !_gameObject || !_gameObject->ActiveInHierarchy()) {
     Log::Error("Routine couldn't be started because the object '{}' is inactive or destroyed",
@@ -115,6 +129,9 @@ void ComponentCallbacks::Destroy(Component& c) {
   if (c._awake) Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
   c._destroyed = true;
   if (c._on) Deactivate(c);  // enabled again from its own OnDestroy
+  auto listeners = std::move(c._destroyListeners);
+  c._destroyListeners.clear();
+  for (auto& [id, listener] : listeners) Guard(c, "destroy listener", listener);
 }
 
 void ComponentCallbacks::FirstFrame(Component& c) {

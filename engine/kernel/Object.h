@@ -13,6 +13,7 @@
 #include "engine/kernel/Ref.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +53,11 @@ class Component : public std::enable_shared_from_this<Component> {
   template <typename T>
   Ref<T> GetComponent() const;
 
+  // Runs once when the component is destroyed (after OnDestroy); subscriptions bound to the
+  // component's lifetime use it. Runs at once on an already destroyed component.
+  int AddDestroyListener(std::function<void()> listener);
+  void RemoveDestroyListener(int id);
+
   // Frame-stepped routines on this component; stopped when the object is deactivated or
   // destroyed, not when only this component is disabled.
   RoutineHandle StartRoutine(Routine routine);
@@ -82,6 +88,8 @@ class Component : public std::enable_shared_from_this<Component> {
   bool _destroyPending = false;
   int _updateSlot = -1;
   std::vector<std::shared_ptr<RoutineState>> _routines;
+  std::vector<std::pair<int, std::function<void()>>> _destroyListeners;
+  int _nextListenerId = 1;
 };
 
 struct Transform {
