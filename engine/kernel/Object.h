@@ -104,7 +104,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
  public:
   // A new object in the active scene (or under parent); active, with no components.
   static Ref<GameObject> Create(std::string name, const Ref<GameObject>& parent = nullptr);
-  // An object outside every scene, for templates: it never receives callbacks.
+  // An object outside every scene, for templates: it never receives callbacks. Its owner tears
+  // it down with DestroyImmediate (components and objects hold each other until then).
   static Ref<GameObject> CreateDetached(std::string name);
 
   GameObject(Private, std::string name);

@@ -43,6 +43,7 @@ class Builder {
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     auto object = GameObject::CreateDetached(name);
     if (parent) object->SetParent(parent, false);
+    else _roots.push_back(object);
     try {
       ReadObjectFields(j, *object);
     } catch (const SceneDataError& e) {
@@ -62,6 +63,12 @@ class Builder {
       for (auto& child : j["children"]) BuildObject(child, object, path);
     }
     return object;
+  }
+
+  // A refused file's objects are torn down, or their component cycles would leak.
+  void DiscardAll() {
+    for (auto& root : _roots) GameObject::DestroyImmediate(root);
+    _roots.clear();
   }
 
   void ResolveFields() {
@@ -132,6 +139,7 @@ class Builder {
   }
 
   const ComponentRegistry& _registry;
+  std::vector<Ref<GameObject>> _roots;
   IdTable _ids;
   std::vector<PendingFields> _pending;
 };
@@ -171,15 +179,16 @@ bool IsPlainAssetName(std::string_view name) {
 
 std::vector<Ref<GameObject>> SceneData::Build(const json& document, const std::string& fileName,
                                               const ComponentRegistry& registry) {
+  if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array())
+    throw SceneDataError(fileName + ": the file needs an \"objects\" list");
+  Builder builder(registry);
   try {
-    if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array())
-      throw SceneDataError("the file needs an \"objects\" list");
-    Builder builder(registry);
     std::vector<Ref<GameObject>> roots;
     for (auto& j : document["objects"]) roots.push_back(builder.BuildObject(j, nullptr, ""));
     builder.ResolveFields();
     return roots;
   } catch (const SceneDataError& e) {
+    builder.DiscardAll();
     throw SceneDataError(fileName + ": " + e.what());
   }
 }
@@ -236,8 +245,13 @@ Ref<GameObject> LoadTemplate(const std::string& name) {
   auto path = Runtime::Current().App().AssetsPath() / "templates" / (name + ".json");
   try {
     auto roots = SceneData::Build(SceneData::ReadFile(path), path.string());
-    if (roots.size() != 1) throw SceneDataError(path.string() + ": a template has exactly one root object");
-    return roots.front();
+    if (roots.size() != 1) {
+      for (auto& root : roots) GameObject::DestroyImmediate(root);
+      throw SceneDataError(path.string() + ": a template has exactly one root object");
+    }
+    // The handle tears the template down when the last copy of it is dropped.
+    Ref<GameObject> root = roots.front();
+    return Ref<GameObject>(root.get(), [root](GameObject*) mutable { GameObject::DestroyImmediate(root); });
   } catch (const SceneDataError& e) {
     Log::Error("Template '{}' refused: {}", name, e.what());
     return nullptr;

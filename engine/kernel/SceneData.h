@@ -24,8 +24,9 @@ namespace Engine {
 
 class SceneData {
  public:
-  // Builds the file's root objects outside every scene (no callbacks run). Throws
-  // SceneDataError naming the file and the object.
+  // Builds the file's root objects outside every scene (no callbacks run); the caller adds them
+  // to a scene or tears them down with DestroyImmediate. Throws SceneDataError naming the file
+  // and the object (and then has torn down what it built).
   static std::vector<Ref<GameObject>> Build(const nlohmann::json& document, const std::string& fileName,
                                             const ComponentRegistry& registry = ComponentRegistry::Global());
   // Reads and parses a file; throws SceneDataError naming it.
@@ -43,7 +44,7 @@ SceneHandle LoadSceneFromData(const std::string& name, const nlohmann::json& doc
                               const std::string& fileName);
 
 // A template's root, built from "templates/<name>.json", outside every scene; nullptr (logged)
-// when missing or refused.
+// when missing or refused. The template is torn down when the last returned handle is dropped.
 Ref<GameObject> LoadTemplate(const std::string& name);
 
 // Clones original (a template or any object): the clone's root is named original's name +
