@@ -8,11 +8,13 @@ function(halfday_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "HALFDAY_ASSETS_DIR=${HALFDAY_ASSETS_DIR};HALFDAY_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
+  # TestMain puts these into the environment (HALFDAY_TEST_FIXTURES, HALFDAY_ASSETS_DIR).
+  target_compile_definitions(${T_NAME} PRIVATE HALFDAY_TEST_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    HALFDAY_TEST_ASSETS_DIR="${HALFDAY_ASSETS_DIR}")
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # halfday_add_bench(NAME name SOURCES ... LIBS ...)
