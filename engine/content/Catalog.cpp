@@ -1,0 +1,141 @@
+#include "engine/content/Catalog.h"
+
+#include "engine/content/Operation.h"
+#include "engine/kernel/SceneData.h"
+
+#include <algorithm>
+
+namespace Engine::Content {
+
+std::optional<AssetType> AssetTypeFromName(std::string_view name) {
+  if (name == "template") return AssetType::Template;
+  if (name == "data") return AssetType::Data;
+  if (name == "scene") return AssetType::Scene;
+  if (name == "binary") return AssetType::Binary;
+  return std::nullopt;
+}
+
+namespace {
+
+// A relative path of plain components: no "..", ".", empty parts, absolute names or NUL.
+bool IsContainedRelativePath(const std::string& path) {
+  if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos) return false;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string_view part(path.data() + start, end - start);
+    if (part.empty() || part == "." || part == ".." || part.find('\0') != std::string_view::npos) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::string Text(const nlohmann::json& j, const char* field, const std::string& where, bool required = true) {
+  if (!j.contains(field)) {
+    if (required) throw ContentException(where + ": \"" + field + "\" is missing");
+    return {};
+  }
+  if (!j[field].is_string()) throw ContentException(where + ": \"" + field + "\" is not a string");
+  return j[field].get<std::string>();
+}
+
+bool IsHex64(const std::string& s) {
+  return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+}  // namespace
+
+Catalog Catalog::Parse(const nlohmann::json& document, const std::string& fileName) {
+  if (!document.is_object() || !document.contains("entries") || !document["entries"].is_array())
+    throw ContentException(fileName + ": the catalog needs an \"entries\" list");
+  Catalog catalog;
+  if (document.contains("bundles")) {
+    if (!document["bundles"].is_array()) throw ContentException(fileName + ": \"bundles\" is not a list");
+    for (auto& b : document["bundles"]) {
+      std::string where = fileName + ": bundle";
+      if (!b.is_object()) throw ContentException(where + " is not an object");
+      BundleInfo info;
+      info.Name = Text(b, "name", where);
+      where += " '" + info.Name + "'";
+      info.Url = Text(b, "url", where);
+      if (!info.Url.starts_with("http://") && !info.Url.starts_with("https://"))
+        throw ContentException(where + ": only http and https addresses are allowed");
+      if (!b.contains("size") || !b["size"].is_number_integer() || b["size"].get<long long>() < 0)
+        throw ContentException(where + ": \"size\" must be a byte count");
+      info.Size = b["size"].get<long long>();
+      info.Sha256 = Text(b, "sha256", where);
+      if (!IsHex64(info.Sha256)) throw ContentException(where + ": \"sha256\" must be 64 lower-case hex digits");
+      if (catalog.FindBundle(info.Name)) throw ContentException(where + " is listed twice");
+      catalog._bundles.push_back(std::move(info));
+    }
+  }
+  for (auto& e : document["entries"]) {
+    std::string where = fileName + ": entry";
+    if (!e.is_object()) throw ContentException(where + " is not an object");
+    ResourceLocation loc;
+    loc.PrimaryKey = Text(e, "key", where);
+    where += " '" + loc.PrimaryKey + "'";
+    auto type = AssetTypeFromName(Text(e, "type", where));
+    if (!type) throw ContentException(where + ": unknown type");
+    loc.Type = *type;
+    loc.Path = Text(e, "path", where);
+    if (!IsContainedRelativePath(loc.Path)) throw ContentException(where + ": the path '" + loc.Path + "' leaves its folder");
+    loc.Bundle = Text(e, "bundle", where, false);
+    if (!loc.Bundle.empty() && !catalog.FindBundle(loc.Bundle))
+      throw ContentException(where + ": unknown bundle '" + loc.Bundle + "'");
+    if (e.contains("labels")) {
+      if (!e["labels"].is_array()) throw ContentException(where + ": \"labels\" is not a list");
+      for (auto& l : e["labels"]) {
+        if (!l.is_string()) throw ContentException(where + ": a label is not a string");
+        loc.Labels.push_back(l.get<std::string>());
+      }
+    }
+    if (catalog._byKey.contains(loc.PrimaryKey)) throw ContentException(where + " is listed twice");
+    catalog._byKey.emplace(loc.PrimaryKey, catalog._entries.size());
+    catalog._entries.push_back(std::move(loc));
+  }
+  return catalog;
+}
+
+const ResourceLocation* Catalog::Find(std::string_view key) const {
+  auto it = _byKey.find(key);
+  return it == _byKey.end() ? nullptr : &_entries[it->second];
+}
+
+const BundleInfo* Catalog::FindBundle(std::string_view name) const {
+  for (auto& b : _bundles)
+    if (b.Name == name) return &b;
+  return nullptr;
+}
+
+namespace {
+bool Matches(const ResourceLocation& loc, const std::string& keyOrLabel) {
+  return loc.PrimaryKey == keyOrLabel || std::find(loc.Labels.begin(), loc.Labels.end(), keyOrLabel) != loc.Labels.end();
+}
+}  // namespace
+
+std::vector<ResourceLocation> Catalog::Locate(const std::vector<std::string>& keysOrLabels,
+                                              std::optional<AssetType> type) const {
+  std::vector<ResourceLocation> out;
+  for (auto& loc : _entries) {
+    if (type && loc.Type != *type) continue;
+    if (std::any_of(keysOrLabels.begin(), keysOrLabels.end(), [&](auto& k) { return Matches(loc, k); }))
+      out.push_back(loc);
+  }
+  return out;
+}
+
+std::vector<ResourceLocation> Catalog::LocateAll(const std::vector<std::string>& keysOrLabels,
+                                                 std::optional<AssetType> type) const {
+  std::vector<ResourceLocation> out;
+  for (auto& loc : _entries) {
+    if (type && loc.Type != *type) continue;
+    if (!keysOrLabels.empty() &&
+        std::all_of(keysOrLabels.begin(), keysOrLabels.end(), [&](auto& k) { return Matches(loc, k); }))
+      out.push_back(loc);
+  }
+  return out;
+}
+
+}  // namespace Engine::Content
