@@ -1,0 +1,72 @@
+#include "engine/http/HttpRequest.h"
+
+#include "engine/http/HttpRequestState.h"
+#include "engine/kernel/Runtime.h"
+#include "engine/kernel/Task.h"
+
+namespace Engine {
+
+std::string_view HttpOutcomeName(HttpOutcome outcome) {
+  switch (outcome) {
+    case HttpOutcome::InProgress: return "in progress";
+    case HttpOutcome::Success: return "success";
+    case HttpOutcome::HttpError: return "HTTP error";
+    case HttpOutcome::TransportError: return "transport error";
+    case HttpOutcome::FileError: return "file error";
+    case HttpOutcome::Aborted: return "aborted";
+  }
+  return "unknown";
+}
+
+bool HttpRequest::IsDone() const { return !_state || _state->done.load(std::memory_order_acquire); }
+
+std::int64_t HttpRequest::DownloadedBytes() const { return _state ? _state->downloaded.load() : 0; }
+
+long HttpRequest::StatusCode() const { return _state ? _state->status.load() : 0; }
+
+std::optional<std::string> HttpRequest::ResponseHeader(std::string_view name) const {
+  if (!_state) return std::nullopt;
+  std::lock_guard lock(_state->mutex);
+  return _state->done ? _state->response.Headers.Get(name) : _state->headers.Get(name);
+}
+
+void HttpRequest::Abort() const {
+  if (_state) _state->RequestAbort();
+}
+
+HttpResponse HttpRequest::Response() const {
+  if (!_state) return {};
+  std::lock_guard lock(_state->mutex);
+  return _state->response;
+}
+
+bool HttpRequest::Wait(std::chrono::milliseconds timeout) const {
+  if (!_state) return true;
+  std::unique_lock lock(_state->mutex);
+  return _state->finished.wait_for(lock, timeout, [&] { return _state->done.load(); });
+}
+
+bool HttpRequest::Awaiter::await_ready() const {
+  if (!_state) return true;
+  return _state->done.load(std::memory_order_acquire) || _state->options.Token.IsCancellationRequested() ||
+         Runtime::Current().Tasks().ShuttingDown();
+}
+
+void HttpRequest::Awaiter::await_suspend(std::coroutine_handle<> handle) {
+  // Polled at each update stage: one atomic read per frame, and the scheduler's own shutdown
+  // and token handling resume the task without any pointer into the transfer thread.
+  Scheduler& scheduler = Runtime::Current().Tasks();
+  _waiter = scheduler.MakeWaiter(handle, _state->options.Token);
+  auto state = _state;
+  scheduler.WhenTrue([state] { return state->done.load(std::memory_order_acquire); }, _waiter);
+}
+
+HttpResponse HttpRequest::Awaiter::await_resume() const {
+  if (!_state) return {};
+  if (_state->options.Token.IsCancellationRequested() || (_waiter && _waiter->cancelled) || !_state->done.load())
+    throw OperationCanceledException();
+  std::lock_guard lock(_state->mutex);
+  return _state->response;
+}
+
+}  // namespace Engine
