@@ -1,0 +1,158 @@
+#include "engine/zip/ZipReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace Engine {
+namespace {
+
+bool Fail(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+  return false;
+}
+
+std::string ArchiveError(zip_t* archive) { return zip_strerror(archive); }
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+struct ZipReader::Archive {
+  zip_t* handle;
+};
+
+ZipReader::ZipReader(std::filesystem::path path, Archive* archive, std::uint64_t count)
+    : _path(std::move(path)), _archive(archive), _count(count) {}
+
+ZipReader::~ZipReader() {
+  zip_discard(_archive->handle);
+  delete _archive;
+}
+
+std::unique_ptr<ZipReader> ZipReader::Open(const std::filesystem::path& path, std::string* error) {
+  int code = 0;
+  zip_t* handle = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  if (!handle) {
+    zip_error_t reason;
+    zip_error_init_with_code(&reason, code);
+    Fail(error, fmt::format("cannot open zip {}: {}", path.string(), zip_error_strerror(&reason)));
+    zip_error_fini(&reason);
+    return nullptr;
+  }
+  zip_int64_t count = zip_get_num_entries(handle, 0);
+  if (count < 0) {
+    Fail(error, fmt::format("cannot read zip {}: {}", path.string(), ArchiveError(handle)));
+    zip_discard(handle);
+    return nullptr;
+  }
+  return std::unique_ptr<ZipReader>(new ZipReader(path, new Archive{handle}, static_cast<std::uint64_t>(count)));
+}
+
+std::optional<ZipEntry> ZipReader::Entry(std::uint64_t index, std::string* error) const {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(_archive->handle, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) {
+    Fail(error, fmt::format("cannot read entry {} of {}: {}", index, _path.string(), ArchiveError(_archive->handle)));
+    return std::nullopt;
+  }
+  ZipEntry entry;
+  entry.Index = index;
+  entry.Name = stat.name;
+  if (stat.valid & ZIP_STAT_SIZE) entry.Size = stat.size;
+  if (stat.valid & ZIP_STAT_COMP_SIZE) entry.CompressedSize = stat.comp_size;
+  entry.IsDirectory = !entry.Name.empty() && entry.Name.back() == '/';
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(_archive->handle, index, 0, &system, &attributes) == 0 &&
+      system == ZIP_OPSYS_UNIX)
+    entry.IsSymlink = ((attributes >> 16) & S_IFMT) == S_IFLNK;
+  return entry;
+}
+
+bool ZipReader::Read(std::uint64_t index, const std::function<bool(std::string_view)>& sink, std::string* error,
+                     std::size_t blockSize) const {
+  zip_file_t* file = zip_fopen_index(_archive->handle, index, 0);
+  if (!file)
+    return Fail(error, fmt::format("cannot open entry {} of {}: {}", index, _path.string(), ArchiveError(_archive->handle)));
+  std::vector<char> buffer(blockSize > 0 ? blockSize : DefaultBlockSize);
+  std::string failure;
+  for (;;) {
+    zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+    if (n < 0) {
+      failure = fmt::format("cannot read entry {} of {}: {}", index, _path.string(), zip_file_strerror(file));
+      break;
+    }
+    // Only a read that returns 0 has passed the checksum test.
+    if (n == 0) break;
+    if (!sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+      failure = fmt::format("entry {} of {} not taken", index, _path.string());
+      break;
+    }
+  }
+  int closed = zip_fclose(file);
+  if (!failure.empty()) return Fail(error, std::move(failure));
+  if (closed != 0) {
+    zip_error_t reason;
+    zip_error_init_with_code(&reason, closed);
+    failure = fmt::format("cannot read entry {} of {}: {}", index, _path.string(), zip_error_strerror(&reason));
+    zip_error_fini(&reason);
+    return Fail(error, std::move(failure));
+  }
+  return true;
+}
+
+bool ZipReader::ReadAll(std::uint64_t index, std::string& bytes, std::string* error) const {
+  std::string out;
+  auto append = [&](std::string_view block) {
+    out.append(block);
+    return true;
+  };
+  if (!Read(index, append, error)) return false;
+  bytes = std::move(out);
+  return true;
+}
+
+bool ZipReader::ExtractTo(std::uint64_t index, const std::filesystem::path& destination, std::string* error,
+                          bool sync, std::size_t blockSize) const {
+  int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return Fail(error, fmt::format("cannot create {}: {}", destination.string(), std::strerror(errno)));
+  std::string writeError;
+  bool ok = Read(
+      index,
+      [&](std::string_view block) {
+        if (WriteAll(fd, block)) return true;
+        writeError = fmt::format("cannot write {}: {}", destination.string(), std::strerror(errno));
+        return false;
+      },
+      error, blockSize);
+  if (ok && sync && ::fsync(fd) != 0) {
+    writeError = fmt::format("cannot sync {}: {}", destination.string(), std::strerror(errno));
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    writeError = fmt::format("cannot close {}: {}", destination.string(), std::strerror(errno));
+    ok = false;
+  }
+  if (!writeError.empty()) return Fail(error, std::move(writeError));
+  return ok;
+}
+
+}  // namespace Engine

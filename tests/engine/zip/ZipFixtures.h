@@ -1,0 +1,73 @@
+#pragma once
+// Zip archives made by the test itself with libzip, plus byte patches for the broken ones.
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace TestSupport {
+
+struct ZipFixtureEntry {
+  enum Kind { File, Folder, Symlink };
+  std::string Name;
+  std::string Data;  // a symlink's data is its target
+  Kind Type = File;
+  bool Deflate = false;
+};
+
+inline void MakeZip(const std::filesystem::path& path, const std::vector<ZipFixtureEntry>& entries) {
+  int code = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  ASSERT_NE(archive, nullptr) << code;
+  for (auto& e : entries) {
+    zip_int64_t index;
+    if (e.Type == ZipFixtureEntry::Folder) {
+      index = zip_dir_add(archive, e.Name.c_str(), ZIP_FL_ENC_RAW);
+    } else {
+      // libzip keeps the buffer until the archive is written: copy it to memory it frees.
+      void* copy = std::malloc(e.Data.size() + 1);
+      std::memcpy(copy, e.Data.data(), e.Data.size());
+      zip_source_t* source = zip_source_buffer(archive, copy, e.Data.size(), 1);
+      index = zip_file_add(archive, e.Name.c_str(), source, ZIP_FL_ENC_RAW | ZIP_FL_OVERWRITE);
+      if (index < 0) zip_source_free(source);
+    }
+    ASSERT_GE(index, 0) << e.Name << ": " << zip_strerror(archive);
+    if (e.Type == ZipFixtureEntry::File)
+      zip_set_file_compression(archive, index, e.Deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+    if (e.Type == ZipFixtureEntry::Symlink) {
+      zip_set_file_compression(archive, index, ZIP_CM_STORE, 0);
+      zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, (0120777u) << 16);
+    }
+  }
+  ASSERT_EQ(zip_close(archive), 0) << zip_strerror(archive);
+}
+
+inline std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline void WriteWhole(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Replaces every occurrence of from by to (same length) in the file's bytes: entry names sit in
+// both the local and the central header, stored data once.
+inline void PatchZip(const std::filesystem::path& path, const std::string& from, const std::string& to) {
+  ASSERT_EQ(from.size(), to.size());
+  std::string bytes = ReadWhole(path);
+  int found = 0;
+  for (auto at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1), ++found)
+    bytes.replace(at, to.size(), to);
+  ASSERT_GT(found, 0) << from;
+  WriteWhole(path, bytes);
+}
+
+}  // namespace TestSupport
