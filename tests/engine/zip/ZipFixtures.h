@@ -31,10 +31,14 @@ inline void MakeZip(const std::filesystem::path& path, const std::vector<ZipFixt
     if (e.Type == ZipFixtureEntry::Folder) {
       index = zip_dir_add(archive, e.Name.c_str(), ZIP_FL_ENC_RAW);
     } else {
-      // libzip keeps the buffer until the archive is written: copy it to memory it frees.
-      void* copy = std::malloc(e.Data.size() + 1);
-      std::memcpy(copy, e.Data.data(), e.Data.size());
-      zip_source_t* source = zip_source_buffer(archive, copy, e.Data.size(), 1);
+      // libzip keeps the buffer until the archive is written: copy it to memory it frees
+      // (it frees no buffer of length 0, so none is made for empty data).
+      void* copy = nullptr;
+      if (!e.Data.empty()) {
+        copy = std::malloc(e.Data.size());
+        std::memcpy(copy, e.Data.data(), e.Data.size());
+      }
+      zip_source_t* source = zip_source_buffer(archive, copy, e.Data.size(), copy != nullptr);
       index = zip_file_add(archive, e.Name.c_str(), source, ZIP_FL_ENC_RAW | ZIP_FL_OVERWRITE);
       if (index < 0) zip_source_free(source);
     }
