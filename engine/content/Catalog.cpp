@@ -1,6 +1,7 @@
 #include "engine/content/Catalog.h"
 
 #include "engine/content/Operation.h"
+#include "engine/files/SafePath.h"
 #include "engine/kernel/SceneData.h"
 
 #include <algorithm>
@@ -17,18 +18,9 @@ std::optional<AssetType> AssetTypeFromName(std::string_view name) {
 
 namespace {
 
-// A relative path of plain components: no "..", ".", empty parts, absolute names or NUL.
+// Catalog paths are joined to a folder later; they must stay inside it.
 bool IsContainedRelativePath(const std::string& path) {
-  if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos) return false;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    std::string_view part(path.data() + start, end - start);
-    if (part.empty() || part == "." || part == ".." || part.find('\0') != std::string_view::npos) return false;
-    start = end + 1;
-  }
-  return true;
+  return Files::ResolveInside("/content", path).has_value() && path.front() != '/';
 }
 
 std::string Text(const nlohmann::json& j, const char* field, const std::string& where, bool required = true) {

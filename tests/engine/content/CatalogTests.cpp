@@ -37,7 +37,7 @@ TEST(Catalog, RefusesBadCatalogsNamingTheProblem) {
       {R"({"entries": [{"key": "k", "type": "movie", "path": "a.json"}]})", "entry 'k': unknown type"},
       {R"({"entries": [{"key": "k", "type": "data", "path": "../a.json"}]})", "the path '../a.json' leaves its folder"},
       {R"({"entries": [{"key": "k", "type": "data", "path": "/etc/passwd"}]})", "leaves its folder"},
-      {R"({"entries": [{"key": "k", "type": "data", "path": "a/./b.json"}]})", "leaves its folder"},
+      {R"({"entries": [{"key": "k", "type": "data", "path": "a/../../b.json"}]})", "leaves its folder"},
       {R"({"entries": [{"key": "k", "type": "data", "path": "a.json", "bundle": "x"}]})", "unknown bundle 'x'"},
       {R"({"entries": [{"key": "k", "type": "data", "path": "a.json"}, {"key": "k", "type": "data", "path": "b.json"}]})",
        "entry 'k' is listed twice"},

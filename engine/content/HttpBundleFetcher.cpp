@@ -1,0 +1,27 @@
+#include "engine/content/HttpBundleFetcher.h"
+
+#include "engine/kernel/Await.h"
+#include "engine/kernel/Log.h"
+
+namespace Engine::Content {
+
+BundleFetcher MakeHttpBundleFetcher(HttpClient& client) {
+  return [&client](const BundleInfo& bundle, const std::filesystem::path& target,
+                   std::function<void(long long)> progress) -> Task<bool> {
+    HttpRequest request = client.Download(bundle.Url, target);
+    while (!request.IsDone()) {
+      progress(request.DownloadedBytes());
+      co_await NextFrame();
+    }
+    HttpResponse response = request.Response();
+    if (!response.Succeeded()) {
+      Log::Error("Bundle '{}' download failed ({}, status {}): {}", bundle.Name, HttpOutcomeName(response.Outcome),
+                 response.StatusCode, response.Error);
+      co_return false;
+    }
+    progress(response.DownloadedBytes);
+    co_return true;
+  };
+}
+
+}  // namespace Engine::Content
