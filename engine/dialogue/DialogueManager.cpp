@@ -1,0 +1,56 @@
+#include "engine/dialogue/DialogueManager.h"
+
+#include "engine/files/SafePath.h"
+#include "engine/kernel/Log.h"
+#include "engine/kernel/Runtime.h"
+
+namespace Engine {
+
+namespace {
+DialogueManager* current = nullptr;
+}
+
+DialogueSystem* DialogueManager::Instance() { return current ? current->_system.get() : nullptr; }
+
+void DialogueManager::Wake() {
+  if (!database.empty() && !_system) Open(database);
+}
+
+bool DialogueManager::Open(const std::string& assetPath) {
+  std::string reason;
+  const auto& assets = Runtime::Current().App().AssetsPath();
+  auto path = Files::ResolveInside(assets, assetPath, &reason);
+  if (!path) {
+    Log::Error("Dialogue: database path \"{}\" refused: {}", assetPath, reason);
+    return false;
+  }
+  std::string error;
+  auto loaded = DialogueDatabase::LoadFile(*path, &error);
+  if (!loaded) {
+    Log::Error("{}", error);
+    return false;
+  }
+  Open(std::move(*loaded));
+  return true;
+}
+
+void DialogueManager::Open(DialogueDatabase db, LuaStoreLimits limits) {
+  Close();
+  _system = std::make_unique<DialogueSystem>(std::move(db), limits);
+  if (current && current != this)
+    Log::Warning("Dialogue: a second dialogue manager ({}) replaces the current one", Owner().Name());
+  current = this;
+}
+
+void DialogueManager::Update() {
+  if (_system) _system->Update(Runtime::Current().Time().DeltaTime);
+}
+
+void DialogueManager::Close() {
+  if (current == this) current = nullptr;
+  _system.reset();
+}
+
+void DialogueManager::OnDestroy() { Close(); }
+
+}  // namespace Engine
