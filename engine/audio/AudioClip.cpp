@@ -54,7 +54,9 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& file, st
   if (clip->_streamed) {
     // Check the first samples decode, so a broken file fails here and not while playing.
     float probe[2 * 256];
-    if (decoder->Read(probe, 256) < 0) return Failed(clip->_name, decoder->Error() + " (" + file.string() + ")", error);
+    const std::int64_t n = decoder->Read(probe, 256);
+    if (n < 0) return Failed(clip->_name, decoder->Error() + " (" + file.string() + ")", error);
+    if (n == 0) return Failed(clip->_name, "no audio samples (" + file.string() + ")", error);
     clip->_frames = AudioFormat::SecondsToFrames(duration);
     return clip;
   }

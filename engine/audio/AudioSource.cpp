@@ -167,7 +167,14 @@ void AudioSource::RemoveFinished() {
   }
   std::erase(_voices.OneShots, nullptr);
   if (_voices.Main && _voices.Main->Finished) done.push_back(std::move(_voices.Main));
-}  // the lock ends before the voices (and their streams)
+  lock.unlock();
+  for (const auto& voice : done) {
+    // A stream that broke off mid-clip ended early; say why.
+    if (!voice->Stream) continue;
+    if (const std::string error = voice->Stream->WorkerError(); !error.empty())
+      Log::Error("Audio clip '{}' stopped early: {}", voice->Clip->Name(), error);
+  }
+}
 
 double AudioSource::Time() const {
   auto lock = LockVoices();

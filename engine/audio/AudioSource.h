@@ -18,6 +18,12 @@ class AudioSource : public Component {
   HALFDAY_COMPONENT(AudioSource, "Engine.AudioSource")
 
  public:
+  // Scene data and clones carry the loop flag and the volume; the clip and the group are set
+  // by code (they live in the content system and the mixer).
+  static void DescribeFields(FieldList<AudioSource>& f) {
+    f.Add("loop", &AudioSource::_loop);
+    f.Add("volume", &AudioSource::_volume);
+  }
   ~AudioSource() override;
 
   void SetClip(std::shared_ptr<const AudioClip> clip) { _clip = std::move(clip); }
@@ -47,6 +53,7 @@ class AudioSource : public Component {
   double Time() const;
   void SetTime(double seconds);
 
+  void Wake() override { SetVolume(_volume); }
   void Update() override { RemoveFinished(); }
   void OnDisable() override { Stop(); }
   void OnDestroy() override;

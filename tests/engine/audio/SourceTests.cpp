@@ -2,6 +2,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudioOutput.h"
 #include "engine/kernel/Runtime.h"
+#include "engine/kernel/SceneData.h"
 #include "tests/engine/audio/AudioTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -159,6 +160,17 @@ TEST_F(Sources, DeactivatingOrDestroyingTheObjectEndsItsSound) {
   GameObject::Destroy(object);
   runtime.Tick(0.016);
   EXPECT_EQ(Peak(output.Pull(64)), 0.0);
+}
+
+TEST_F(Sources, ClonesKeepLoopAndVolume) {
+  ComponentRegistry::Global().Register<AudioSource>();
+  source->SetLoop(true);
+  source->SetVolume(0.3f);
+  auto copy = Instantiate(object)->GetComponent<AudioSource>();
+  ASSERT_TRUE(copy);
+  EXPECT_TRUE(copy->Loop());
+  EXPECT_FLOAT_EQ(copy->Volume(), 0.3f);
+  EXPECT_FALSE(copy->IsPlaying());
 }
 
 TEST_F(Sources, PlayWithoutAClipIsReported) {

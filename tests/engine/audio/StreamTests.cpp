@@ -124,6 +124,20 @@ TEST_F(Streaming, AStreamedClipEndsOrLoops) {
   EXPECT_FALSE(source->IsPlaying());
 }
 
+TEST_F(Streaming, AStreamedFileGoneBeforePlayIsReported) {
+  std::filesystem::copy_file(dir / "short.wav", dir / "gone.wav");
+  auto streamed = AudioClip::Load(dir / "gone.wav", "gone", {.Mode = AudioClipLoadMode::Stream});
+  ASSERT_TRUE(streamed);
+  std::filesystem::remove(dir / "gone.wav");
+  TestSupport::LogCapture log;
+  source->SetClip(streamed);
+  source->Play();
+  source->PlayOneShot(streamed);
+  EXPECT_FALSE(source->IsPlaying());
+  EXPECT_EQ(log.Count(LogLevel::Error), 2);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "'gone' cannot be streamed"));
+}
+
 TEST_F(Streaming, ManyStreamsAtOnceLoseNothing) {
   auto streamed = AudioClip::Load(dir / "long.wav", "long");
   std::vector<Ref<AudioSource>> sources;
