@@ -1,0 +1,57 @@
+#include "engine/dialogue/DialogueManager.h"
+#include "engine/kernel/Runtime.h"
+#include "tests/engine/dialogue/DialogueFixture.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace Engine;
+
+namespace {
+
+RuntimeOptions FixtureAssets() {
+  RuntimeOptions options;
+  options.Application.AssetsDir = TestSupport::DialogueFixturePath().parent_path().parent_path();
+  options.Application.DataDir = std::filesystem::temp_directory_path() / "halfday-dialogue-manager-test";
+  return options;
+}
+
+struct DialogueManagerTest : ::testing::Test {
+  TestSupport::LogCapture log;
+  Runtime runtime{FixtureAssets()};
+};
+
+TEST_F(DialogueManagerTest, InstanceLivesWithTheObjectAndTheFrameLoopDrivesTheTimer) {
+  EXPECT_FALSE(DialogueManager::HasInstance());
+  auto object = GameObject::Create("DialogueManager2D(Clone)");
+  auto manager = object->AddComponent<DialogueManager>();
+  ASSERT_TRUE(manager->Open("dialogue/story.json"));
+  ASSERT_TRUE(DialogueManager::HasInstance());
+
+  DialogueSystem* ds = DialogueManager::Instance();
+  int initialized = 0;
+  ds->Initialized.Add([&] { ++initialized; });
+  ds->Start();
+  ds->Conversations().SetResponseTimeout(2);
+  ds->StartConversation("Teyra_Day");
+  runtime.TickFrames(60, 1.0 / 60);  // one second of game time
+  EXPECT_EQ(initialized, 1);
+  EXPECT_TRUE(DialogueManager::Instance()->Conversations().IsMenuOpen());
+  runtime.TickFrames(61, 1.0 / 60);
+  EXPECT_FALSE(DialogueManager::Instance()->Conversations().IsActive());
+  EXPECT_EQ(DialogueManager::Instance()->GetVariable("SaveSlot"), LuaValue(7));
+
+  GameObject::Destroy(object);
+  runtime.Tick();
+  EXPECT_FALSE(DialogueManager::HasInstance());
+}
+
+TEST_F(DialogueManagerTest, ADatabaseOutsideTheAssetsOrRefusedLeavesNoInstance) {
+  auto manager = GameObject::Create("dm")->AddComponent<DialogueManager>();
+  EXPECT_FALSE(manager->Open("../../etc/passwd"));
+  EXPECT_FALSE(manager->Open("dialogue/missing.json"));
+  EXPECT_FALSE(DialogueManager::HasInstance());
+  EXPECT_GE(log.Count(LogLevel::Error), 2);
+}
+
+}  // namespace
