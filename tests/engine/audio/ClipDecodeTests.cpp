@@ -18,6 +18,9 @@ class ClipDecode : public ::testing::Test {
     MakeWithFfmpeg(dir / "stereo_48k.wav", "aevalsrc=0.8*sin(2*PI*440*t)|0.2*sin(2*PI*660*t):s=48000:c=stereo", 1.0);
     MakeWithFfmpeg(dir / "stereo_22k.flac", "aevalsrc=0.8*sin(2*PI*440*t)|0.2*sin(2*PI*660*t):s=22050:c=stereo", 1.0);
     MakeWithFfmpeg(dir / "tone.ogg", "aevalsrc=0.5*sin(2*PI*440*t):s=48000", 1.0, "-c:a libvorbis");
+    // The sound track of a video file, as the clip player's audio uses it.
+    MakeWithFfmpeg(dir / "with_video.mp4", "aevalsrc=0.5*sin(2*PI*440*t):s=44100", 1.0,
+                   "-f lavfi -i testsrc=size=64x64:rate=10 -t 1 -c:v mpeg4 -c:a aac -shortest");
     MakeWithFfmpeg(dir / "long.wav", "aevalsrc=0.5*sin(2*PI*220*t):s=48000", 30.0);
     MakeWithFfmpeg(dir / "video_only.mp4", "testsrc=size=64x64:rate=10", 1.0, "-c:v mpeg4");
   }
@@ -32,6 +35,7 @@ struct LevelCase {
   double rmsLeft;
   double rmsRight;
   double tolerance;
+  double lengthTolerance = 0.01;
 };
 
 TEST_F(ClipDecode, FilesDecodeToStereoAt48kWithTheirLevels) {
@@ -41,6 +45,8 @@ TEST_F(ClipDecode, FilesDecodeToStereoAt48kWithTheirLevels) {
       {"stereo_48k.wav", 2, 48000, 0.8 / std::sqrt(2.0), 0.2 / std::sqrt(2.0), 0.005},
       {"stereo_22k.flac", 2, 22050, 0.8 / std::sqrt(2.0), 0.2 / std::sqrt(2.0), 0.01},
       {"tone.ogg", 1, 48000, 0.5 / std::sqrt(2.0), 0.5 / std::sqrt(2.0), 0.02},
+      // AAC pads its last frame (1024 samples).
+      {"with_video.mp4", 1, 44100, 0.5 / std::sqrt(2.0), 0.5 / std::sqrt(2.0), 0.02, 0.024},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -50,8 +56,8 @@ TEST_F(ClipDecode, FilesDecodeToStereoAt48kWithTheirLevels) {
     EXPECT_FALSE(clip->IsStreamed());
     EXPECT_EQ(clip->Channels(), c.channels);
     EXPECT_EQ(clip->Frequency(), c.frequency);
-    EXPECT_NEAR(clip->Length(), 1.0, 0.01);
-    EXPECT_NEAR(double(clip->Frames()), 48000.0, 480.0);
+    EXPECT_NEAR(clip->Length(), 1.0, c.lengthTolerance);
+    EXPECT_NEAR(double(clip->Frames()), 48000.0, 48000.0 * c.lengthTolerance);
     ASSERT_EQ(clip->Samples().size(), std::size_t(clip->Frames()) * 2);
     // Skip the edges, where resamplers and codecs ramp.
     const std::size_t from = 2400, to = 45600;
