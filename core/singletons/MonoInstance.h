@@ -26,9 +26,11 @@ class MonoInstance : public Engine::Component {
     return _instance != nullptr;
   }
 
+  // Destroys the manager's object (at the end of the frame).
   virtual void Dispose() { Engine::GameObject::Destroy(OwnerRef()); }
 
  protected:
+  // The manager's set-up; runs once, when it wakes. Overrides call the base first.
   virtual void Init() {}
   void Wake() override { Init(); }
   // Any copy's destruction clears the stored manager, also when the stored one lives on; the

@@ -3,16 +3,21 @@
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace Halfday {
 
 namespace {
-bool HoldsLive(const Engine::GameObject& object, const std::type_info& type, const Engine::Component& except) {
-  for (const auto& c : object.Components())
-    if (c.get() != &except && !c->IsDestroyed() && typeid(*c) == type) return true;
+// A live component of type on an object that carries the marker itself: a scene-placed copy
+// that was kept. Copies made by a singleton lookup carry no marker and do not count, so a
+// placed manager with its scene-set references is never dropped in favour of one.
+bool HoldsKeptCopy(const Engine::GameObject& object, const std::type_info& type, const Engine::Component& except) {
+  if (object.GetComponent<DontDestroyOnLoad>())
+    for (const auto& c : object.Components())
+      if (c.get() != &except && !c->IsDestroyed() && typeid(*c) == type) return true;
   for (const auto& child : object.Children())
-    if (!child->IsDestroyed() && HoldsLive(*child, type, except)) return true;
+    if (!child->IsDestroyed() && HoldsKeptCopy(*child, type, except)) return true;
   return false;
 }
 }  // namespace
@@ -22,10 +27,11 @@ bool DontDestroyOnLoad::LeaveIfKeptTwin(Engine::Component& manager) {
   if (!object.GetComponent<DontDestroyOnLoad>()) return false;
   Engine::Scene& kept = Engine::Runtime::Current().Scenes().KeepAliveScene();
   if (object.GetScene() == &kept) return false;
-  bool twin = false;
-  for (const auto& root : kept.RootObjects())
-    if (!root->IsDestroyed() && HoldsLive(*root, typeid(manager), manager)) twin = true;
-  if (!twin) return false;
+  const auto& roots = kept.RootObjects();
+  if (std::none_of(roots.begin(), roots.end(), [&](const auto& root) {
+        return !root->IsDestroyed() && HoldsKeptCopy(*root, typeid(manager), manager);
+      }))
+    return false;
   Engine::Log::Info("'{}' ({}) is already kept; the copy from scene '{}' is removed", object.Name(),
                     manager.TypeName(), object.GetScene() ? object.GetScene()->Name() : std::string());
   object.SetActive(false);

@@ -10,9 +10,9 @@ class DontDestroyOnLoad : public Engine::Component {
 
  public:
   // For a scene-placed manager waking on an object that carries this marker: when the
-  // keep-alive scene already holds a live component of the manager's type (the scene that
+  // keep-alive scene already holds a live, marked copy of the manager's type (the scene that
   // placed it was loaded again), deactivates and destroys the new copy's object and returns
-  // true; the manager then skips its set-up.
+  // true; the manager then skips its set-up. Managers call it first thing when they wake.
   static bool LeaveIfKeptTwin(Engine::Component& manager);
 
  protected:

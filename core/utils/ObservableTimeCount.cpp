@@ -13,7 +13,7 @@ Engine::Observable<Engine::Unit> ObservableTimeCount::OnStartCountDown(float tim
 }
 
 void ObservableTimeCount::Dispose() {
-  Engine::GameObject::Destroy(std::static_pointer_cast<Engine::Component>(shared_from_this()));
+  Engine::GameObject::Destroy(shared_from_this());
 }
 
 void ObservableTimeCount::Update() {

@@ -206,6 +206,21 @@ TEST_F(SingletonTest, ReloadingTheStartSceneLeavesTheKeptManagerAlone) {
   EXPECT_EQ(runtime.Scenes().CountAll<GlobalManager>(), 1);
 }
 
+TEST_F(SingletonTest, ALookupMadeCopyDoesNotDisplaceAPlacedKeepAliveManager) {
+  auto made = GlobalManager::Instance();  // asked for before the start scene placed its own
+  Load("Starter", LoadSceneMode::Single, [] {
+    auto o = Placed<GlobalManager>("Center");
+    o->AddComponent<Halfday::DontDestroyOnLoad>();
+    return std::vector{o};
+  });
+  auto placed = runtime.Scenes().FindScene("Starter").Get()->RootObjects()[0]->GetComponent<GlobalManager>();
+  runtime.Tick();
+  EXPECT_EQ(placed->inits, 1);
+  EXPECT_TRUE(Alive(placed));
+  EXPECT_TRUE(placed->Owner().GetScene()->IsKeepAlive());
+  EXPECT_EQ(GlobalManager::Instance(), made);
+}
+
 TEST_F(SingletonTest, EachClosedTypeHasItsOwnInstance) {
   auto global = GlobalManager::Instance();
   auto local = SceneManagerOfSet::Instance();

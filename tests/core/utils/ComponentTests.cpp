@@ -3,6 +3,8 @@
 #include "core/utils/FindDontDestroyOnLoad.h"
 #include "core/utils/ObservableTimeCount.h"
 #include "core/utils/StaticCoroutine.h"
+#include "core/utils/UtilityComponents.h"
+#include "engine/kernel/SceneData.h"
 #include "engine/kernel/Runtime.h"
 #include "tests/support/LogCapture.h"
 
@@ -68,6 +70,19 @@ TEST_F(UtilityComponentTest, KeepAliveMarkIsSetOnTheFirstFrameAndOnlyForRoots) {
   runtime.Scenes().LoadScene("Next", LoadSceneMode::Single, [](Scene&) { return true; });
   EXPECT_FALSE(manager->IsDestroyed());
   EXPECT_TRUE(stray->IsDestroyed());
+}
+
+// Managers get the marker from scene data, by its registered name.
+TEST_F(UtilityComponentTest, SceneDataPlacesTheKeepAliveMarker) {
+  RegisterUtilityComponents();
+  auto document = nlohmann::json::parse(R"({"objects": [
+      {"id": "sound", "name": "SoundManager", "components": [{"type": "Halfday::DontDestroyOnLoad"}]}]})");
+  ASSERT_TRUE(LoadSceneFromData("Starter", document, LoadSceneMode::Single, "Starter.json").IsValid());
+  runtime.Tick();
+  runtime.Scenes().LoadScene("GameResult", LoadSceneMode::Single, [](Scene&) { return true; });
+  const auto& kept = runtime.Scenes().KeepAliveScene().RootObjects();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0]->Name(), "SoundManager");
 }
 
 TEST_F(UtilityComponentTest, AccessorExistsOnceInTheKeepAliveSceneAndListsItsRoots) {
