@@ -11,7 +11,7 @@
 namespace Engine {
 
 namespace {
-AudioMixer* g_current = nullptr;
+std::vector<AudioMixer*> g_live;  // in creation order; the first is the current one
 constexpr std::int64_t MixBlockFrames = AudioStream::BlockFrames;
 constexpr float MaxDecibels = 20.0f;
 }  // namespace
@@ -21,7 +21,7 @@ AudioMixer::AudioMixer() {
   ExposeVolume(std::string(MasterVolume), Master());
   _sources.reserve(256);
   _scratch.resize(MixBlockFrames * 2);
-  if (!g_current) g_current = this;
+  g_live.push_back(this);
 }
 
 AudioMixer::~AudioMixer() {
@@ -31,7 +31,7 @@ AudioMixer::~AudioMixer() {
     voices->Mixer = nullptr;
     voices->Group = nullptr;
   }
-  if (g_current == this) g_current = nullptr;
+  std::erase(g_live, this);
 }
 
 std::unique_ptr<AudioMixer> AudioMixer::CreateGameMixer() {
@@ -44,7 +44,7 @@ std::unique_ptr<AudioMixer> AudioMixer::CreateGameMixer() {
   return mixer;
 }
 
-AudioMixer* AudioMixer::Current() { return g_current; }
+AudioMixer* AudioMixer::Current() { return g_live.empty() ? nullptr : g_live.front(); }
 
 AudioMixerGroup& AudioMixer::AddGroup(std::string name, AudioMixerGroup& parent) {
   auto lock = Lock();

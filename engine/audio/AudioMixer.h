@@ -45,7 +45,7 @@ class AudioMixer {
   static constexpr std::string_view VoiceOverVolume = "VoiceOverVolume";
   static constexpr std::string_view VideoVolume = "VideoVolume";
 
-  // Only the "Master" group, its level exposed as "MasterVolume". The first live mixer is the
+  // Only the "Master" group, its level exposed as "MasterVolume". The oldest live mixer is the
   // current one: sources without an output group sound through its master.
   AudioMixer();
   ~AudioMixer();

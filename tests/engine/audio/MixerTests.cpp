@@ -197,6 +197,14 @@ TEST(Mixer, SourcesOutliveTheirMixerSafely) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "no audio mixer"));
 }
 
+TEST(Mixer, TheOldestLiveMixerIsCurrent) {
+  auto first = std::make_unique<AudioMixer>();
+  auto second = std::make_unique<AudioMixer>();
+  EXPECT_EQ(AudioMixer::Current(), first.get());
+  first.reset();
+  EXPECT_EQ(AudioMixer::Current(), second.get());
+}
+
 TEST(Mixer, TheOutputOutlivesItsMixerSafely) {
   auto mixer = std::make_unique<AudioMixer>();
   NullAudioOutput output(*mixer);
