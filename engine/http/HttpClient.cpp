@@ -2,6 +2,7 @@
 
 #include "engine/http/HttpFileSink.h"
 #include "engine/http/HttpRequestState.h"
+#include "engine/http/SerialQueue.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -47,7 +48,7 @@ struct Transfer {
   std::shared_ptr<State> state;
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
-  std::unique_ptr<Detail::HttpFileSink> sink;
+  std::shared_ptr<Detail::HttpFileSink> sink;
   std::string body;
   bool fileFailed = false;
   char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -117,6 +118,7 @@ class HttpClient::Worker {
     }
     _wakeup->Wake();
     _thread.join();
+    _files.Stop();
     {
       std::lock_guard lock(_wakeup->mutex);
       _wakeup->multi = nullptr;
@@ -239,7 +241,7 @@ class HttpClient::Worker {
     if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
 
     if (!o.File.empty() && o.Method != HttpMethod::Head) {
-      t->sink = std::make_unique<Detail::HttpFileSink>(o.File);
+      t->sink = std::make_shared<Detail::HttpFileSink>(o.File);
       if (!t->sink->Open()) {
         HttpResponse r;
         r.Outcome = HttpOutcome::FileError;
@@ -274,12 +276,7 @@ class HttpClient::Worker {
       r.Body = std::move(t->body);
     } else if (result == CURLE_OK) {
       r.Outcome = HttpOutcome::Success;
-      if (t->sink && !t->sink->Commit(s.options.SyncFile)) {
-        r.Outcome = HttpOutcome::FileError;
-        r.Error = t->sink->Error();
-      } else {
-        r.Body = std::move(t->body);
-      }
+      r.Body = std::move(t->body);
     } else if (t->fileFailed) {
       r.Outcome = HttpOutcome::FileError;
       r.Error = t->sink->Error();
@@ -288,11 +285,23 @@ class HttpClient::Worker {
       r.TimedOut = result == CURLE_OPERATION_TIMEDOUT;
       r.Error = t->errorBuffer[0] ? std::string(t->errorBuffer) : std::string(curl_easy_strerror(result));
     }
-    t->sink.reset();  // removes the temporary file unless committed
-    Finish(s, std::move(r));
+    if (!t->sink) {
+      Finish(s, std::move(r));
+      return;
+    }
+    // Syncing, renaming and removing files can take a while; other transfers go on meanwhile.
+    _files.Post([this, sink = std::move(t->sink), state = t->state, r = std::move(r)]() mutable {
+      if (r.Outcome == HttpOutcome::Success && !sink->Commit(state->options.SyncFile)) {
+        r.Outcome = HttpOutcome::FileError;
+        r.Error = sink->Error();
+      }
+      sink->Discard();  // removes the temporary file unless committed
+      Finish(*state, std::move(r));
+    });
   }
 
   std::shared_ptr<Wakeup> _wakeup;
+  Detail::SerialQueue _files;
   CURLM* _multi = nullptr;
   std::thread _thread;
   std::mutex _mutex;
