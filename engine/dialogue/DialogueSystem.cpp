@@ -15,6 +15,8 @@ DialogueSystem::DialogueSystem(DialogueDatabase database, LuaStoreLimits limits)
 }
 
 DialogueSystem::~DialogueSystem() {
+  // Silent: listeners may already be gone when their owner tears the system down.
+  _runner->ConversationEnded.Clear();
   _runner->Stop();
   _watchers->RemoveAll();
 }

@@ -12,8 +12,8 @@ namespace {
 
 struct ConversationTest : ::testing::Test {
   TestSupport::LogCapture log;
-  DialogueSystem ds{TestSupport::LoadStoryDatabase()};
   std::vector<std::string> events;
+  DialogueSystem ds{TestSupport::LoadStoryDatabase()};
 
   ConversationTest() {
     auto& c = ds.Conversations();
@@ -174,6 +174,22 @@ TEST_F(ConversationTest, InitialisationCompletesOnceOnTheNextUpdate) {
   ds.Update(0.016);
   EXPECT_TRUE(ds.IsInitialized());
   EXPECT_EQ(raised, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DialogueSystemLifetime, DestructionStopsTheConversationWithoutNotifying) {
+  TestSupport::LogCapture log;
+  int ended = 0;
+  {
+    DialogueSystem ds{TestSupport::LoadStoryDatabase()};
+    ds.Conversations().ConversationEnded.Add([&](const std::string&) { ++ended; });
+    ds.Watchers().Add("Variable['Clip']", [](const LuaValue&) {});
+    ds.StartConversation("Teyra_Day");
+  }
+  EXPECT_EQ(ended, 0);
 }
 
 }  // namespace

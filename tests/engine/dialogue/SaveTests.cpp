@@ -13,11 +13,11 @@ namespace {
 
 struct SaveTest : ::testing::Test {
   TestSupport::LogCapture log;
+  std::vector<std::string> events;
   DialogueSystem ds{TestSupport::LoadStoryDatabase()};
   MemorySlotPreferences prefs;
   PreferencesStorer storer{prefs};
   SaveSystem saves{[this] { return &ds; }, storer};
-  std::vector<std::string> events;
 
   SaveTest() {
     saves.SaveStarted.Add([this] { events.push_back("save started"); });
