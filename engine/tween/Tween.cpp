@@ -9,7 +9,8 @@ namespace {
 Task<bool> AwaitState(std::shared_ptr<Detail::TweenState> state, CancellationToken token) {
   if (!state) co_return false;
   if (!state->finished) {
-    // A named awaiter: g++ 12 destroys non-trivial temporaries of a co_await expression twice.
+    // A named awaiter: g++ 12 destroys a capturing lambda passed inside a co_await expression
+    // twice, releasing the state once too often.
     auto wait = WaitUntil([state] { return state->finished; }, std::move(token));
     co_await wait;
   }
