@@ -3,12 +3,22 @@
 #include "engine/files/SafePath.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
+#include "engine/localization/DialogueLanguage.h"
 
 namespace Engine {
 
 namespace {
 DialogueManager* current = nullptr;
 }
+
+class DialogueManager::LanguageSetter final : public Localization::DialogueLanguageSetter {
+ public:
+  explicit LanguageSetter(DialogueSystem& system) : _system(system) {}
+  void SetLanguage(const std::string& code) override { _system.SetLanguage(code); }
+
+ private:
+  DialogueSystem& _system;
+};
 
 DialogueSystem* DialogueManager::Instance() { return current ? current->_system.get() : nullptr; }
 
@@ -37,6 +47,8 @@ bool DialogueManager::Open(const std::string& assetPath) {
 void DialogueManager::Open(DialogueDatabase db, LuaStoreLimits limits) {
   Close();
   _system = std::make_unique<DialogueSystem>(std::move(db), limits);
+  _languageSetter = std::make_shared<LanguageSetter>(*_system);
+  Localization::SetDialogueLanguageSetter(_languageSetter);
   if (current && current != this)
     Log::Warning("Dialogue: a second dialogue manager ({}) replaces the current one", Owner().Name());
   current = this;
@@ -48,6 +60,7 @@ void DialogueManager::Update() {
 
 void DialogueManager::Close() {
   if (current == this) current = nullptr;
+  _languageSetter.reset();  // the registration is weak: it lapses with this
   _system.reset();
 }
 

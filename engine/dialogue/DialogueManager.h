@@ -2,7 +2,8 @@
 // The scene object that owns the dialogue system: it opens its database (a path under the
 // assets folder) when it wakes, steps the system in its per-frame update with the frame's
 // game time, and drops it when destroyed. Instance() is the live system or null; callers
-// re-query it every time and never keep the pointer across frames.
+// re-query it every time and never keep the pointer across frames. While it holds a system it
+// is the registered dialogue-language setter, so a language switch reaches the dialogue.
 #include "engine/dialogue/DialogueSystem.h"
 #include "engine/kernel/ComponentRegistry.h"
 
@@ -35,7 +36,10 @@ class DialogueManager : public Component {
  private:
   void Close();
 
+  class LanguageSetter;
+
   std::unique_ptr<DialogueSystem> _system;
+  std::shared_ptr<LanguageSetter> _languageSetter;
 };
 
 }  // namespace Engine

@@ -1,5 +1,6 @@
 #include "engine/dialogue/DialogueManager.h"
 #include "engine/kernel/Runtime.h"
+#include "engine/localization/DialogueLanguage.h"
 #include "tests/engine/dialogue/DialogueFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -52,6 +53,25 @@ TEST_F(DialogueManagerTest, ADatabaseOutsideTheAssetsOrRefusedLeavesNoInstance) 
   EXPECT_FALSE(manager->Open("dialogue/missing.json"));
   EXPECT_FALSE(DialogueManager::HasInstance());
   EXPECT_GE(log.Count(LogLevel::Error), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogueManagerTest, ALanguageSwitchReachesTheLiveDialogueOnly) {
+  auto object = GameObject::Create("dm");
+  auto manager = object->AddComponent<DialogueManager>();
+  ASSERT_TRUE(manager->Open("dialogue/story.json"));
+  auto setter = Localization::GetDialogueLanguageSetter();
+  ASSERT_TRUE(setter);
+  setter->SetLanguage("th");
+  setter.reset();
+  EXPECT_EQ(DialogueManager::Instance()->Language(), "th");
+  EXPECT_EQ(DialogueManager::Instance()->GetText("Shop", "Money"), "เงิน");
+  GameObject::Destroy(object);
+  runtime.Tick();
+  EXPECT_FALSE(Localization::GetDialogueLanguageSetter());
 }
 
 }  // namespace

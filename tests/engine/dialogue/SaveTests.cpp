@@ -1,7 +1,9 @@
 #include "engine/dialogue/DialogueSystem.h"
+#include "engine/dialogue/PreferencesSlots.h"
 #include "engine/dialogue/SaveSystem.h"
 #include "engine/dialogue/StoreSaveData.h"
 #include "tests/engine/dialogue/DialogueFixture.h"
+#include "engine/prefs/Preferences.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +13,26 @@ using namespace Engine;
 
 namespace {
 
+std::filesystem::path TestPreferencesFile() {
+  auto folder = std::filesystem::temp_directory_path() / "halfday-dialogue-save-tests";
+  std::filesystem::create_directories(folder);
+  return folder / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json");
+}
+
 struct SaveTest : ::testing::Test {
   TestSupport::LogCapture log;
   std::vector<std::string> events;
   DialogueSystem ds{TestSupport::LoadStoryDatabase()};
-  MemorySlotPreferences prefs;
+  std::filesystem::path file = TestPreferencesFile();
+  Preferences preferences{file};
+  PreferencesSlots prefs{preferences};
   PreferencesStorer storer{prefs};
   SaveSystem saves{[this] { return &ds; }, storer};
+
+  ~SaveTest() override {
+    preferences.Flush();
+    std::filesystem::remove(file);
+  }
 
   SaveTest() {
     saves.SaveStarted.Add([this] { events.push_back("save started"); });
@@ -134,6 +149,27 @@ TEST_F(SaveTest, ASlotThatDoesNotParseIsReportedAndLeftUntouched) {
     EXPECT_GE(log.Count(LogLevel::Error), 1);
     EXPECT_EQ(events, (std::vector<std::string>{"load started"}));
   }
+}
+
+TEST_F(SaveTest, SlotsLastInThePreferencesFile) {
+  ds.SetVariable("DayCount", 6);
+  saves.SaveToSlot(1);
+  preferences.Flush();
+  Preferences reopened{file};
+  PreferencesSlots reopenedSlots{reopened};
+  PreferencesStorer reopenedStorer{reopenedSlots};
+  SaveSystem reopenedSaves{[this] { return &ds; }, reopenedStorer};
+  saves.ResetGameState();
+  ASSERT_TRUE(reopenedSaves.LoadFromSlot(1));
+  EXPECT_EQ(ds.GetVariable("DayCount"), LuaValue(6));
+}
+
+TEST_F(SaveTest, ASlotEntryThatIsNotTextIsReportedAndLeftUntouched) {
+  preferences.SetInt("Save8", 3);
+  EXPECT_TRUE(saves.HasSavedGameInSlot(8));
+  EXPECT_FALSE(saves.LoadFromSlot(8));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "\"Save8\" does not hold a saved game"));
+  EXPECT_EQ(preferences.GetInt("Save8"), 3);
 }
 
 TEST_F(SaveTest, EmptyAndNegativeSlots) {

@@ -89,6 +89,19 @@ TEST(DialogueTool, RunsFromTheCommandLineAndRefusesABadDatabase) {
   RunTool("", "", status);
   EXPECT_EQ(WEXITSTATUS(status), 1);
 }
+
+TEST(DialogueTool, SlotsInAPreferencesFileOutliveTheRun) {
+  int status = 0;
+  std::string db = TestSupport::DialogueFixturePath().string();
+  auto prefs = std::filesystem::temp_directory_path() / "halfday-dialogue-tool-prefs.json";
+  std::filesystem::remove(prefs);
+  RunTool(db + " Teyra_Day " + prefs.string(), "2\nsave 4\n", status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string out = RunTool(db + " Teyra_Day " + prefs.string(), "has 4\nload 4\nstore\n", status);
+  EXPECT_NE(out.find("slot 4 holds a saved game\nloaded slot 4\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"SaveSlot\":7"), std::string::npos) << out;
+  std::filesystem::remove(prefs);
+}
 #endif
 
 }  // namespace
