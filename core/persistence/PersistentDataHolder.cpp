@@ -1,0 +1,107 @@
+#include "core/persistence/PersistentDataHolder.h"
+
+#include "core/keys/AssetKeys.h"
+#include "core/utils/Depug.h"
+#include "engine/files/FileSystem.h"
+#include "engine/files/FileWriter.h"
+#include "engine/files/SafePath.h"
+#include "engine/kernel/Log.h"
+#include "engine/kernel/Runtime.h"
+#include "engine/prefs/Preferences.h"
+
+#include <system_error>
+
+namespace Halfday {
+
+std::optional<std::filesystem::path> PersistentDataHolderBase::FilePath() const {
+  const std::filesystem::path& data = Engine::Runtime::Current().App().DataPath();
+  std::string name = Filename + std::string(FilenameKeys::TEXT);
+  std::string relative = DirectoryPath.empty() ? name : DirectoryPath + "/" + name;
+  std::string reason;
+  auto path = Engine::Files::ResolveInside(data, relative, &reason);
+  if (!path || Filename.empty()) {
+    Engine::Log::Error("[PersistentData] {} has no usable record file '{}': {}", Describe(), relative,
+                       Filename.empty() ? "the file name is empty" : reason);
+    return std::nullopt;
+  }
+  return path;
+}
+
+std::string PersistentDataHolderBase::PreferencesKey() const {
+  return DirectoryPath + "/" + Filename + std::string(FilenameKeys::TEXT);
+}
+
+std::string PersistentDataHolderBase::Describe() const {
+  return Owner().Name() + " (" + std::string(TypeName()) + ")";
+}
+
+std::optional<std::string> PersistentDataHolderBase::ReadRecordText() const {
+  auto path = FilePath();
+  if (!path || !std::filesystem::exists(*path)) return std::nullopt;
+  Engine::Log::Info("filepath {}", path->string());
+  std::string text, error;
+  if (!Engine::Files::ReadText(*path, text, &error)) {
+    Engine::Log::Error("Failed to read file {}. Details: {}", path->string(), error);
+    text.clear();
+  }
+  Engine::Log::Info("json {}", text);
+  return text;
+}
+
+void PersistentDataHolderBase::KeepAsBad(const std::filesystem::path& file, const std::string& reason) const {
+  auto bad = file;
+  bad += ".bad";
+  std::error_code ec;
+  std::filesystem::remove_all(bad, ec);
+  std::filesystem::rename(file, bad, ec);
+  if (ec)
+    Engine::Log::Error("[PersistentData] {} holds no record ({}) and could not be kept aside ({}); {} starts from "
+                       "its defaults",
+                       file.string(), reason, ec.message(), Describe());
+  else
+    Engine::Log::Error("[PersistentData] {} holds no record ({}); kept as {}, {} starts from its defaults",
+                       file.string(), reason, bad.string(), Describe());
+}
+
+void PersistentDataHolderBase::LogWarnings(const std::vector<std::string>& warnings, std::string_view source) const {
+  for (auto& w : warnings) Engine::Log::Warning("[PersistentData] {}: {}", source, w);
+}
+
+void PersistentDataHolderBase::WriteRecordText(std::string text) const {
+  auto path = FilePath();
+  if (!path) return;
+  std::string error;
+  if (!Engine::Files::CreateDirectories(path->parent_path(), &error)) {
+    Engine::Log::Error("[PersistentData] Cannot save {}: {}", path->string(), error);
+    return;
+  }
+  Engine::FileWriter::Shared().Write(*path, std::move(text));
+}
+
+std::optional<std::string> PersistentDataHolderBase::ReadPreferencesText() const {
+  auto& prefs = Engine::Preferences::Current();
+  if (!prefs.HasKey(PreferencesKey())) return std::nullopt;
+  return prefs.GetString(PreferencesKey());
+}
+
+void PersistentDataHolderBase::WritePreferencesText(std::string text) const {
+  Engine::Preferences::Current().SetString(PreferencesKey(), std::move(text));
+}
+
+namespace Detail {
+
+void LogHolderLoadStart() {
+  Depug::LogColor(fmt::format("LoadData {}", Engine::Runtime::Current().App().IsMobilePlatform() ? "True" : "False"),
+                  LogColors::Cyan);
+}
+
+void LogHolderSave(const PersistentDataHolderBase& holder) { Engine::Log::Info("SaveData {}", holder.Describe()); }
+
+void LogUnreadablePreferences(const PersistentDataHolderBase& holder, const std::string& reason) {
+  Engine::Log::Error("[PersistentData] The preferences entry {} holds no record ({}); {} starts from its defaults",
+                     holder.PreferencesKey(), reason, holder.Describe());
+}
+
+}  // namespace Detail
+
+}  // namespace Halfday
