@@ -62,6 +62,10 @@ inline auto Yield(Timing timing = Timing::Update, CancellationToken token = {}) 
                           std::move(token));
 }
 // Checks the predicate at each update stage, from the next one on.
+// g++ 12 destroys temporaries of a co_await operand twice: a lambda that captures something with
+// a destructor must not be written inside the co_await. Name the wait first:
+//   auto ready = WaitUntil([state] { return state->done; });
+//   co_await ready;
 inline auto WaitUntil(std::function<bool()> predicate, CancellationToken token = {}) {
   return Detail::MakeWait(
       [predicate = std::move(predicate)](Scheduler& s, Scheduler::WaiterRef w) mutable {
