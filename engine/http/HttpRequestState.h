@@ -15,7 +15,6 @@ struct HttpRequestState {
   std::atomic<bool> abortRequested{false};
   std::atomic<std::int64_t> downloaded{0};
   std::atomic<long> status{0};
-  int tokenRegistration = 0;
   // Wakes the transfer thread so it sees abortRequested; set by the client.
   std::function<void()> wake;
 

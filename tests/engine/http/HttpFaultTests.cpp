@@ -78,6 +78,29 @@ TEST_F(HttpFaultTest, EachFaultIsTheRightKindOfResultInMemoryAndInAFile) {
   }
 }
 
+TEST_F(HttpFaultTest, HeadFaultsShowInItsStatusAndLength) {
+  HttpFault noLength;
+  noLength.omitContentLength = true;
+  HttpFault wrongLength;
+  wrongLength.contentLengthDelta = 5;
+  HttpFault failing;
+  failing.status = 500;
+  server->AddFault("data.bin", noLength);
+  server->AddFault("data.bin", wrongLength);
+  server->AddFault("data.bin", failing);
+
+  auto first = Finish(client->Head(Url("data.bin"), 30s));
+  EXPECT_EQ(first.Outcome, HttpOutcome::Success);
+  EXPECT_FALSE(first.Headers.Has("Content-Length"));
+  auto second = Finish(client->Head(Url("data.bin"), 30s));
+  EXPECT_EQ(second.Outcome, HttpOutcome::Success);
+  EXPECT_EQ(second.Headers.Get("Content-Length"), std::to_string(kSize + 5));
+  auto third = Finish(client->Head(Url("data.bin"), 30s));
+  EXPECT_EQ(third.Outcome, HttpOutcome::HttpError);
+  EXPECT_EQ(third.StatusCode, 500);
+  EXPECT_EQ(server->RequestCount("data.bin"), 3);
+}
+
 TEST_F(HttpFaultTest, WrongContentRangeIsPassedOnForTheCallerToRefuse) {
   HttpFault fault;
   fault.contentRange = "bytes 100-199/" + std::to_string(kSize);
