@@ -33,6 +33,7 @@ int LogPrint(lua_State* state) {
 // load(chunk [, chunkname [, mode [, env]]]) with the mode forced to text: binary chunks can
 // break the interpreter's invariants.
 int TextOnlyLoad(lua_State* state) {
+  luaL_checkany(state, 1);
   int n = lua_gettop(state);
   lua_pushvalue(state, lua_upvalueindex(1));
   lua_pushvalue(state, 1);

@@ -2,6 +2,7 @@
 
 #include "engine/dialogue/DialogueSystem.h"
 #include "engine/kernel/Log.h"
+#include "engine/kernel/Runtime.h"
 
 namespace Engine {
 
@@ -20,7 +21,9 @@ bool SaveSystem::SaveToSlot(int slot) {
   }
   SaveStarted.Raise();
   SavedGame game;
-  game.SceneName = _sceneName;
+  game.SceneName = !_sceneName.empty()          ? _sceneName
+                   : Runtime::HasCurrent() ? Runtime::Current().Scenes().ActiveScene().Name()
+                                           : std::string();
   game.List.push_back({_recordKey, -1, dialogue->GetSaveData()});
   if (!_storer.Store(slot, game)) {
     Log::Error("Save slots: slot {} could not be written", slot);

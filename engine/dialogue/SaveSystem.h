@@ -19,6 +19,7 @@ class SaveSystem {
   PreferencesStorer& Storer() { return _storer; }
   const std::string& RecordKey() const { return _recordKey; }
   void SetRecordKey(std::string key) { _recordKey = std::move(key); }
+  // The scene named in saved games; empty (the default): the active scene's name.
   void SetSceneName(std::string name) { _sceneName = std::move(name); }
   // Kept for callers that switch it; scenes are never saved or loaded here.
   void SetSaveCurrentScene(bool save) { _saveCurrentScene = save; }

@@ -1,4 +1,5 @@
 #include "engine/dialogue/DialogueManager.h"
+#include "engine/dialogue/SaveSystem.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/localization/DialogueLanguage.h"
 #include "tests/engine/dialogue/DialogueFixture.h"
@@ -72,6 +73,23 @@ TEST_F(DialogueManagerTest, ALanguageSwitchReachesTheLiveDialogueOnly) {
   GameObject::Destroy(object);
   runtime.Tick();
   EXPECT_FALSE(Localization::GetDialogueLanguageSetter());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogueManagerTest, SavedGamesNameTheActiveSceneAndFollowTheLiveInstance) {
+  MemorySlotPreferences prefs;
+  PreferencesStorer storer{prefs};
+  SaveSystem saves{&DialogueManager::Instance, storer};
+  EXPECT_FALSE(saves.SaveToSlot(1));  // no manager yet
+  auto object = GameObject::Create("DialogueManager2D(Clone)");
+  ASSERT_TRUE(object->AddComponent<DialogueManager>()->Open("dialogue/story.json"));
+  ASSERT_TRUE(saves.SaveToSlot(1));
+  auto game = SavedGameSerializer::FromText(*prefs.GetString("Save1"), nullptr);
+  ASSERT_TRUE(game);
+  EXPECT_EQ(game->SceneName, runtime.Scenes().ActiveScene().Name());
 }
 
 }  // namespace
