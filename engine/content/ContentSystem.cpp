@@ -491,6 +491,18 @@ Operation<bool> ContentSystem::UpdateCatalogs(const std::vector<std::string>& ca
   return Initialize();
 }
 
+std::vector<std::string> ContentSystem::AllKeys() const {
+  std::vector<std::string> keys;
+  std::set<std::string> seen;
+  if (!_impl->catalog) return keys;
+  for (auto& loc : _impl->catalog->Entries()) {
+    if (seen.insert(loc.PrimaryKey).second) keys.push_back(loc.PrimaryKey);
+    for (auto& label : loc.Labels)
+      if (seen.insert(label).second) keys.push_back(label);
+  }
+  return keys;
+}
+
 int ContentSystem::LoadCount(const std::string& key) const {
   auto it = _impl->loaded.find(key);
   return it == _impl->loaded.end() ? 0 : it->second.count;

@@ -85,6 +85,9 @@ class ContentSystem {
   Operation<std::vector<std::string>> CheckForCatalogUpdates();
   Operation<bool> UpdateCatalogs(const std::vector<std::string>& catalogIds);
 
+  // Every key and label of the catalog, without repeats, in first-seen order.
+  std::vector<std::string> AllKeys() const;
+
   // How many loads of a key are held; 0 when it is not loaded.
   int LoadCount(const std::string& key) const;
   const std::filesystem::path& CacheFolder() const;
