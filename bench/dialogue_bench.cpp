@@ -1,9 +1,12 @@
 // The dialogue system's per-frame cost (watchers run every frame; target under 0.2 ms with 200)
-// and the cost of saving and loading a store of 2,000 values (target under 5 ms each).
+// and the cost of saving and loading a store of 2,000 values (target under 5 ms each), each
+// beside a reference in the same process: the 200 reads as one compiled Lua function, and the JSON
+// library writing and parsing the same save text.
 #include "engine/dialogue/DialogueSystem.h"
 #include "engine/dialogue/SaveSystem.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -50,6 +53,20 @@ void BM_UpdateWith200Watchers(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateWith200Watchers)->Unit(benchmark::kMicrosecond);
 
+void BM_Reference200ReadsInOneChunk(benchmark::State& state) {
+  Engine::Log::SetStderrEnabled(false);
+  Engine::DialogueSystem ds(EmptyDatabase());
+  std::string chunk = "(function() local x\n";
+  for (int i = 0; i < 200; ++i) {
+    ds.SetItemField("Item" + std::to_string(i), "Amount", i);
+    chunk += i % 2 ? "x = Item['Item" + std::to_string(i) + "'].Amount\n" : "x = Variable['Var" + std::to_string(i) + "']\n";
+  }
+  chunk += "end)()";
+  int handle = ds.Store().CompileExpression(chunk, "reference");
+  for (auto _ : state) benchmark::DoNotOptimize(ds.Store().Evaluate(handle, nullptr));
+}
+BENCHMARK(BM_Reference200ReadsInOneChunk)->Unit(benchmark::kMicrosecond);
+
 void BM_SaveStoreOf2000Values(benchmark::State& state) {
   Engine::Log::SetStderrEnabled(false);
   Engine::DialogueSystem ds(EmptyDatabase());
@@ -72,5 +89,14 @@ void BM_LoadStoreOf2000Values(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(saves.LoadFromSlot(1));
 }
 BENCHMARK(BM_LoadStoreOf2000Values)->Unit(benchmark::kMillisecond);
+
+void BM_ReferenceJsonWriteAndParse(benchmark::State& state) {
+  Engine::Log::SetStderrEnabled(false);
+  Engine::DialogueSystem ds(EmptyDatabase());
+  FillStore(ds);
+  auto json = nlohmann::json::parse(ds.GetSaveData());
+  for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(json.dump()));
+}
+BENCHMARK(BM_ReferenceJsonWriteAndParse)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -358,7 +358,9 @@ StoreValues LuaStore::Snapshot() const {
       if (lua_type(_state, -2) != LUA_TSTRING) {
         Log::Warning("Lua store: {} has a key that is not text; not saved", where);
       } else {
-        std::string key = lua_tostring(_state, -2);
+        std::size_t length = 0;
+        const char* text = lua_tolstring(_state, -2, &length);
+        std::string key(text, length);
         int type = lua_type(_state, -1);
         if (type == LUA_TBOOLEAN || type == LUA_TNUMBER || type == LUA_TSTRING) {
           LuaValue value = ReadValue(-1);
@@ -384,7 +386,9 @@ StoreValues LuaStore::Snapshot() const {
     lua_pushnil(_state);
     while (lua_next(_state, -2) != 0) {
       if (lua_type(_state, -2) == LUA_TSTRING && lua_type(_state, -1) == LUA_TTABLE) {
-        std::string name = lua_tostring(_state, -2);
+        std::size_t length = 0;
+        const char* text = lua_tolstring(_state, -2, &length);
+        std::string name(text, length);
         readFields(std::string(global) + "['" + name + "']", entries[name]);
       } else {
         Log::Warning("Lua store: {} has an entry that is not a named table; not saved", global);
