@@ -1,0 +1,59 @@
+#pragma once
+// What the UI hands to a renderer each frame: triangles in screen pixels (y up, origin at the
+// bottom left), grouped into commands that share a texture and a clip rectangle.
+#include "engine/kernel/Math.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace Engine {
+
+using TextureId = std::uint32_t;  // 0: no texture (plain colour)
+
+struct Color32 {
+  std::uint8_t r = 255, g = 255, b = 255, a = 255;
+  friend bool operator==(Color32, Color32) = default;
+  static Color32 From(Color c);
+};
+
+struct RenderVertex {
+  Vector2 position;
+  Color32 color;
+  Vector2 uv;
+};
+
+// Axis-aligned, in screen pixels, y up.
+struct ClipRect {
+  float xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  bool Contains(Vector2 p) const { return p.x >= xMin && p.x < xMax && p.y >= yMin && p.y < yMax; }
+  ClipRect Intersect(const ClipRect& o) const;
+  bool Empty() const { return xMax <= xMin || yMax <= yMin; }
+  friend bool operator==(const ClipRect&, const ClipRect&) = default;
+};
+
+struct DrawCommand {
+  TextureId texture = 0;
+  std::optional<ClipRect> clip;
+  std::uint32_t firstIndex = 0;
+  std::uint32_t indexCount = 0;
+};
+
+class DrawList {
+ public:
+  void Clear();
+  // Appends triangles; consecutive additions with the same texture and clip share a command.
+  void Add(TextureId texture, const std::optional<ClipRect>& clip, const RenderVertex* vertices,
+           std::size_t vertexCount, const std::uint32_t* indices, std::size_t indexCount);
+
+  const std::vector<RenderVertex>& Vertices() const { return _vertices; }
+  const std::vector<std::uint32_t>& Indices() const { return _indices; }
+  const std::vector<DrawCommand>& Commands() const { return _commands; }
+
+ private:
+  std::vector<RenderVertex> _vertices;
+  std::vector<std::uint32_t> _indices;
+  std::vector<DrawCommand> _commands;
+};
+
+}  // namespace Engine

@@ -1,0 +1,34 @@
+#pragma once
+// The renderer the UI draws through. Textures are owned by the renderer and named by id;
+// a frame is BeginFrame, any number of Submit calls, then the backend presents it.
+#include "engine/render/DrawList.h"
+#include "engine/render/PixelImage.h"
+
+#include <optional>
+
+namespace Engine {
+
+enum class TextureFilter { Nearest, Linear };
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+
+  // Output size in pixels.
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+
+  // 0 when the texture could not be made (logged).
+  virtual TextureId CreateTexture(const PixelImage& image, TextureFilter filter = TextureFilter::Linear) = 0;
+  virtual bool UpdateTexture(TextureId texture, const PixelImage& image) = 0;
+  virtual void DestroyTexture(TextureId texture) = 0;
+  // {0, 0} for an unknown texture.
+  virtual Vector2 TextureSize(TextureId texture) const = 0;
+
+  virtual void BeginFrame(Color clear) = 0;
+  virtual void Submit(const DrawList& list) = 0;
+  // What has been drawn so far this frame; nullopt when the renderer cannot read back.
+  virtual std::optional<PixelImage> ReadPixels() = 0;
+};
+
+}  // namespace Engine

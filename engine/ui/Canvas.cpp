@@ -1,0 +1,68 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/ui/Screen.h"
+#include "engine/ui/UISystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+
+namespace {
+std::vector<Canvas*>& EnabledCanvases() {
+  static std::vector<Canvas*> canvases;
+  return canvases;
+}
+}  // namespace
+
+void Canvas::SetSortingOrder(int order) { _sortingOrder = std::clamp(order, MinSortingOrder, MaxSortingOrder); }
+
+void Canvas::SetScaleFactor(float factor) {
+  if (factor > 0 && std::isfinite(factor)) _scaleFactor = factor;
+}
+
+bool Canvas::IsRootCanvas() const {
+  for (GameObject* o = Owner().Parent(); o; o = o->Parent())
+    for (auto& c : o->Components())
+      if (auto* canvas = dynamic_cast<Canvas*>(c.get()); canvas && canvas->Enabled() && !canvas->IsDestroyed())
+        return false;
+  return true;
+}
+
+Canvas& Canvas::RootCanvas() {
+  Canvas* root = this;
+  for (GameObject* o = Owner().Parent(); o; o = o->Parent())
+    for (auto& c : o->Components())
+      if (auto* canvas = dynamic_cast<Canvas*>(c.get()); canvas && canvas->Enabled() && !canvas->IsDestroyed())
+        root = canvas;
+  return *root;
+}
+
+const std::vector<Canvas*>& Canvas::AllEnabled() { return EnabledCanvases(); }
+
+void Canvas::OnEnable() { EnabledCanvases().push_back(this); }
+
+void Canvas::OnDisable() {
+  auto& list = EnabledCanvases();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void Canvas::ForceUpdateCanvases() {
+  if (UISystem* ui = UISystem::Current()) {
+    ui->RunLayout();
+    ui->RunMeshes();
+  }
+}
+
+void CanvasScaler::Apply() {
+  auto canvas = GetComponent<Canvas>();
+  if (!canvas || referenceResolution.x <= 0 || referenceResolution.y <= 0) return;
+  Vector2 screen = Screen::Size();
+  if (screen.x <= 0 || screen.y <= 0) return;
+  float logWidth = std::log2(screen.x / referenceResolution.x);
+  float logHeight = std::log2(screen.y / referenceResolution.y);
+  float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+  canvas->SetScaleFactor(std::exp2(logWidth + (logHeight - logWidth) * match));
+}
+
+}  // namespace Engine

@@ -1,0 +1,173 @@
+#include "engine/ui/Graphic.h"
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+namespace {
+std::vector<Graphic*>& LiveGraphics() {
+  static std::vector<Graphic*> graphics;
+  return graphics;
+}
+}  // namespace
+
+const std::vector<Graphic*>& Graphic::All() { return LiveGraphics(); }
+
+void Graphic::Wake() {
+  RectTransform::Ensure(Owner());
+  if (!_registered) {
+    LiveGraphics().push_back(this);
+    _registered = true;
+  }
+}
+
+void Graphic::OnDestroy() {
+  if (!_registered) return;
+  auto& list = LiveGraphics();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  _registered = false;
+}
+
+void Graphic::SetColor(Color color) {
+  if (color == _color) return;
+  _color = color;
+  SetVerticesDirty();
+}
+
+void Graphic::SetAlpha(float alpha) {
+  Color c = _color;
+  c.a = alpha;
+  SetColor(c);
+}
+
+void Graphic::SetTransitionTint(Color tint) {
+  if (tint == _transitionTint) return;
+  _transitionTint = tint;
+  SetVerticesDirty();
+}
+
+void Graphic::SetMaterial(Ref<Material> material) {
+  _material = std::move(material);
+  _ownsMaterial = false;
+  SetMaterialDirty();
+}
+
+Material& Graphic::InstanceMaterial() {
+  if (!_ownsMaterial) {
+    _material = _material ? _material->Clone() : std::make_shared<Material>();
+    _ownsMaterial = true;
+  }
+  SetMaterialDirty();
+  return *_material;
+}
+
+RectTransform& Graphic::Rect() const { return *RectTransform::Of(Owner()); }
+
+Canvas* Graphic::GetCanvas() const {
+  for (GameObject* o = &Owner(); o; o = o->Parent())
+    for (auto& c : o->Components())
+      if (auto* canvas = dynamic_cast<Canvas*>(c.get()); canvas && canvas->IsActiveAndEnabled()) return canvas;
+  return nullptr;
+}
+
+bool Graphic::IsDirty() const {
+  if (_verticesDirty) return true;
+  if (_material.get() != _builtMaterial || (_material && _material->Version() != _builtMaterialVersion)) return true;
+  RectTransform* rect = RectTransform::Of(Owner());
+  return rect && rect->GetRect() != _builtRect;
+}
+
+bool Graphic::RebuildIfDirty() {
+  if (!IsDirty()) return false;
+  _verticesDirty = false;
+  RectTransform* rect = RectTransform::Of(Owner());
+  _builtRect = rect ? rect->GetRect() : Engine::Rect{};
+  _builtMaterial = _material.get();
+  _builtMaterialVersion = _material ? _material->Version() : 0;
+  _mesh.Clear();
+  OnPopulateMesh(_mesh);
+  for (auto& c : Owner().Components())
+    if (auto* modifier = dynamic_cast<MeshModifier*>(c.get()); modifier && c->IsActiveAndEnabled())
+      modifier->ModifyMesh(_mesh);
+  ApplyMaterialOutline();
+  return true;
+}
+
+void Graphic::ApplyMaterialOutline() {
+  if (!_material || !_material->HasColor("_OutlineColor")) return;
+  Color outline = _material->GetColor("_OutlineColor");
+  if (outline.a <= 0) return;
+  float w = _material->GetFloat("_OutlineWidth", 2);
+  AddOffsetCopies(_mesh, {{w, 0}, {-w, 0}, {0, w}, {0, -w}}, outline, false);
+}
+
+bool Graphic::Raycast(Vector2 screen) const {
+  RectTransform* rect = RectTransform::Of(Owner());
+  return rect && rect->ContainsScreenPoint(screen, _raycastPadding);
+}
+
+Color32 Graphic::VertexColor() const {
+  Color c = _color;
+  if (_material && _material->HasColor("_Color")) {
+    Color tint = _material->GetColor("_Color");
+    c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a};
+  }
+  c = {c.r * _transitionTint.r, c.g * _transitionTint.g, c.b * _transitionTint.b, c.a * _transitionTint.a};
+  return Color32::From(c);
+}
+
+void Graphic::AddRectQuad(VertexBuilder& builder, const Engine::Rect& r, Color32 color, Vector4 uv) {
+  // uv: (u0, v0, u1, v1) with v0 at the top of the texture.
+  UIVertex quad[4] = {
+      {{r.XMin(), r.YMin(), 0}, color, {uv.x, uv.w, 0, 0}},
+      {{r.XMin(), r.YMax(), 0}, color, {uv.x, uv.y, 0, 0}},
+      {{r.XMax(), r.YMax(), 0}, color, {uv.z, uv.y, 0, 0}},
+      {{r.XMax(), r.YMin(), 0}, color, {uv.z, uv.w, 0, 0}},
+  };
+  builder.AddQuad(quad);
+}
+
+void Graphic::OnPopulateMesh(VertexBuilder& builder) { AddRectQuad(builder, Rect().GetRect(), VertexColor()); }
+
+void AddOffsetCopies(VertexBuilder& mesh, const std::vector<Vector2>& offsets, Color color, bool useGraphicAlpha) {
+  std::vector<UIVertex> original = mesh.Vertices();
+  std::vector<std::uint32_t> originalIndices = mesh.Indices();
+  if (original.empty()) return;
+  auto& vertices = mesh.MutableVertices();
+  auto& indices = mesh.MutableIndices();
+  vertices.clear();
+  indices.clear();
+  Color32 base = Color32::From(color);
+  for (std::size_t k = 0; k <= offsets.size(); ++k) {
+    bool copy = k < offsets.size();
+    auto start = static_cast<std::uint32_t>(vertices.size());
+    for (const UIVertex& v : original) {
+      UIVertex out = v;
+      if (copy) {
+        out.position.x += offsets[k].x;
+        out.position.y += offsets[k].y;
+        out.color = base;
+        if (useGraphicAlpha) out.color.a = static_cast<std::uint8_t>(base.a * v.color.a / 255);
+      }
+      vertices.push_back(out);
+    }
+    for (std::uint32_t i : originalIndices) indices.push_back(start + i);
+  }
+}
+
+void Outline::ModifyMesh(VertexBuilder& mesh) {
+  Vector2 d = effectDistance;
+  AddOffsetCopies(mesh, {{d.x, d.y}, {d.x, -d.y}, {-d.x, d.y}, {-d.x, -d.y}}, effectColor, useGraphicAlpha);
+}
+
+void Outline::OnEnable() {
+  if (auto g = GetComponent<Graphic>()) g->SetVerticesDirty();
+}
+void Outline::OnDisable() {
+  if (auto g = GetComponent<Graphic>()) g->SetVerticesDirty();
+}
+
+}  // namespace Engine

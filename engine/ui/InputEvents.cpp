@@ -1,0 +1,10 @@
+#include "engine/ui/InputEvents.h"
+
+namespace Engine {
+
+InputQueue& InputQueue::Global() {
+  static InputQueue queue;
+  return queue;
+}
+
+}  // namespace Engine

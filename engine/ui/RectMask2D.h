@@ -1,0 +1,12 @@
+#pragma once
+// Clips the graphics below it to its rectangle (axis-aligned on screen; nested masks
+// intersect). Raycasts outside it miss.
+#include "engine/kernel/ComponentRegistry.h"
+
+namespace Engine {
+
+class RectMask2D : public Component {
+  HALFDAY_COMPONENT(RectMask2D, "Engine.RectMask2D")
+};
+
+}  // namespace Engine

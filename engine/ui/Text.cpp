@@ -1,0 +1,111 @@
+#include "engine/ui/Text.h"
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
+
+#include <cmath>
+
+namespace Engine {
+
+namespace {
+std::string& DefaultLanguageStorage() {
+  static std::string language = "en";
+  return language;
+}
+}  // namespace
+
+void Text::SetDefaultLanguage(std::string language) { DefaultLanguageStorage() = std::move(language); }
+const std::string& Text::DefaultLanguage() { return DefaultLanguageStorage(); }
+
+void Text::SetText(std::string text) {
+  if (text == _text) return;
+  _text = std::move(text);
+  SetVerticesDirty();
+}
+void Text::SetFontSize(int size) {
+  if (size < 1 || size == _fontSize) return;
+  _fontSize = size;
+  SetVerticesDirty();
+}
+void Text::SetAlignment(TextAnchor alignment) {
+  _alignment = alignment;
+  SetVerticesDirty();
+}
+void Text::SetWrap(bool wrap) {
+  _wrap = wrap;
+  SetVerticesDirty();
+}
+void Text::SetLineSpacing(float spacing) {
+  _lineSpacing = spacing;
+  SetVerticesDirty();
+}
+void Text::SetLanguage(std::string language) {
+  _language = std::move(language);
+  SetVerticesDirty();
+}
+
+float Text::ScaleFactor() const {
+  Canvas* canvas = GetCanvas();
+  return canvas ? canvas->RootCanvas().ScaleFactor() : 1.0f;
+}
+
+TextRequest Text::Request(bool wrapped) const {
+  float scale = ScaleFactor();
+  TextRequest r;
+  r.text = _text;
+  r.language = _language.empty() ? DefaultLanguage() : _language;
+  r.pixelSize = std::max(1, static_cast<int>(std::lround(_fontSize * scale)));
+  r.alignX = (static_cast<int>(_alignment) % 3) * 0.5f;
+  r.lineSpacing = _lineSpacing;
+  if (wrapped && _wrap) {
+    RectTransform* rect = RectTransform::Of(Owner());
+    float width = rect ? rect->Size().x : 0;
+    r.wrapWidth = std::max(1, static_cast<int>(std::floor(width * scale)));
+  }
+  return r;
+}
+
+float Text::PreferredWidth() {
+  UISystem* ui = UISystem::Current();
+  if (!ui || _text.empty()) return 0;
+  return static_cast<float>(ui->Texts().Layout(Request(false))->width) / ScaleFactor();
+}
+
+float Text::PreferredHeight() {
+  UISystem* ui = UISystem::Current();
+  if (!ui || _text.empty()) return 0;
+  return static_cast<float>(ui->Texts().Layout(Request(true))->height) / ScaleFactor();
+}
+
+int Text::LineCount() {
+  UISystem* ui = UISystem::Current();
+  if (!ui || _text.empty()) return 0;
+  return static_cast<int>(ui->Texts().Layout(Request(true))->lines.size());
+}
+
+LayoutSizes Text::GetLayoutSizes(int axis) {
+  float preferred = axis == 0 ? PreferredWidth() : PreferredHeight();
+  return {0, preferred, 0};
+}
+
+void Text::OnPopulateMesh(VertexBuilder& builder) {
+  _block.reset();
+  _texture = 0;
+  UISystem* ui = UISystem::Current();
+  if (!ui || _text.empty()) return;
+  TextRequest request = Request(true);
+  _block = ui->Texts().Layout(request);
+  _texture = ui->Texts().Texture(request, *_block);
+  if (!_texture) return;
+  float scale = ScaleFactor();
+  Vector2 size{_block->width / scale, _block->height / scale};
+  Engine::Rect rect = Rect().GetRect();
+  int a = static_cast<int>(_alignment);
+  float ax = (a % 3) * 0.5f, ay = 1.0f - (a / 3) * 0.5f;
+  float x = rect.x + (rect.width - size.x) * ax;
+  float y = rect.y + (rect.height - size.y) * ay;
+  AddRectQuad(builder, {x, y, size.x, size.y}, VertexColor());
+}
+
+}  // namespace Engine

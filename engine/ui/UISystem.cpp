@@ -1,0 +1,163 @@
+#include "engine/ui/UISystem.h"
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputEvents.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+
+namespace {
+
+UISystem* g_current = nullptr;
+
+template <typename T>
+T* Find(const GameObject& object) {
+  for (auto& c : object.Components())
+    if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsActiveAndEnabled()) return t;
+  return nullptr;
+}
+
+ClipRect ScreenBounds(const RectTransform& rect) {
+  auto corners = rect.GetWorldCorners();
+  ClipRect r{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (auto& p : corners) {
+    r.xMin = std::min(r.xMin, p.x);
+    r.yMin = std::min(r.yMin, p.y);
+    r.xMax = std::max(r.xMax, p.x);
+    r.yMax = std::max(r.yMax, p.y);
+  }
+  return r;
+}
+
+struct VisitState {
+  GroupState groups;
+  std::optional<ClipRect> clip;
+};
+
+void ApplyObject(const GameObject& object, VisitState& state) {
+  state.groups.Apply(object);
+  if (Find<RectMask2D>(object))
+    if (RectTransform* rect = RectTransform::Of(object)) {
+      ClipRect bounds = ScreenBounds(*rect);
+      state.clip = state.clip ? state.clip->Intersect(bounds) : bounds;
+    }
+}
+
+void Visit(const GameObject& object, Canvas* layer, bool raycastable, VisitState state, std::vector<DrawItem>& out) {
+  if (!object.ActiveSelf()) return;
+  if (auto* canvas = Find<Canvas>(object); canvas && canvas != layer && canvas->OverrideSorting()) return;
+  ApplyObject(object, state);
+  for (auto& c : object.Components())
+    if (auto* graphic = dynamic_cast<Graphic*>(c.get()); graphic && c->IsActiveAndEnabled())
+      out.push_back({graphic, layer, state.groups, state.clip, raycastable});
+  for (auto& child : object.Children()) Visit(*child, layer, raycastable, state, out);
+}
+
+}  // namespace
+
+UISystem::UISystem(Runtime& runtime, Renderer* renderer) : _runtime(runtime), _renderer(renderer) {
+  _texts = std::make_unique<TextEngine>(renderer, _fonts);
+  _previous = g_current;
+  g_current = this;
+  if (_renderer) Screen::SetSize({static_cast<float>(_renderer->Width()), static_cast<float>(_renderer->Height())});
+  _hooks.push_back(_runtime.AddHook(FrameHook::InputPoll, [] {
+    auto events = InputQueue::Global().Drain();
+    if (EventSystem* system = EventSystem::Current()) system->Process(events);
+  }));
+  _hooks.push_back(_runtime.AddHook(FrameHook::PostLateLayout, [this] { RunLayout(); }));
+  _hooks.push_back(_runtime.AddHook(FrameHook::PostLateMesh, [this] { RunMeshes(); }));
+  _hooks.push_back(_runtime.AddHook(FrameHook::Render, [this] { Render(); }));
+}
+
+UISystem::~UISystem() {
+  for (int id : _hooks) _runtime.RemoveHook(id);
+  _texts.reset();
+  if (g_current == this) g_current = _previous;
+}
+
+UISystem* UISystem::Current() { return g_current; }
+
+void UISystem::RunLayout() {
+  if (_renderer) Screen::SetSize({static_cast<float>(_renderer->Width()), static_cast<float>(_renderer->Height())});
+  LayoutRebuilder::RebuildAll();
+}
+
+void UISystem::RunMeshes() {
+  // A rebuild may create or destroy graphics (a text's texture does not), so iterate a copy.
+  std::vector<Graphic*> graphics = Graphic::All();
+  for (Graphic* g : graphics)
+    if (g->IsActiveAndEnabled()) g->RebuildIfDirty();
+}
+
+std::vector<DrawItem> UISystem::CollectDrawItems() const {
+  std::vector<Canvas*> layers;
+  for (Canvas* c : Canvas::AllEnabled())
+    if (c->IsActiveAndEnabled() && c->IsLayer()) layers.push_back(c);
+  // Nested override canvases sort with the roots; ties keep enable order (creation order).
+  std::stable_sort(layers.begin(), layers.end(), [](Canvas* a, Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
+  std::vector<DrawItem> items;
+  for (Canvas* layer : layers) {
+    Canvas& root = layer->RootCanvas();
+    bool raycastable = Find<GraphicRaycaster>(root.Owner()) != nullptr || Find<GraphicRaycaster>(layer->Owner()) != nullptr;
+    VisitState state;
+    // What the ancestors of a nested layer contribute.
+    std::vector<const GameObject*> chain;
+    for (const GameObject* o = layer->Owner().Parent(); o; o = o->Parent()) chain.push_back(o);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) ApplyObject(**it, state);
+    Visit(layer->Owner(), layer, raycastable, state, items);
+  }
+  return items;
+}
+
+void UISystem::BuildDrawList(const std::vector<DrawItem>& items, DrawList& out) const {
+  std::vector<RenderVertex> vertices;
+  for (const DrawItem& item : items) {
+    if (item.groups.alpha <= 0) continue;
+    if (item.clip && item.clip->Empty()) continue;
+    const VertexBuilder& mesh = item.graphic->Mesh();
+    if (mesh.Vertices().empty()) continue;
+    Affine2D m = item.graphic->Rect().WorldMatrix();
+    float alpha = item.groups.alpha;
+    vertices.clear();
+    vertices.reserve(mesh.Vertices().size());
+    for (const UIVertex& v : mesh.Vertices()) {
+      Color32 c = v.color;
+      if (alpha < 1) c.a = static_cast<std::uint8_t>(std::lround(c.a * alpha));
+      vertices.push_back({m.Apply({v.position.x, v.position.y}), c, {v.uv0.x, v.uv0.y}});
+    }
+    out.Add(item.graphic->MainTexture(), item.clip, vertices.data(), vertices.size(), mesh.Indices().data(),
+            mesh.Indices().size());
+  }
+}
+
+void UISystem::Render() {
+  _drawList.Clear();
+  BuildDrawList(CollectDrawItems(), _drawList);
+  if (_renderer) {
+    _renderer->BeginFrame(clearColor);
+    _renderer->Submit(_drawList);
+  }
+  auto callbacks = _afterRender;
+  for (auto& [id, callback] : callbacks) callback();
+  _texts->EndFrame(static_cast<std::uint64_t>(_runtime.Time().FrameCount));
+}
+
+int UISystem::AddAfterRender(std::function<void()> callback) {
+  _afterRender.emplace_back(_nextAfterRender, std::move(callback));
+  return _nextAfterRender++;
+}
+
+void UISystem::RemoveAfterRender(int id) {
+  _afterRender.erase(std::remove_if(_afterRender.begin(), _afterRender.end(), [&](auto& e) { return e.first == id; }),
+                     _afterRender.end());
+}
+
+}  // namespace Engine

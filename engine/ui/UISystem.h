@@ -1,0 +1,70 @@
+#pragma once
+// Runs the UI in the frame loop: input events to the event system at input poll, layout at
+// the layout stage, dirty meshes at the mesh stage, the draw list at render. One is current
+// at a time; the backend (or a test) makes it with the renderer to draw through.
+#include "engine/kernel/Runtime.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/FontLibrary.h"
+#include "engine/ui/TextEngine.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Engine {
+
+class Canvas;
+class Graphic;
+
+// One graphic in draw order, with what the tree above it contributes.
+struct DrawItem {
+  Graphic* graphic;
+  Canvas* layer;  // the canvas it is drawn in (root or override-sorting)
+  GroupState groups;
+  std::optional<ClipRect> clip;
+  bool raycastable;  // its root canvas has an enabled GraphicRaycaster
+};
+
+class UISystem {
+ public:
+  UISystem(Runtime& runtime, Renderer* renderer);
+  ~UISystem();
+  UISystem(const UISystem&) = delete;
+  UISystem& operator=(const UISystem&) = delete;
+
+  static UISystem* Current();
+
+  Renderer* GetRenderer() const { return _renderer; }
+  FontLibrary& Fonts() { return _fonts; }
+  TextEngine& Texts() { return *_texts; }
+  Color clearColor{0, 0, 0, 1};
+
+  // The frame's stages; public for ForceUpdateCanvases and tests.
+  void RunLayout();
+  void RunMeshes();
+  void Render();
+
+  // Every visible graphic in draw order (first drawn first).
+  std::vector<DrawItem> CollectDrawItems() const;
+  // Screen-space triangles for the items.
+  void BuildDrawList(const std::vector<DrawItem>& items, DrawList& out) const;
+  const DrawList& LastDrawList() const { return _drawList; }
+
+  // Called after Render, before the backend presents (screen captures read pixels here).
+  int AddAfterRender(std::function<void()> callback);
+  void RemoveAfterRender(int id);
+
+ private:
+  Runtime& _runtime;
+  Renderer* _renderer;
+  FontLibrary _fonts;
+  std::unique_ptr<TextEngine> _texts;
+  std::vector<int> _hooks;
+  DrawList _drawList;
+  std::vector<std::pair<int, std::function<void()>>> _afterRender;
+  int _nextAfterRender = 1;
+  UISystem* _previous = nullptr;
+};
+
+}  // namespace Engine
