@@ -15,6 +15,9 @@ namespace Halfday {
 
 std::optional<std::filesystem::path> PersistentDataHolderBase::FilePath() const {
   const std::filesystem::path& data = Engine::Runtime::Current().App().DataPath();
+  if (_resolved && _resolved->File && _resolved->DataPath == data && _resolved->DirectoryPath == DirectoryPath &&
+      _resolved->Filename == Filename)
+    return _resolved->File;
   std::string name = Filename + std::string(FilenameKeys::TEXT);
   std::string relative = DirectoryPath.empty() ? name : DirectoryPath + "/" + name;
   std::string reason;
@@ -24,6 +27,7 @@ std::optional<std::filesystem::path> PersistentDataHolderBase::FilePath() const 
                        Filename.empty() ? "the file name is empty" : reason);
     return std::nullopt;
   }
+  _resolved = ResolvedPath{data, DirectoryPath, Filename, path};
   return path;
 }
 
@@ -71,7 +75,9 @@ void PersistentDataHolderBase::WriteRecordText(std::string text) const {
   auto path = FilePath();
   if (!path) return;
   std::string error;
-  if (!Engine::Files::CreateDirectories(path->parent_path(), &error)) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(path->parent_path(), ec) &&
+      !Engine::Files::CreateDirectories(path->parent_path(), &error)) {
     Engine::Log::Error("[PersistentData] Cannot save {}: {}", path->string(), error);
     return;
   }

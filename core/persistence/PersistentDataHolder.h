@@ -55,6 +55,16 @@ class PersistentDataHolderBase : public Engine::Component {
   void WriteRecordText(std::string text) const;
   std::optional<std::string> ReadPreferencesText() const;
   void WritePreferencesText(std::string text) const;
+
+ private:
+  // The last resolved file, reused while the data folder and names stay the same.
+  struct ResolvedPath {
+    std::filesystem::path DataPath;
+    std::string DirectoryPath;
+    std::string Filename;
+    std::optional<std::filesystem::path> File;
+  };
+  mutable std::optional<ResolvedPath> _resolved;
 };
 
 namespace Detail {
