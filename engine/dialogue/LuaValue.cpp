@@ -121,11 +121,13 @@ bool operator==(const LuaValue& a, const LuaValue& b) {
   bool xNumber = a.IsInteger() || a.IsFloat();
   bool yNumber = b.IsInteger() || b.IsFloat();
   if (xNumber && yNumber) {
+    if (a.IsFloat() && b.IsFloat()) return std::get<double>(x) == std::get<double>(y);
     if (a.IsInteger() && b.IsInteger()) return std::get<std::int64_t>(x) == std::get<std::int64_t>(y);
-    // Mixed kinds compare as Lua does: by mathematical value.
-    double dx = a.IsInteger() ? static_cast<double>(std::get<std::int64_t>(x)) : std::get<double>(x);
-    double dy = b.IsInteger() ? static_cast<double>(std::get<std::int64_t>(y)) : std::get<double>(y);
-    return dx == dy;
+    // An integer equals a float only when the float holds exactly that integer, as in Lua.
+    std::int64_t i = a.IsInteger() ? std::get<std::int64_t>(x) : std::get<std::int64_t>(y);
+    double d = a.IsFloat() ? std::get<double>(x) : std::get<double>(y);
+    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0) || std::trunc(d) != d) return false;
+    return static_cast<std::int64_t>(d) == i;
   }
   return x == y;
 }

@@ -25,11 +25,12 @@ bool SaveSystem::SaveToSlot(int slot) {
                    : Runtime::HasCurrent() ? Runtime::Current().Scenes().ActiveScene().Name()
                                            : std::string();
   game.List.push_back({_recordKey, -1, dialogue->GetSaveData()});
-  if (!_storer.Store(slot, game)) {
+  std::string text = SavedGameSerializer::ToText(game);
+  if (!_storer.StoreText(slot, text)) {
     Log::Error("Save slots: slot {} could not be written", slot);
     return false;
   }
-  _currentText = SavedGameSerializer::ToText(game);
+  _currentText = std::move(text);
   SaveEnded.Raise();
   return true;
 }

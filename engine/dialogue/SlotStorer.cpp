@@ -32,9 +32,9 @@ std::optional<SavedGame> PreferencesStorer::Retrieve(int slot) const {
   return game;
 }
 
-bool PreferencesStorer::Store(int slot, const SavedGame& game) {
+bool PreferencesStorer::StoreText(int slot, const std::string& text) {
   if (!CheckSlot(slot, "store")) return false;
-  _preferences.SetString(KeyFor(slot), SavedGameSerializer::ToText(game));
+  _preferences.SetString(KeyFor(slot), text);
   return _preferences.Save();
 }
 

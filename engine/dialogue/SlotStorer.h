@@ -50,7 +50,9 @@ class PreferencesStorer {
   // The slot's saved game; nullopt (logged) when missing or when its text does not parse,
   // which leaves the entry as it is.
   std::optional<SavedGame> Retrieve(int slot) const;
-  bool Store(int slot, const SavedGame& game);
+  bool Store(int slot, const SavedGame& game) { return StoreText(slot, SavedGameSerializer::ToText(game)); }
+  // Stores serializer text as it is.
+  bool StoreText(int slot, const std::string& text);
   void Delete(int slot);
 
  private:

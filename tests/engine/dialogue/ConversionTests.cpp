@@ -73,6 +73,9 @@ TEST(LuaConversions, EqualityIsLuaRawEquality) {
   EXPECT_NE(LuaValue("3"), LuaValue(3));
   EXPECT_NE(LuaValue(), LuaValue(false));
   EXPECT_NE(LuaValue(3), LuaValue(3.5));
+  EXPECT_NE(LuaValue(std::int64_t{9007199254740993}), LuaValue(9007199254740992.0));
+  EXPECT_EQ(LuaValue(std::int64_t{9007199254740992}), LuaValue(9007199254740992.0));
+  EXPECT_NE(LuaValue(std::numeric_limits<std::int64_t>::max()), LuaValue(9223372036854775808.0));
 }
 
 TEST(StoryList, AppendKeepsTheStoredFormAndMembershipIsExact) {
