@@ -230,10 +230,13 @@ struct ContentSystem::Impl : std::enable_shared_from_this<Impl> {
       std::filesystem::create_directories(self->cacheFolder, ec);
       auto partial = self->cacheFolder / (b.Name + "-" + b.Sha256 + ".zip.part");
       long long base = done;
-      bool fetched = co_await self->options.Fetcher(b, partial, [op, base, total](long long bytes) {
+      // Named before the await: g++ 12 destroys a co_await operand's temporaries twice.
+      std::function<void(long long)> progress = [op, base, total](long long bytes) {
         op.SetBytes(base + bytes, total);
         if (total > 0) op.SetPercent(static_cast<float>(base + bytes) / static_cast<float>(total));
-      });
+      };
+      Task<bool> fetch = self->options.Fetcher(b, partial, progress);
+      bool fetched = co_await fetch;
       if (fetched && !InstallBundle(b, partial, self->BundleFolder(b))) fetched = false;
       std::filesystem::remove(partial, ec);
       if (!fetched) {
