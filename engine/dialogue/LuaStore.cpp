@@ -96,6 +96,9 @@ void* LuaStore::Allocate(void* self, void* block, std::size_t oldSize, std::size
 }
 
 void LuaStore::CountHook(lua_State* state, lua_Debug*) {
+  // From here on every instruction fails, so a pcall inside the script cannot swallow the
+  // error and run on; the next protected call sets the budget again.
+  lua_sethook(state, &LuaStore::CountHook, LUA_MASKCOUNT, 1);
   luaL_error(state, "instruction limit of %d exceeded", StoreOf(state)->_limits.InstructionsPerCall);
 }
 

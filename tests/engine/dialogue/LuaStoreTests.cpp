@@ -68,6 +68,9 @@ TEST_F(LuaStoreTest, AScriptThatNeverEndsIsStoppedWithAnError) {
   EXPECT_FALSE(store.Run("while true do end", "spinning script"));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "spinning script"));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "instruction limit"));
+  // Catching the error inside the script does not buy more time.
+  EXPECT_FALSE(store.Run("while true do pcall(function() while true do end end) end", "catching script"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "catching script"));
   // The store still works afterwards.
   EXPECT_TRUE(store.Run("Variable['After'] = 1", "after"));
   EXPECT_EQ(store.GetVariable("After"), LuaValue(1));
