@@ -1,9 +1,8 @@
 #include "core/persistence/PersistentDataHolder.h"
 
 #include "core/keys/AssetKeys.h"
+#include "core/qor/QorUtils.h"
 #include "core/utils/Depug.h"
-#include "engine/files/FileSystem.h"
-#include "engine/files/FileWriter.h"
 #include "engine/files/SafePath.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
@@ -43,11 +42,7 @@ std::optional<std::string> PersistentDataHolderBase::ReadRecordText() const {
   auto path = FilePath();
   if (!path || !std::filesystem::exists(*path)) return std::nullopt;
   Engine::Log::Info("filepath {}", path->string());
-  std::string text, error;
-  if (!Engine::Files::ReadText(*path, text, &error)) {
-    Engine::Log::Error("Failed to read file {}. Details: {}", path->string(), error);
-    text.clear();
-  }
+  std::string text = Qor::QorUtils::GetTextFromFile(*path);  // "" (logged) when it cannot be read
   Engine::Log::Info("json {}", text);
   return text;
 }
@@ -74,14 +69,11 @@ void PersistentDataHolderBase::LogWarnings(const std::vector<std::string>& warni
 void PersistentDataHolderBase::WriteRecordText(std::string text) const {
   auto path = FilePath();
   if (!path) return;
-  std::string error;
   std::error_code ec;
-  if (!std::filesystem::is_directory(path->parent_path(), ec) &&
-      !Engine::Files::CreateDirectories(path->parent_path(), &error)) {
-    Engine::Log::Error("[PersistentData] Cannot save {}: {}", path->string(), error);
-    return;
-  }
-  Engine::FileWriter::Shared().Write(*path, std::move(text));
+  if (!std::filesystem::is_directory(path->parent_path(), ec)) Qor::QorUtils::TrySetDirectory(path->parent_path());
+  // Atomic and in order on the writer thread; a failure is logged there and the record in
+  // memory stays as it is.
+  Qor::QorUtils::WriteText(*path, std::move(text));
 }
 
 std::optional<std::string> PersistentDataHolderBase::ReadPreferencesText() const {
