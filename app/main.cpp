@@ -1,9 +1,13 @@
-// halfday: loads the start-up scene (or the one named) and runs the frame loop.
+// halfday: loads the start-up scene (or the one named) and runs the frame loop, in a window
+// or, with --headless, without one (the UI still lays out and builds its draw lists).
 #include "app/CommandLine.h"
 #include "engine/backends/headless/HeadlessBackend.h"
+#include "engine/backends/sdl/SdlBackend.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/kernel/SceneData.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/ui/UISystem.h"
 
 #include <cstdio>
 
@@ -14,10 +18,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "halfday: %s\n%s", error.c_str(), kUsage);
     return 2;
   }
-  if (!line->Headless) {
-    std::fprintf(stderr, "halfday: this build has no window backend yet; run with --headless\n");
-    return 2;
-  }
 
   Engine::RuntimeOptions options;
   options.VirtualClock = false;
@@ -26,12 +26,32 @@ int main(int argc, char** argv) {
   options.Application.WriteLogFile = true;
   Engine::Runtime runtime(options);
 
+  std::unique_ptr<Engine::SdlBackend> window;
+  std::unique_ptr<Engine::NullRenderer> nullRenderer;
+  std::unique_ptr<Engine::UISystem> headlessUi;
+  if (line->Headless) {
+    nullRenderer = std::make_unique<Engine::NullRenderer>();
+    nullRenderer->SetRecording(false);
+    headlessUi = std::make_unique<Engine::UISystem>(runtime, nullRenderer.get());
+  } else {
+    window = std::make_unique<Engine::SdlBackend>(runtime, Engine::SdlWindowOptions{});
+    if (!window->Open(error)) {
+      std::fprintf(stderr, "halfday: %s (run with --headless to play without a window)\n", error.c_str());
+      return 1;
+    }
+  }
+
   if (!Engine::LoadSceneFromAssets(line->Scene, Engine::LoadSceneMode::Single).IsValid()) {
     Engine::Log::Error("The scene '{}' could not be loaded", line->Scene);
     return 1;
   }
-  Engine::HeadlessBackend backend(runtime);
-  std::int64_t frames = backend.Run(line->Frames);
+  std::int64_t frames = 0;
+  if (window) {
+    frames = window->Run(line->Frames);
+  } else {
+    Engine::HeadlessBackend backend(runtime);
+    frames = backend.Run(line->Frames);
+  }
   Engine::Log::Info("Ran {} frames", frames);
   runtime.Shutdown();
   return 0;

@@ -1,0 +1,59 @@
+#pragma once
+// The desktop window: SDL2 video with a renderer, the UI system drawing into it, window
+// events fed to the input queue (mouse, touch, keys, text, size), quit on window close,
+// frames paced to the application's target frame rate (vsync when none is set), and the
+// system browser for web addresses.
+#include "engine/backends/sdl/SdlEvents.h"
+#include "engine/backends/sdl/SdlRenderer.h"
+#include "engine/kernel/Runtime.h"
+#include "engine/ui/UISystem.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace Engine {
+
+struct SdlWindowOptions {
+  std::string title = "Halfday";
+  int width = 1280;
+  int height = 720;
+  bool softwareRenderer = false;  // deterministic pixels (screenshot tests)
+  bool hidden = false;
+};
+
+class SdlBackend {
+ public:
+  SdlBackend(Runtime& runtime, SdlWindowOptions options);
+  ~SdlBackend();
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  // Opens the window; false with error set when SDL video is not available.
+  bool Open(std::string& error);
+  bool IsOpen() const { return _window != nullptr; }
+
+  // Runs until quit is requested or maxFrames frames have run (0: no limit).
+  std::int64_t Run(std::int64_t maxFrames);
+  // One frame: events, the runtime's frame (the UI draws at render), present.
+  void Frame();
+  void PollEvents();
+
+  SdlRenderer& Renderer() { return *_renderer; }
+  UISystem& UI() { return *_ui; }
+
+ private:
+  void UpdateCoordinates();
+
+  Runtime& _runtime;
+  SdlWindowOptions _options;
+  SDL_Window* _window = nullptr;
+  std::unique_ptr<SdlRenderer> _renderer;
+  std::unique_ptr<UISystem> _ui;
+  SdlCoordinates _coordinates;
+  bool _sdlStarted = false;
+};
+
+}  // namespace Engine

@@ -1,0 +1,120 @@
+#include "engine/backends/sdl/SdlRenderer.h"
+
+#include "engine/kernel/Log.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace Engine {
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _renderer(renderer) {}
+
+SdlRenderer::~SdlRenderer() {
+  for (auto& [id, texture] : _textures) SDL_DestroyTexture(texture);
+  if (_renderer) SDL_DestroyRenderer(_renderer);
+}
+
+int SdlRenderer::Width() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(_renderer, &w, &h);
+  return w;
+}
+
+int SdlRenderer::Height() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(_renderer, &w, &h);
+  return h;
+}
+
+TextureId SdlRenderer::CreateTexture(const PixelImage& image, TextureFilter filter) {
+  if (image.Empty()) return 0;
+  SDL_Texture* texture =
+      SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+  if (!texture) {
+    Log::Error("Could not create a {}×{} texture: {}", image.width, image.height, SDL_GetError());
+    return 0;
+  }
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, filter == TextureFilter::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
+  TextureId id = _nextId++;
+  _textures[id] = texture;
+  return id;
+}
+
+bool SdlRenderer::UpdateTexture(TextureId id, const PixelImage& image) {
+  auto it = _textures.find(id);
+  if (it == _textures.end()) return false;
+  int w = 0, h = 0;
+  SDL_QueryTexture(it->second, nullptr, nullptr, &w, &h);
+  if (w != image.width || h != image.height) return false;
+  return SDL_UpdateTexture(it->second, nullptr, image.pixels.data(), image.width * 4) == 0;
+}
+
+void SdlRenderer::DestroyTexture(TextureId id) {
+  auto it = _textures.find(id);
+  if (it == _textures.end()) return;
+  SDL_DestroyTexture(it->second);
+  _textures.erase(it);
+}
+
+Vector2 SdlRenderer::TextureSize(TextureId id) const {
+  auto it = _textures.find(id);
+  if (it == _textures.end()) return {0, 0};
+  int w = 0, h = 0;
+  SDL_QueryTexture(it->second, nullptr, nullptr, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void SdlRenderer::BeginFrame(Color clear) {
+  Color32 c = Color32::From(clear);
+  SDL_RenderSetClipRect(_renderer, nullptr);
+  SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+  SDL_RenderClear(_renderer);
+}
+
+void SdlRenderer::Submit(const DrawList& list) {
+  const float height = static_cast<float>(Height());
+  std::vector<SDL_Vertex> vertices;
+  vertices.reserve(list.Vertices().size());
+  for (const RenderVertex& v : list.Vertices())
+    vertices.push_back({{v.position.x, height - v.position.y}, {v.color.r, v.color.g, v.color.b, v.color.a}, {v.uv.x, v.uv.y}});
+  _indices.assign(list.Indices().begin(), list.Indices().end());
+  for (const DrawCommand& command : list.Commands()) {
+    if (command.clip) {
+      const ClipRect& c = *command.clip;
+      int x0 = static_cast<int>(std::floor(c.xMin)), x1 = static_cast<int>(std::ceil(c.xMax));
+      int y0 = static_cast<int>(std::floor(height - c.yMax)), y1 = static_cast<int>(std::ceil(height - c.yMin));
+      SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+      SDL_RenderSetClipRect(_renderer, &rect);
+    } else {
+      SDL_RenderSetClipRect(_renderer, nullptr);
+    }
+    SDL_Texture* texture = nullptr;
+    if (command.texture) {
+      auto it = _textures.find(command.texture);
+      if (it == _textures.end()) continue;  // freed since the list was built
+      texture = it->second;
+    }
+    if (SDL_RenderGeometry(_renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
+                           _indices.data() + command.firstIndex, static_cast<int>(command.indexCount)) != 0)
+      Log::Error("SDL_RenderGeometry failed: {}", SDL_GetError());
+  }
+  SDL_RenderSetClipRect(_renderer, nullptr);
+}
+
+std::optional<PixelImage> SdlRenderer::ReadPixels() {
+  PixelImage image(Width(), Height());
+  if (image.Empty()) return std::nullopt;
+  if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), image.width * 4) != 0) {
+    Log::Error("Could not read the screen back: {}", SDL_GetError());
+    return std::nullopt;
+  }
+  return image;
+}
+
+void SdlRenderer::Present() { SDL_RenderPresent(_renderer); }
+
+}  // namespace Engine
