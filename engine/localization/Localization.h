@@ -90,10 +90,11 @@ class LocalizationSystem {
   // Expires with the system; references check it before they use a system they keep.
   std::weak_ptr<void> LifetimeToken() const { return _handlers; }
 
- public:
-  // key -> locale code -> value
+  // Entry key -> locale code -> value.
   using Table = std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>>;
   using Tables = std::map<std::string, Table, std::less<>>;
+
+ private:
   struct Loaded {
     bool Ok = false;
     std::vector<Locale> Locales;
@@ -101,8 +102,6 @@ class LocalizationSystem {
     Tables Audio;
     std::vector<std::string> Errors;
   };
-
- private:
   static Loaded Load(const std::filesystem::path& folder);
   std::optional<std::string> Find(const Tables& tables, std::string_view table, std::string_view key,
                                   std::string_view locale) const;
