@@ -151,10 +151,13 @@ TEST_F(SettingsTest, AChangedSettingIsOnDiskAfterItsFrameAndSurvivesARestart) {
     Halfday::AudioPersistentData audio;
     ASSERT_TRUE(Engine::Json::FromJson(Read(SettingsFile("AudioSetting")), audio));
     EXPECT_EQ(audio.BGM, 0.3f);
+    records.Audio->Data->SFX = 0.6f;  // changed in the last frame: its write is drained at quit
+    runtime.Tick();
   }
   Engine::Runtime runtime(Options());
   auto records = TestSupport::PlaceRecords();
   EXPECT_EQ(records.Audio->Data->BGM, 0.3f);
+  EXPECT_EQ(records.Audio->Data->SFX, 0.6f);
   EXPECT_EQ(records.Audio->Data->Master, 1.0f);
   EXPECT_EQ(records.Localize->Data->AudioLanguage, LanguageEnum::ZHHANS);
 }
