@@ -1,10 +1,14 @@
 #include "engine/zip/ZipReader.h"
 
+#include "engine/zip/ChecksumPipeline.h"
+#include "engine/zip/StoredData.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -21,6 +25,14 @@ bool Fail(std::string* error, std::string message) {
 
 std::string ArchiveError(zip_t* archive) { return zip_strerror(archive); }
 
+std::string CodeError(int code) {
+  zip_error_t reason;
+  zip_error_init_with_code(&reason, code);
+  std::string text = zip_error_strerror(&reason);
+  zip_error_fini(&reason);
+  return text;
+}
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -36,7 +48,10 @@ bool WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 struct ZipReader::Archive {
-  zip_t* handle;
+  zip_t* handle = nullptr;
+  int fd = -1;  // the same file, for plain reads of stored data
+  bool layoutRead = false;
+  std::vector<std::uint64_t> localHeaders;
 };
 
 ZipReader::ZipReader(std::filesystem::path path, Archive* archive, std::uint64_t count)
@@ -44,6 +59,7 @@ ZipReader::ZipReader(std::filesystem::path path, Archive* archive, std::uint64_t
 
 ZipReader::~ZipReader() {
   zip_discard(_archive->handle);
+  if (_archive->fd >= 0) ::close(_archive->fd);
   delete _archive;
 }
 
@@ -51,10 +67,7 @@ std::unique_ptr<ZipReader> ZipReader::Open(const std::filesystem::path& path, st
   int code = 0;
   zip_t* handle = zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (!handle) {
-    zip_error_t reason;
-    zip_error_init_with_code(&reason, code);
-    Fail(error, fmt::format("cannot open zip {}: {}", path.string(), zip_error_strerror(&reason)));
-    zip_error_fini(&reason);
+    Fail(error, fmt::format("cannot open zip {}: {}", path.string(), CodeError(code)));
     return nullptr;
   }
   zip_int64_t count = zip_get_num_entries(handle, 0);
@@ -63,7 +76,10 @@ std::unique_ptr<ZipReader> ZipReader::Open(const std::filesystem::path& path, st
     zip_discard(handle);
     return nullptr;
   }
-  return std::unique_ptr<ZipReader>(new ZipReader(path, new Archive{handle}, static_cast<std::uint64_t>(count)));
+  auto* archive = new Archive;
+  archive->handle = handle;
+  archive->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return std::unique_ptr<ZipReader>(new ZipReader(path, archive, static_cast<std::uint64_t>(count)));
 }
 
 std::optional<ZipEntry> ZipReader::Entry(std::uint64_t index, std::string* error) const {
@@ -87,12 +103,48 @@ std::optional<ZipEntry> ZipReader::Entry(std::uint64_t index, std::string* error
   return entry;
 }
 
+namespace {
+
+// Stored, unencrypted data can be read raw and checked here, the checksum running beside the
+// caller's writes; everything else goes through libzip's own decoding and check.
+bool IsPlainStored(const zip_stat_t& stat) {
+  constexpr zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                                  ZIP_STAT_ENCRYPTION_METHOD;
+  return (stat.valid & needed) == needed && stat.comp_method == ZIP_CM_STORE &&
+         stat.encryption_method == ZIP_EM_NONE && stat.size == stat.comp_size;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> ZipReader::StoredDataStart(std::uint64_t index, std::uint64_t size) const {
+  Archive& a = *_archive;
+  if (a.fd < 0) return std::nullopt;
+  if (!a.layoutRead) {
+    a.localHeaders = Detail::ReadLocalHeaderOffsets(a.fd);
+    a.layoutRead = true;
+  }
+  if (a.localHeaders.size() != _count) return std::nullopt;
+  auto start = Detail::DataStart(a.fd, a.localHeaders[index]);
+  struct stat info;
+  if (!start || ::fstat(a.fd, &info) != 0 || *start + size > static_cast<std::uint64_t>(info.st_size))
+    return std::nullopt;
+  return start;
+}
+
 bool ZipReader::Read(std::uint64_t index, const std::function<bool(std::string_view)>& sink, std::string* error,
                      std::size_t blockSize) const {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(_archive->handle, index, 0, &stat) != 0)
+    return Fail(error, fmt::format("cannot read entry {} of {}: {}", index, _path.string(), ArchiveError(_archive->handle)));
+  if (blockSize == 0) blockSize = DefaultBlockSize;
+  if (IsPlainStored(stat))
+    if (auto start = StoredDataStart(index, stat.size)) return ReadStored(index, *start, stat.size, stat.crc, sink, error, blockSize);
+
   zip_file_t* file = zip_fopen_index(_archive->handle, index, 0);
   if (!file)
     return Fail(error, fmt::format("cannot open entry {} of {}: {}", index, _path.string(), ArchiveError(_archive->handle)));
-  std::vector<char> buffer(blockSize > 0 ? blockSize : DefaultBlockSize);
+  std::vector<char> buffer(blockSize);
   std::string failure;
   for (;;) {
     zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
@@ -100,7 +152,7 @@ bool ZipReader::Read(std::uint64_t index, const std::function<bool(std::string_v
       failure = fmt::format("cannot read entry {} of {}: {}", index, _path.string(), zip_file_strerror(file));
       break;
     }
-    // Only a read that returns 0 has passed the checksum test.
+    // Only a read that returns 0 has passed libzip's checksum test.
     if (n == 0) break;
     if (!sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
       failure = fmt::format("entry {} of {} not taken", index, _path.string());
@@ -109,13 +161,45 @@ bool ZipReader::Read(std::uint64_t index, const std::function<bool(std::string_v
   }
   int closed = zip_fclose(file);
   if (!failure.empty()) return Fail(error, std::move(failure));
-  if (closed != 0) {
-    zip_error_t reason;
-    zip_error_init_with_code(&reason, closed);
-    failure = fmt::format("cannot read entry {} of {}: {}", index, _path.string(), zip_error_strerror(&reason));
-    zip_error_fini(&reason);
-    return Fail(error, std::move(failure));
+  if (closed != 0) return Fail(error, fmt::format("cannot read entry {} of {}: {}", index, _path.string(), CodeError(closed)));
+  return true;
+}
+
+bool ZipReader::ReadStored(std::uint64_t index, std::uint64_t start, std::uint64_t size, std::uint32_t expectedCrc,
+                           const std::function<bool(std::string_view)>& sink, std::string* error,
+                           std::size_t blockSize) const {
+  // Blocks in turn: one being filled while the checksum may still run over those before.
+  constexpr std::size_t Blocks = 6;
+  std::vector<char> buffers(blockSize * Blocks);
+  std::string failure;
+  std::uint32_t crc = 0;
+  {
+    Detail::ChecksumPipeline checksum(/*threaded=*/size > 4 * blockSize);
+    std::uint64_t done = 0;
+    for (std::size_t block = 0; done < size && failure.empty(); ++block) {
+      char* buffer = buffers.data() + (block % Blocks) * blockSize;
+      if (block >= Blocks) checksum.Wait(block - Blocks + 1);
+      std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, size - done));
+      ssize_t n = ::pread(_archive->fd, buffer, want, static_cast<off_t>(start + done));
+      if (n < 0 && errno == EINTR) {
+        --block;
+        continue;
+      }
+      if (n <= 0) {
+        failure = fmt::format("cannot read entry {} of {}: {}", index, _path.string(),
+                              n < 0 ? std::strerror(errno) : "unexpected end of file");
+        break;
+      }
+      std::string_view data(buffer, static_cast<std::size_t>(n));
+      done += static_cast<std::uint64_t>(n);
+      checksum.Add(data);
+      if (!sink(data)) failure = fmt::format("entry {} of {} not taken", index, _path.string());
+    }
+    crc = checksum.Finish();
   }
+  if (!failure.empty()) return Fail(error, std::move(failure));
+  if (crc != expectedCrc)
+    return Fail(error, fmt::format("cannot read entry {} of {}: {}", index, _path.string(), CodeError(ZIP_ER_CRC)));
   return true;
 }
 

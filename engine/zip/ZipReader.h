@@ -1,7 +1,9 @@
 #pragma once
 // Read-only access to a zip archive (libzip behind it): entries in archive order with their
 // names, sizes and kinds, and extraction of one entry to a file. Every read runs to the end of
-// the entry's data, so a checksum mismatch (reported by the last read) is an error.
+// the entry's data and its checksum is compared, so a mismatch is an error, never a success.
+// Stored entries are read with plain large reads and checksummed on a helper thread beside
+// the caller's writes; compressed ones go through libzip. Not for use from several threads.
 // Entry names are outside input: callers resolve them with Files::ResolveInside before use.
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +54,9 @@ class ZipReader {
  private:
   struct Archive;
   ZipReader(std::filesystem::path path, Archive* archive, std::uint64_t count);
+  std::optional<std::uint64_t> StoredDataStart(std::uint64_t index, std::uint64_t size) const;
+  bool ReadStored(std::uint64_t index, std::uint64_t start, std::uint64_t size, std::uint32_t expectedCrc,
+                  const std::function<bool(std::string_view)>& sink, std::string* error, std::size_t blockSize) const;
 
   std::filesystem::path _path;
   Archive* _archive;

@@ -1,0 +1,107 @@
+// Extracting a 200 MB stored zip against copying the same bytes in the same process. Each
+// iteration copies the raw file and extracts the archive with the same block size and the same
+// flush to disk; "vs_copy" is copy time / extraction time (1.0: as fast as a plain copy).
+#include "core/qor/QorUtils.h"
+#include "engine/kernel/Log.h"
+#include "engine/zip/ZipReader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+namespace {
+namespace fs = std::filesystem;
+constexpr std::size_t kBytes = 200u << 20;
+
+struct Fixture {
+  fs::path dir, raw, zip;
+  Fixture() {
+    std::string pattern = (fs::temp_directory_path() / "halfday-zip-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    dir = pattern;
+    raw = dir / "video.bin";
+    zip = dir / "video.zip";
+    std::vector<std::uint64_t> data(kBytes / 8);
+    std::mt19937_64 random(7);
+    for (auto& word : data) word = random();
+    int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, data.data(), kBytes) != static_cast<ssize_t>(kBytes)) std::abort();
+    ::close(fd);
+    int code = 0;
+    zip_t* archive = zip_open(zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_source_t* source = zip_source_file(archive, raw.c_str(), 0, -1);
+    zip_int64_t index = zip_file_add(archive, "video.mp4", source, 0);
+    zip_set_file_compression(archive, index, ZIP_CM_STORE, 0);
+    if (zip_close(archive) != 0) std::abort();
+  }
+  ~Fixture() { fs::remove_all(dir); }
+};
+
+Fixture& Files() {
+  static Fixture fixture;
+  return fixture;
+}
+
+void CopyFile(const fs::path& from, const fs::path& to, std::size_t block) {
+  int in = ::open(from.c_str(), O_RDONLY);
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char> buffer(block);
+  for (ssize_t n; (n = ::read(in, buffer.data(), buffer.size())) > 0;)
+    if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) std::abort();
+  ::fsync(out);
+  ::close(out);
+  ::close(in);
+}
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+template <typename Extract>
+void RunAgainstCopy(benchmark::State& state, std::size_t block, const Extract& extract) {
+  Engine::Log::SetStderrEnabled(false);
+  auto& f = Files();
+  double copyTotal = 0, extractTotal = 0;
+  for (auto _ : state) {
+    fs::remove(f.dir / "copy.bin");
+    auto start = Clock::now();
+    CopyFile(f.raw, f.dir / "copy.bin", block);
+    copyTotal += Seconds(start);
+
+    // Both write new files: replacing a large one would add the freeing of its blocks.
+    fs::remove(f.dir / "out.mp4");
+    fs::remove_all(f.dir / "target");
+    start = Clock::now();
+    extract(f);
+    double took = Seconds(start);
+    extractTotal += took;
+    state.SetIterationTime(took);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+  state.counters["vs_copy"] = copyTotal / extractTotal;
+  fs::remove(f.dir / "copy.bin");
+}
+
+void BM_ZipReaderExtract(benchmark::State& state) {
+  RunAgainstCopy(state, Engine::ZipReader::DefaultBlockSize, [](Fixture& f) {
+    auto zip = Engine::ZipReader::Open(f.zip);
+    if (!zip || !zip->ExtractTo(0, f.dir / "out.mp4", nullptr, true)) std::abort();
+  });
+}
+BENCHMARK(BM_ZipReaderExtract)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_UnzipFile(benchmark::State& state) {
+  RunAgainstCopy(state, 65536, [](Fixture& f) {
+    if (!Qor::QorUtils::UnzipFile(f.zip, f.dir / "target", true)) std::abort();
+  });
+}
+BENCHMARK(BM_UnzipFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
