@@ -12,6 +12,7 @@
 // record put into Data later is a new object they do not see.
 #include "core/persistence/PersistentData.h"
 #include "engine/json/JsonRecord.h"
+#include "engine/kernel/ComponentRegistry.h"
 #include "engine/kernel/Object.h"
 
 #include <filesystem>
@@ -27,6 +28,14 @@ class PersistentDataHolderBase : public Engine::Component {
   // Editor data: the folder under the data folder, and the file name without extension.
   std::string DirectoryPath;
   std::string Filename;
+
+  // The fields scene data sets, found by the registry for every holder type; a holder with
+  // fields of its own describes them and calls this.
+  template <typename H>
+  static void DescribeFields(Engine::FieldList<H>& f) {
+    f.Add("DirectoryPath", static_cast<std::string H::*>(&PersistentDataHolderBase::DirectoryPath))
+        .Add("Filename", static_cast<std::string H::*>(&PersistentDataHolderBase::Filename));
+  }
 
   virtual void LoadData() = 0;
   // Returns before the write has finished.

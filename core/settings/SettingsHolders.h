@@ -19,21 +19,11 @@
 
 namespace Halfday {
 
-namespace Detail {
-// The holder fields scene data sets.
-template <typename H>
-void DescribeHolderFields(Engine::FieldList<H>& f) {
-  f.Add("DirectoryPath", static_cast<std::string H::*>(&PersistentDataHolderBase::DirectoryPath))
-      .Add("Filename", static_cast<std::string H::*>(&PersistentDataHolderBase::Filename));
-}
-}  // namespace Detail
-
 class AudioSettingData : public PersistentDataHolder<AudioPersistentData> {
   HALFDAY_COMPONENT(AudioSettingData, "Halfday::AudioSettingData")
 
  public:
   AudioSettingData();
-  static void DescribeFields(Engine::FieldList<AudioSettingData>& f) { Detail::DescribeHolderFields(f); }
   void CreateDefaultData() override;
 
  protected:
@@ -45,7 +35,6 @@ class ControlSettingData : public PersistentDataHolder<ControlPersistentData> {
 
  public:
   ControlSettingData();
-  static void DescribeFields(Engine::FieldList<ControlSettingData>& f) { Detail::DescribeHolderFields(f); }
   void CreateDefaultData() override;
 
  protected:
@@ -57,7 +46,6 @@ class DisplaySettingData : public PersistentDataHolder<DisplayPersistentData> {
 
  public:
   DisplaySettingData();
-  static void DescribeFields(Engine::FieldList<DisplaySettingData>& f) { Detail::DescribeHolderFields(f); }
   void CreateDefaultData() override;
 };
 
@@ -66,7 +54,6 @@ class LocalizeSettingData : public PersistentDataHolder<LocalizePersistentData> 
 
  public:
   LocalizeSettingData();
-  static void DescribeFields(Engine::FieldList<LocalizeSettingData>& f) { Detail::DescribeHolderFields(f); }
   void CreateDefaultData() override;
 
  protected:

@@ -2,6 +2,7 @@
 
 #include "core/settings/SettingsRecords.h"
 #include "engine/json/JsonRecord.h"
+#include "engine/kernel/SceneData.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,41 @@ TEST_F(PersistenceTest, PreferencesCopyUsesTheFileKey) {
   EXPECT_EQ(records.Audio->Data->Master, 0.5f);
   records.Gameplay->LoadDataWithMobile();  // no key yet: the defaults, stored
   EXPECT_EQ(records.Gameplay->Data->Value, 42);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PersistenceTest, SceneDataPlacesTheCenterWithItsHoldersAndFileNames) {
+  Halfday::RegisterPersistenceComponents();
+  Engine::ComponentRegistry::Global().Register<TestSupport::PlainHolder>();
+  auto scene = nlohmann::json::parse(R"({"objects": [
+    {"id": "center", "name": "PersistentDataCenter", "components": [
+      {"type": "Halfday::PersistentDataCenter", "fields": {
+        "_audioSettingData": {"ref": "settings"}, "_localizeSettingData": {"ref": "settings"},
+        "_gameplayData": {"ref": "gameplay"}}}],
+     "children": [
+      {"id": "settings", "name": "Settings", "components": [
+        {"type": "Halfday::AudioSettingData", "fields": {"DirectoryPath": "Config", "Filename": "Audio"}},
+        {"type": "Halfday::LocalizeSettingData", "fields": {"DirectoryPath": "Config", "Filename": "Language"}}]},
+      {"id": "gameplay", "name": "Gameplay", "components": [
+        {"type": "Tests::PlainHolder", "fields": {"DirectoryPath": "Play", "Filename": "Record"}}]}]}]})");
+  Engine::Runtime runtime(Options());
+  auto handle = Engine::LoadSceneFromData("Starter", scene, Engine::LoadSceneMode::Single, "Starter.json");
+  for (auto& l : _log.Lines()) EXPECT_NE(l.level, Engine::LogLevel::Error) << l.text;
+  ASSERT_TRUE(handle.IsValid());
+  WaitForWrites();
+  auto center = runtime.Scenes().FindFirst<Halfday::PersistentDataCenter>();
+  ASSERT_TRUE(center);
+  ASSERT_TRUE(center->AudioSettingData());
+  ASSERT_TRUE(center->LocalizeSettingData());
+  EXPECT_EQ(center->DisplaySettingData(), nullptr);
+  EXPECT_EQ(center->GameplayData<TestSupport::PlainHolder>()->Data->Value, 42);
+  EXPECT_TRUE(std::filesystem::exists(_data / "Config" / "Audio.text"));
+  EXPECT_TRUE(std::filesystem::exists(_data / "Config" / "Language.text"));
+  EXPECT_TRUE(std::filesystem::exists(_data / "Play" / "Record.text"));
+  EXPECT_FALSE(std::filesystem::exists(_data / "Settings"));
 }
 
 }  // namespace
