@@ -100,11 +100,11 @@ void SoundManager::SetVolumeFormDataCenter() {
 
 void SoundManager::PlaySound(const std::string& clipName, Engine::Vector3 position, bool loop, float volume,
                              float fadeTime, SoundEnum kind) {
-  Instance()->Play(clipName, position, loop, volume, fadeTime, kind);
+  Instance()->PlayOnPooledSource(clipName, position, loop, volume, fadeTime, kind);
 }
 
-void SoundManager::Play(const std::string& clipName, Engine::Vector3 position, bool loop, float volume,
-                        float fadeTime, SoundEnum kind) {
+void SoundManager::PlayOnPooledSource(const std::string& clipName, Engine::Vector3 position, bool loop,
+                                      float volume, float fadeTime, SoundEnum kind) {
   Engine::Log::Info("Playsound {}", clipName);
   auto object = ObjectPoolManager::Instance()->Get(std::string(PrefabKey::AudioSource), RootName::Sound);
   if (!object) {

@@ -74,8 +74,8 @@ class SoundManager : public MonoSingleton<SoundManager> {
  private:
   void SetParameter(std::string_view parameter, float volume);
   void UpdateVideoSound();
-  void Play(const std::string& clipName, Engine::Vector3 position, bool loop, float volume, float fadeTime,
-            SoundEnum kind);
+  void PlayOnPooledSource(const std::string& clipName, Engine::Vector3 position, bool loop, float volume,
+                          float fadeTime, SoundEnum kind);
 
   Engine::AudioMixer* _mixer = nullptr;
   Engine::AudioMixerGroup* _musicMixerGroup = nullptr;

@@ -303,6 +303,16 @@ TEST_F(Sound, AMissingOrBrokenClipReturnsTheSourceAtOnce) {
   EXPECT_EQ(Playing().size(), 1u);
 }
 
+TEST_F(Sound, NoPooledSourceIsLoggedAndNothingPlays) {
+  loader->RemoveLoader("Sound");
+  runtime->Tick();
+  ASSERT_FALSE(pools->HasPool("AudioSource"));
+  log.Clear();
+  SoundManager::PlayOneShot("Jump");
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Not found AudioSource Gameobject in pool"));  // in red
+  EXPECT_EQ(Peak(output.Pull(480)), 0.0f);
+}
+
 TEST_F(Sound, SoundActionsPlayOneFrameLaterAndUIPlaysNothing) {
   auto object = GameObject::Create("Button");
   auto action = object->AddComponent<SoundAction>();
