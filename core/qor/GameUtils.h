@@ -14,6 +14,7 @@
 
 namespace Engine {
 class GameObject;
+class Text;
 }
 
 namespace Qor {
@@ -30,6 +31,12 @@ class GameUtils {
 
   // "+5" above 0, else the plain number ("0", "-3"); text is not used.
   static std::string SetSignedNumberString(std::string_view text, int value);
+
+  // UI members, in halfday_core_qor_ui.
+  // The increase colour above 0, the decrease colour below; 0 leaves the colour as it is.
+  static void SetColorNumberString(Engine::Text& text, int value, Engine::Color increase, Engine::Color decrease);
+  // Whether a UI object on layer lies under the screen point (false without an event system).
+  static bool IsMouseOverUI(Engine::Vector2 screenPoint, int layer);
 
   // A copy of original at transform's local position (taken as a world position) with no
   // rotation, under transform when asChild; destroyed after seconds of game time. Nothing

@@ -19,6 +19,7 @@
 
 namespace Engine {
 class GameObject;
+class RectTransform;
 }
 
 namespace Qor {
@@ -60,6 +61,8 @@ class QorUtils {
   static void SetAllTag(const std::vector<Engine::Ref<Engine::GameObject>>& objects, std::string_view tag);
   static Engine::Vector3 Get1PersonDirection(const Engine::GameObject& transform, Engine::Vector3 input);
   static Engine::Vector3 Get3PersonDirection(const Engine::GameObject& camera, Engine::Vector3 input);
+  // UI member, in halfday_core_qor_ui: logs the steps and gives (0.9 × size-delta width − x, 0).
+  static Engine::Vector2 GetPositonFormRectTransform(const Engine::RectTransform& rect, Engine::Vector2 position);
 
   // ---- numbers, time and conversion
   static double RoundDown(double value, double places);
