@@ -34,6 +34,8 @@ void UILoadDependencies::Update() {
   if (!_downloadHandle.IsValid()) return;
   _view = FormatDownloadProgress(_downloadHandle.DownloadedBytes(), _downloadHandle.TotalBytes(),
                                  _downloadHandle.PercentComplete());
+  if (Engine::Alive(_detailTxt)) _detailTxt->SetText(_view.Text);
+  if (Engine::Alive(_slider)) _slider->SetValueWithoutNotify(_view.Value);
 }
 
 }  // namespace Halfday

@@ -4,6 +4,8 @@
 #include "engine/content/Operation.h"
 #include "engine/kernel/ComponentRegistry.h"
 #include "engine/reactive/Disposable.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 
 #include <string>
 
@@ -22,6 +24,10 @@ class UILoadDependencies : public Engine::Component {
   HALFDAY_COMPONENT(UILoadDependencies, "Halfday::UILoadDependencies")
 
  public:
+  static void DescribeFields(Engine::FieldList<UILoadDependencies>& f) {
+    f.Add("detailTxt", &UILoadDependencies::_detailTxt).Add("slider", &UILoadDependencies::_slider);
+  }
+
   // Subscribes to the end signals here, not on the first frame, so an early end still closes it.
   void SetupDownloadDependencies(const Engine::Content::Operation<bool>& download);
   const DownloadProgressView& View() const { return _view; }
@@ -30,6 +36,8 @@ class UILoadDependencies : public Engine::Component {
   void Update() override;
 
  private:
+  Engine::Ref<Engine::Text> _detailTxt;
+  Engine::Ref<Engine::Slider> _slider;
   Engine::Content::Operation<bool> _downloadHandle;
   DownloadProgressView _view;
   Engine::DisposableList _subscriptions;

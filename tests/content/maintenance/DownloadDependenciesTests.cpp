@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <fmt/format.h>
+
 #include <fstream>
 
 using namespace Engine;
@@ -55,10 +57,15 @@ struct MaintenanceTest : ::testing::Test {
 
   void SetUp() override {
     ComponentRegistry::Global().Register<UILoadDependencies>();
+    ComponentRegistry::Global().Register<Engine::Text>();
+    ComponentRegistry::Global().Register<Engine::Slider>();
     std::filesystem::create_directories(root / "served");
     std::filesystem::create_directories(root / "resources");
     std::ofstream(root / "resources" / "UILoadDependencies.json")
-        << R"({"objects": [{"name": "UILoadDependencies", "components": [{"type": "Halfday::UILoadDependencies"}]}]})";
+        << R"({"objects": [{"name": "UILoadDependencies", "components": [{"type": "Halfday::UILoadDependencies",
+               "fields": {"detailTxt": {"ref": "text"}, "slider": {"ref": "bar"}}}],
+             "children": [{"id": "text", "name": "Detail", "components": [{"type": "Engine.Text"}]},
+                          {"id": "bar", "name": "Bar", "components": [{"type": "Engine.Slider"}]}]}]})";
     int error = 0;
     zip_t* z = zip_open((root / "served" / "b.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     static const std::string bytes = R"({"rows": []})";
@@ -133,6 +140,28 @@ TEST_F(MaintenanceTest, TheMaintenanceRoadClearsDownloadsAndAnnouncesWithItsPane
   downloader->UpdateCatalogs();
   TickUntil([&] { return completes > 1; });
   EXPECT_EQ(server->RequestCount("/b.zip"), 2);
+}
+
+TEST_F(MaintenanceTest, ThePanelShowsTheDownloadWhileItRuns) {
+  Initialise();
+  TestSupport::HttpFault stall;
+  stall.stallAfterBytes = 10;
+  server->AddFault("/b.zip", stall);
+  downloader->UpdateCatalogs();
+  // The server holds the body after 10 bytes: the line shows the part that came.
+  auto expected = fmt::format("0 MB. / 0 MB. : {}% ", 1000 / std::filesystem::file_size(root / "served" / "b.zip"));
+  Ref<UILoadDependencies> panel;
+  for (int i = 0; i < 200000; ++i) {
+    runtime->Tick(0.05);
+    panel = runtime->Scenes().FindFirst<UILoadDependencies>();
+    if (panel && panel->View().Text == expected) break;
+  }
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->View().Text, expected);
+  auto text = panel->Owner().Children()[0]->GetComponent<Engine::Text>();
+  EXPECT_EQ(text->GetText(), panel->View().Text);
+  server->ReleaseStalls();
+  TickUntil([&] { return completes > 0; });
 }
 
 TEST_F(MaintenanceTest, AFailedDownloadIsAnnouncedAsFailedAndASecondRunWaitsForTheFirst) {
