@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/ui/ComponentLookup.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UISystem.h"
 
@@ -23,18 +24,14 @@ void Canvas::SetScaleFactor(float factor) {
 
 bool Canvas::IsRootCanvas() const {
   for (GameObject* o = Owner().Parent(); o; o = o->Parent())
-    for (auto& c : o->Components())
-      if (auto* canvas = dynamic_cast<Canvas*>(c.get()); canvas && canvas->Enabled() && !canvas->IsDestroyed())
-        return false;
+    if (Canvas* canvas = ExactComponent<Canvas>(*o); canvas && canvas->Enabled()) return false;
   return true;
 }
 
 Canvas& Canvas::RootCanvas() {
   Canvas* root = this;
   for (GameObject* o = Owner().Parent(); o; o = o->Parent())
-    for (auto& c : o->Components())
-      if (auto* canvas = dynamic_cast<Canvas*>(c.get()); canvas && canvas->Enabled() && !canvas->IsDestroyed())
-        root = canvas;
+    if (Canvas* canvas = ExactComponent<Canvas>(*o); canvas && canvas->Enabled()) root = canvas;
   return *root;
 }
 

@@ -9,7 +9,7 @@
 
 namespace Engine {
 
-class Canvas : public Component {
+class Canvas final : public Component {
   HALFDAY_COMPONENT(Canvas, "Engine.Canvas")
 
  public:
@@ -72,7 +72,7 @@ class CanvasScaler : public Component {
 };
 
 // Makes its canvas's graphics hit by pointer raycasts.
-class GraphicRaycaster : public Component {
+class GraphicRaycaster final : public Component {
   HALFDAY_COMPONENT(GraphicRaycaster, "Engine.GraphicRaycaster")
 };
 

@@ -8,8 +8,8 @@ void CanvasGroup::SetAlpha(float alpha) { _alpha = std::clamp(alpha, 0.0f, 1.0f)
 
 void GroupState::Apply(const GameObject& object) {
   for (auto& c : object.Components()) {
-    auto* group = dynamic_cast<const CanvasGroup*>(c.get());
-    if (!group || !group->IsActiveAndEnabled()) continue;
+    if (!c->IsActiveAndEnabled() || c->TypeName() != CanvasGroup::ComponentTypeName) continue;
+    auto* group = static_cast<const CanvasGroup*>(c.get());
     if (group->IgnoreParentGroups()) {
       alpha = group->Alpha();
       interactable = group->Interactable();

@@ -5,7 +5,7 @@
 
 namespace Engine {
 
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
   HALFDAY_COMPONENT(CanvasGroup, "Engine.CanvasGroup")
 
  public:

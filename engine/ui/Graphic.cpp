@@ -1,9 +1,11 @@
 #include "engine/ui/Graphic.h"
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ComponentLookup.h"
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace Engine {
 
@@ -12,14 +14,25 @@ std::vector<Graphic*>& LiveGraphics() {
   static std::vector<Graphic*> graphics;
   return graphics;
 }
+std::unordered_map<const Component*, Graphic*>& GraphicIndex() {
+  static std::unordered_map<const Component*, Graphic*> index;
+  return index;
+}
 }  // namespace
 
 const std::vector<Graphic*>& Graphic::All() { return LiveGraphics(); }
+
+Graphic* Graphic::From(const Component* component) {
+  auto& index = GraphicIndex();
+  auto it = index.find(component);
+  return it == index.end() ? nullptr : it->second;
+}
 
 void Graphic::Wake() {
   RectTransform::Ensure(Owner());
   if (!_registered) {
     LiveGraphics().push_back(this);
+    GraphicIndex()[this] = this;
     _registered = true;
   }
 }
@@ -28,6 +41,7 @@ void Graphic::OnDestroy() {
   if (!_registered) return;
   auto& list = LiveGraphics();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  GraphicIndex().erase(this);
   _registered = false;
 }
 
@@ -68,8 +82,7 @@ RectTransform& Graphic::Rect() const { return *RectTransform::Of(Owner()); }
 
 Canvas* Graphic::GetCanvas() const {
   for (GameObject* o = &Owner(); o; o = o->Parent())
-    for (auto& c : o->Components())
-      if (auto* canvas = dynamic_cast<Canvas*>(c.get()); canvas && canvas->IsActiveAndEnabled()) return canvas;
+    if (Canvas* canvas = EnabledExactComponent<Canvas>(*o)) return canvas;
   return nullptr;
 }
 

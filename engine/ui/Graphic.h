@@ -53,6 +53,8 @@ class Graphic : public Component {
 
   // Live graphics, for the mesh stage.
   static const std::vector<Graphic*>& All();
+  // The component as a graphic when it is a live one (cheaper than a cast in frame walks).
+  static Graphic* From(const Component* component);
 
  protected:
   void Wake() override;

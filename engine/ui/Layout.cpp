@@ -1,9 +1,12 @@
 #include "engine/ui/Layout.h"
 
+#include "engine/ui/ComponentLookup.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace Engine {
@@ -14,35 +17,42 @@ std::vector<LayoutController*>& Controllers() {
   static std::vector<LayoutController*> controllers;
   return controllers;
 }
+std::unordered_map<const Component*, LayoutController*>& ControllerIndex() {
+  static std::unordered_map<const Component*, LayoutController*> index;
+  return index;
+}
+// Enabled controllers only: the walks skip disabled ones anyway.
+LayoutController* ControllerOf(const Component* c) {
+  auto& index = ControllerIndex();
+  auto it = index.find(c);
+  return it == index.end() ? nullptr : it->second;
+}
 
 float Axis(Vector2 v, int axis) { return axis == 0 ? v.x : v.y; }
 
 bool HasEnabledGroup(const GameObject& object) {
   for (auto& c : object.Components())
-    if (dynamic_cast<LayoutGroup*>(c.get()) && c->IsActiveAndEnabled()) return true;
+    if (LayoutController* controller = ControllerOf(c.get()); controller && !controller->IsSelfController()) return true;
   return false;
 }
 
 bool IgnoresLayout(const GameObject& object) {
-  for (auto& c : object.Components())
-    if (auto* e = dynamic_cast<LayoutElement*>(c.get()); e && e->IsActiveAndEnabled() && e->ignoreLayout) return true;
-  return false;
+  LayoutElement* e = EnabledExactComponent<LayoutElement>(object);
+  return e && e->ignoreLayout;
 }
 
 void CalculateInputs(GameObject& object, int axis) {
   if (!object.ActiveInHierarchy()) return;
   for (auto& child : object.Children()) CalculateInputs(*child, axis);
   for (auto& c : object.Components())
-    if (auto* controller = dynamic_cast<LayoutController*>(c.get()); controller && c->IsActiveAndEnabled())
-      controller->CalculateLayoutInput(axis);
+    if (LayoutController* controller = ControllerOf(c.get())) controller->CalculateLayoutInput(axis);
 }
 
 void SetLayouts(GameObject& object, int axis) {
   if (!object.ActiveInHierarchy()) return;
   for (bool self : {true, false})
     for (auto& c : object.Components())
-      if (auto* controller = dynamic_cast<LayoutController*>(c.get());
-          controller && c->IsActiveAndEnabled() && controller->IsSelfController() == self)
+      if (LayoutController* controller = ControllerOf(c.get()); controller && controller->IsSelfController() == self)
         controller->SetLayout(axis);
   for (auto& child : object.Children()) SetLayouts(*child, axis);
 }
@@ -77,7 +87,9 @@ LayoutSizes LayoutUtility::GetSizes(const GameObject& object, int axis) {
   const LayoutElement* element = nullptr;
   for (auto& c : object.Components()) {
     if (!c->IsActiveAndEnabled()) continue;
-    if (auto* e = dynamic_cast<const LayoutElement*>(c.get())) element = e;
+    if (c->TypeName() == LayoutElement::ComponentTypeName) element = static_cast<const LayoutElement*>(c.get());
+    // Sources are graphics (images, texts) or layout groups; the cast runs only on those.
+    if (!Graphic::From(c.get()) && !ControllerOf(c.get())) continue;
     if (auto* source = dynamic_cast<LayoutElementSource*>(c.get())) {
       LayoutSizes s = source->GetLayoutSizes(axis);
       sizes.min = std::max(sizes.min, s.min);
@@ -97,11 +109,15 @@ LayoutSizes LayoutUtility::GetSizes(const GameObject& object, int axis) {
   return sizes;
 }
 
-void LayoutController::OnEnable() { Controllers().push_back(this); }
+void LayoutController::OnEnable() {
+  Controllers().push_back(this);
+  ControllerIndex()[this] = this;
+}
 
 void LayoutController::OnDisable() {
   auto& list = Controllers();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  ControllerIndex().erase(this);
 }
 
 // --- groups
@@ -125,9 +141,8 @@ float LayoutGroup::AlignmentOnAxis(int axis) const {
   return axis == 0 ? (a % 3) * 0.5f : (a / 3) * 0.5f;
 }
 
-float LayoutGroup::StartOffset(int axis, float requiredSpaceWithoutPadding) const {
+float LayoutGroup::StartOffset(int axis, float requiredSpaceWithoutPadding, float available) const {
   float required = requiredSpaceWithoutPadding + (axis == 0 ? padding.left + padding.right : padding.top + padding.bottom);
-  float available = Axis(Self().Size(), axis);
   float surplus = available - required;
   return (axis == 0 ? padding.left : padding.top) + surplus * AlignmentOnAxis(axis);
 }
@@ -157,9 +172,12 @@ LayoutSizes HorizontalOrVerticalLayoutGroup::Calculate(int axis, const std::vect
   bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
   bool alongOtherAxis = _vertical != (axis == 1);
   LayoutSizes total{combinedPadding, combinedPadding, 0};
+  _children[axis] = children;
+  _childSizes[axis].clear();
   for (RectTransform* child : children) {
     LayoutSizes s;
     ChildSizes(*child, axis, control, expand, s);
+    _childSizes[axis].push_back(s);
     if (alongOtherAxis) {
       total.min = std::max(s.min + combinedPadding, total.min);
       total.preferred = std::max(s.preferred + combinedPadding, total.preferred);
@@ -179,20 +197,20 @@ LayoutSizes HorizontalOrVerticalLayoutGroup::Calculate(int axis, const std::vect
 }
 
 void HorizontalOrVerticalLayoutGroup::SetLayout(int axis) {
-  auto children = RectChildren();
+  const auto& children = _children[axis];
+  const auto& sizes = _childSizes[axis];
   float size = Axis(Self().Size(), axis);
   bool control = axis == 0 ? childControlWidth : childControlHeight;
-  bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
   float alignment = AlignmentOnAxis(axis);
   bool alongOtherAxis = _vertical != (axis == 1);
   float combinedPadding = axis == 0 ? padding.left + padding.right : padding.top + padding.bottom;
   if (alongOtherAxis) {
     float inner = size - combinedPadding;
-    for (RectTransform* child : children) {
-      LayoutSizes s;
-      ChildSizes(*child, axis, control, expand, s);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      RectTransform* child = children[i];
+      const LayoutSizes& s = sizes[i];
       float required = std::clamp(inner, s.min, s.flexible > 0 ? std::max(s.min, size) : s.preferred);
-      float start = StartOffset(axis, required);
+      float start = StartOffset(axis, required, size);
       if (control) {
         SetChildAlongAxis(*child, axis, start, required);
       } else {
@@ -207,14 +225,14 @@ void HorizontalOrVerticalLayoutGroup::SetLayout(int axis) {
   float flexibleMultiplier = 0;
   float surplus = size - total.preferred;
   if (surplus > 0) {
-    if (total.flexible == 0) position = StartOffset(axis, total.preferred - combinedPadding);
+    if (total.flexible == 0) position = StartOffset(axis, total.preferred - combinedPadding, size);
     else if (total.flexible > 0) flexibleMultiplier = surplus / total.flexible;
   }
   float minMaxLerp = 0;
   if (total.min != total.preferred) minMaxLerp = std::clamp((size - total.min) / (total.preferred - total.min), 0.0f, 1.0f);
-  for (RectTransform* child : children) {
-    LayoutSizes s;
-    ChildSizes(*child, axis, control, expand, s);
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    RectTransform* child = children[i];
+    const LayoutSizes& s = sizes[i];
     float childSize = s.min + (s.preferred - s.min) * minMaxLerp + s.flexible * flexibleMultiplier;
     if (control) {
       SetChildAlongAxis(*child, axis, position, childSize);
@@ -287,7 +305,7 @@ void GridLayoutGroup::SetLayout(int axis) {
     actualX = std::clamp(cellCountX, 1, (n + cellsPerMainAxis - 1) / cellsPerMainAxis);
   }
   Vector2 required{actualX * cellSize.x + (actualX - 1) * spacing.x, actualY * cellSize.y + (actualY - 1) * spacing.y};
-  Vector2 start{StartOffset(0, required.x), StartOffset(1, required.y)};
+  Vector2 start{StartOffset(0, required.x, size.x), StartOffset(1, required.y, size.y)};
   for (int i = 0; i < n; ++i) {
     int x, y;
     if (startAxis == StartAxis::Horizontal) {

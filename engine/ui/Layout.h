@@ -31,7 +31,7 @@ class LayoutElementSource {
 
 // Overrides the sizes reported by the object's other components; a negative value leaves
 // the reported one.
-class LayoutElement : public Component {
+class LayoutElement final : public Component {
   HALFDAY_COMPONENT(LayoutElement, "Engine.LayoutElement")
 
  public:
@@ -82,7 +82,7 @@ class LayoutGroup : public LayoutController, public LayoutElementSource {
   std::vector<RectTransform*> RectChildren() const;
   RectTransform& Self() const;
   virtual LayoutSizes Calculate(int axis, const std::vector<RectTransform*>& children) = 0;
-  float StartOffset(int axis, float requiredSpaceWithoutPadding) const;
+  float StartOffset(int axis, float requiredSpaceWithoutPadding, float available) const;
   float AlignmentOnAxis(int axis) const;
   static void SetChildAlongAxis(RectTransform& child, int axis, float position, float size);
   static void SetChildPositionAlongAxis(RectTransform& child, int axis, float position);
@@ -106,6 +106,9 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
  private:
   void ChildSizes(RectTransform& child, int axis, bool control, bool expand, LayoutSizes& out) const;
   bool _vertical;
+  // Per axis, from the sizes pass, reused by the placement pass that follows it.
+  std::vector<RectTransform*> _children[2];
+  std::vector<LayoutSizes> _childSizes[2];
 };
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {

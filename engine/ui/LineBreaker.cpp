@@ -29,13 +29,23 @@ bool ForEachBoundary(UBreakIteratorType type, std::string_view utf8, const std::
   return true;
 }
 
+bool EndsWithMandatoryBreak(std::string_view s) {
+  if (s.empty()) return false;
+  char last = s.back();
+  if (last == '\n' || last == '\r' || last == '\v' || last == '\f') return true;
+  auto endsWith = [&](std::string_view tail) { return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail; };
+  return endsWith("\xC2\x85") || endsWith("\xE2\x80\xA8") || endsWith("\xE2\x80\xA9");  // NEL, LS, PS
+}
+
 }  // namespace
 
 std::vector<BreakOpportunity> LineBreaks(std::string_view utf8, const std::string& locale) {
   std::vector<BreakOpportunity> out;
   if (utf8.empty()) return out;
-  bool ok = ForEachBoundary(UBRK_LINE, utf8, locale, [&](std::size_t pos, int32_t rule) {
-    out.push_back({pos, rule >= UBRK_LINE_HARD && rule < UBRK_LINE_HARD_LIMIT});
+  // ICU's rule status is not reliable for dictionary breaks (Thai), so a break is hard when
+  // the text before it ends with a mandatory line break.
+  bool ok = ForEachBoundary(UBRK_LINE, utf8, locale, [&](std::size_t pos, int32_t) {
+    out.push_back({pos, EndsWithMandatoryBreak(utf8.substr(0, pos))});
   });
   if (!ok) out = {{utf8.size(), false}};
   if (out.empty() || out.back().offset != utf8.size()) out.push_back({utf8.size(), false});

@@ -5,7 +5,7 @@
 
 namespace Engine {
 
-class RectMask2D : public Component {
+class RectMask2D final : public Component {
   HALFDAY_COMPONENT(RectMask2D, "Engine.RectMask2D")
 };
 

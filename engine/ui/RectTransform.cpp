@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ComponentLookup.h"
 #include "engine/ui/Screen.h"
 
 namespace Engine {
@@ -9,18 +10,14 @@ namespace {
 
 // A root canvas: its own rectangle is the screen divided by its scale factor.
 const Canvas* RootCanvasOn(const GameObject& object) {
-  for (auto& c : object.Components())
-    if (auto* canvas = dynamic_cast<const Canvas*>(c.get()); canvas && canvas->Enabled() && !canvas->IsDestroyed())
-      return canvas->IsRootCanvas() ? canvas : nullptr;
-  return nullptr;
+  const Canvas* canvas = ExactComponent<Canvas>(object);
+  return canvas && canvas->Enabled() && canvas->IsRootCanvas() ? canvas : nullptr;
 }
 
 }  // namespace
 
 RectTransform* RectTransform::Of(const GameObject& object) {
-  for (auto& c : object.Components())
-    if (auto* rect = dynamic_cast<RectTransform*>(c.get()); rect && !rect->IsDestroyed()) return rect;
-  return nullptr;
+  return ExactComponent<RectTransform>(object);
 }
 
 Ref<RectTransform> RectTransform::Ensure(GameObject& object) {
@@ -70,58 +67,81 @@ RectTransform* RectTransform::ParentRectTransform() const {
   return parent ? Of(*parent) : nullptr;
 }
 
-Rect RectTransform::ParentRect() const {
-  if (RootCanvasOn(Owner())) return {0, 0, 0, 0};
-  if (RectTransform* parent = ParentRectTransform()) return parent->GetRect();
-  return {0, 0, 0, 0};
+// Resolves the rectangle (and world matrix, pivot position) of `object` by walking from the
+// top of its chain down once: each rectangle follows from its parent's.
+void RectTransform::Resolve(const GameObject& object, Resolved& out, bool world) {
+  constexpr int kInline = 48;
+  const GameObject* inlineChain[kInline];
+  std::vector<const GameObject*> longChain;
+  int depth = 0;
+  for (const GameObject* o = &object; o; o = o->Parent()) {
+    if (depth < kInline) inlineChain[depth] = o;
+    else {
+      if (longChain.empty()) longChain.assign(inlineChain, inlineChain + kInline);
+      longChain.push_back(o);
+    }
+    ++depth;
+    if (RootCanvasOn(*o)) break;
+  }
+  auto at = [&](int i) { return depth <= kInline ? inlineChain[i] : longChain[static_cast<std::size_t>(i)]; };
+  Rect parentRect{0, 0, 0, 0};
+  Affine2D parentWorld;
+  for (int i = depth - 1; i >= 0; --i) {
+    const GameObject* o = at(i);
+    const Transform& t = o->LocalTransform();
+    const RectTransform* rect = Of(*o);
+    Rect r{0, 0, 0, 0};
+    Affine2D local;
+    Vector2 pivotPosition{0, 0};
+    if (const Canvas* root = RootCanvasOn(*o); root && rect) {
+      float s = root->ScaleFactor();
+      Vector2 size = Screen::Size() * (1.0f / s);
+      r = {-rect->_pivot.x * size.x, -rect->_pivot.y * size.y, size.x, size.y};
+      local = Affine2D::Translation(Mul(rect->_pivot, size) * s) * Affine2D::Scaling(s, s);
+    } else if (rect) {
+      Vector2 size = Mul(rect->_anchorMax - rect->_anchorMin, parentRect.Size()) + rect->_sizeDelta;
+      r = {-rect->_pivot.x * size.x, -rect->_pivot.y * size.y, size.x, size.y};
+      Vector2 anchorReference = Lerp(rect->_anchorMin, rect->_anchorMax, rect->_pivot);
+      pivotPosition = parentRect.Min() + Mul(parentRect.Size(), anchorReference) + rect->_anchoredPosition;
+      if (world) local = Affine2D::FromTransform({pivotPosition.x, pivotPosition.y, 0}, t.LocalRotation, t.LocalScale);
+    } else if (world) {
+      local = Affine2D::FromTransform(t.LocalPosition, t.LocalRotation, t.LocalScale);
+    }
+    if (world) parentWorld = i == depth - 1 ? local : parentWorld * local;
+    if (i == 0) {
+      out.rect = r;
+      out.world = parentWorld;
+      out.pivotPosition = pivotPosition;
+    }
+    parentRect = r;
+  }
 }
 
-Vector2 RectTransform::Size() const {
-  if (const Canvas* root = RootCanvasOn(Owner())) {
-    Vector2 screen = Screen::Size();
-    return screen * (1.0f / root->ScaleFactor());
-  }
-  Vector2 parentSize = ParentRect().Size();
-  return Mul(_anchorMax - _anchorMin, parentSize) + _sizeDelta;
+Rect RectTransform::ParentRect() const {
+  if (RootCanvasOn(Owner()) || !Owner().Parent()) return {0, 0, 0, 0};
+  Resolved parent;
+  Resolve(*Owner().Parent(), parent, false);
+  return Of(*Owner().Parent()) ? parent.rect : Rect{0, 0, 0, 0};
 }
+
+Vector2 RectTransform::Size() const { return GetRect().Size(); }
 
 Rect RectTransform::GetRect() const {
-  Vector2 size = Size();
-  return {-_pivot.x * size.x, -_pivot.y * size.y, size.x, size.y};
+  Resolved resolved;
+  Resolve(Owner(), resolved, false);
+  return resolved.rect;
 }
 
 Vector2 RectTransform::LocalPivotPosition() const {
-  if (RootCanvasOn(Owner())) return {0, 0};
-  Rect parent = ParentRect();
-  Vector2 anchorReference = Lerp(_anchorMin, _anchorMax, _pivot);
-  return parent.Min() + Mul(parent.Size(), anchorReference) + _anchoredPosition;
-}
-
-Affine2D RectTransform::LocalMatrix() const {
-  const Transform& t = Owner().LocalTransform();
-  if (const Canvas* root = RootCanvasOn(Owner())) {
-    float s = root->ScaleFactor();
-    Vector2 size = Size();
-    return Affine2D::Translation(Mul(_pivot, size) * s) * Affine2D::Scaling(s, s);
-  }
-  Vector2 p = LocalPivotPosition();
-  return Affine2D::FromTransform({p.x, p.y, 0}, t.LocalRotation, t.LocalScale);
+  Resolved resolved;
+  Resolve(Owner(), resolved, false);
+  return resolved.pivotPosition;
 }
 
 Affine2D RectTransform::WorldMatrix() const {
-  Affine2D local = LocalMatrix();
-  if (RootCanvasOn(Owner())) return local;
-  GameObject* parent = Owner().Parent();
-  if (!parent) return local;
-  if (RectTransform* parentRect = Of(*parent)) return parentRect->WorldMatrix() * local;
-  // A plain object in between: its kernel transform places the subtree.
-  Affine2D chain;
-  for (GameObject* o = parent; o; o = o->Parent()) {
-    if (RectTransform* r = Of(*o)) return r->WorldMatrix() * chain * local;
-    const Transform& t = o->LocalTransform();
-    chain = Affine2D::FromTransform(t.LocalPosition, t.LocalRotation, t.LocalScale) * chain;
-  }
-  return chain * local;
+  Resolved resolved;
+  Resolve(Owner(), resolved, true);
+  return resolved.world;
 }
 
 std::array<Vector2, 4> RectTransform::GetWorldCorners() const {

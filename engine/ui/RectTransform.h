@@ -14,7 +14,7 @@
 
 namespace Engine {
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
   HALFDAY_COMPONENT(RectTransform, "Engine.RectTransform")
 
  public:
@@ -40,7 +40,6 @@ class RectTransform : public Component {
   Vector2 Size() const;
   // Parent-local position of the pivot.
   Vector2 LocalPivotPosition() const;
-  Affine2D LocalMatrix() const;
   Affine2D WorldMatrix() const;
   // Corners in world coordinates: bottom left, top left, top right, bottom right.
   std::array<Vector2, 4> GetWorldCorners() const;
@@ -67,6 +66,12 @@ class RectTransform : public Component {
   void Wake() override { SyncTransform(); }
 
  private:
+  struct Resolved {
+    Rect rect;
+    Affine2D world;
+    Vector2 pivotPosition;
+  };
+  static void Resolve(const GameObject& object, Resolved& out, bool world);
   void Changed();
 
   Vector2 _anchorMin{0.5f, 0.5f};

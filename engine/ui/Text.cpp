@@ -13,6 +13,10 @@ std::string& DefaultLanguageStorage() {
   static std::string language = "en";
   return language;
 }
+bool SameRequest(const TextRequest& a, const TextRequest& b) {
+  return a.pixelSize == b.pixelSize && a.wrapWidth == b.wrapWidth && a.alignX == b.alignX &&
+         a.lineSpacing == b.lineSpacing && a.language == b.language && a.text == b.text;
+}
 }  // namespace
 
 void Text::SetDefaultLanguage(std::string language) { DefaultLanguageStorage() = std::move(language); }
@@ -66,22 +70,31 @@ TextRequest Text::Request(bool wrapped) const {
   return r;
 }
 
-float Text::PreferredWidth() {
+TextBlock* Text::BlockFor(bool wrapped) {
   UISystem* ui = UISystem::Current();
-  if (!ui || _text.empty()) return 0;
-  return static_cast<float>(ui->Texts().Layout(Request(false))->width) / ScaleFactor();
+  if (!ui || _text.empty()) return nullptr;
+  TextRequest request = Request(wrapped);
+  Remembered& r = _remembered[wrapped ? 1 : 0];
+  if (!r.block || !SameRequest(r.request, request)) {
+    r.block = ui->Texts().Layout(request);
+    r.request = std::move(request);
+  }
+  return r.block.get();
+}
+
+float Text::PreferredWidth() {
+  TextBlock* block = BlockFor(false);
+  return block ? static_cast<float>(block->width) / ScaleFactor() : 0;
 }
 
 float Text::PreferredHeight() {
-  UISystem* ui = UISystem::Current();
-  if (!ui || _text.empty()) return 0;
-  return static_cast<float>(ui->Texts().Layout(Request(true))->height) / ScaleFactor();
+  TextBlock* block = BlockFor(true);
+  return block ? static_cast<float>(block->height) / ScaleFactor() : 0;
 }
 
 int Text::LineCount() {
-  UISystem* ui = UISystem::Current();
-  if (!ui || _text.empty()) return 0;
-  return static_cast<int>(ui->Texts().Layout(Request(true))->lines.size());
+  TextBlock* block = BlockFor(true);
+  return block ? static_cast<int>(block->lines.size()) : 0;
 }
 
 LayoutSizes Text::GetLayoutSizes(int axis) {

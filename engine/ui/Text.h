@@ -41,6 +41,8 @@ class Text : public Graphic, public LayoutElementSource {
 
  private:
   TextRequest Request(bool wrapped) const;
+  // The block for a request, remembered per kind (unwrapped for the preferred width, wrapped).
+  TextBlock* BlockFor(bool wrapped);
   float ScaleFactor() const;
 
   std::string _text;
@@ -50,6 +52,11 @@ class Text : public Graphic, public LayoutElementSource {
   bool _wrap = true;
   float _lineSpacing = 1;
   std::shared_ptr<TextBlock> _block;
+  struct Remembered {
+    TextRequest request;
+    std::shared_ptr<TextBlock> block;
+  };
+  Remembered _remembered[2];
   TextureId _texture = 0;
 };
 

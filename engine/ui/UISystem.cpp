@@ -1,6 +1,7 @@
 #include "engine/ui/UISystem.h"
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ComponentLookup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputEvents.h"
@@ -20,9 +21,7 @@ UISystem* g_current = nullptr;
 
 template <typename T>
 T* Find(const GameObject& object) {
-  for (auto& c : object.Components())
-    if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsActiveAndEnabled()) return t;
-  return nullptr;
+  return EnabledExactComponent<T>(object);
 }
 
 ClipRect ScreenBounds(const RectTransform& rect) {
@@ -56,7 +55,7 @@ void Visit(const GameObject& object, Canvas* layer, bool raycastable, VisitState
   if (auto* canvas = Find<Canvas>(object); canvas && canvas != layer && canvas->OverrideSorting()) return;
   ApplyObject(object, state);
   for (auto& c : object.Components())
-    if (auto* graphic = dynamic_cast<Graphic*>(c.get()); graphic && c->IsActiveAndEnabled())
+    if (Graphic* graphic = Graphic::From(c.get()); graphic && c->IsActiveAndEnabled())
       out.push_back({graphic, layer, state.groups, state.clip, raycastable});
   for (auto& child : object.Children()) Visit(*child, layer, raycastable, state, out);
 }

@@ -28,6 +28,13 @@ TEST(LineBreakTest, ThaiBreaksBetweenWordsNotInsideThem) {
     start = b.offset;
   }
   EXPECT_EQ(words, (std::vector<std::string>{"ฉัน", "ไป", "โรงเรียน", "ทุก", "วัน"}));
+  for (auto& b : breaks) EXPECT_FALSE(b.hard) << "only a line feed forces a break, not a word boundary";
+
+  // Without a width limit Thai lines end only at line feeds.
+  std::string twoLines = "ฉันไปโรงเรียน\nทุกวัน";
+  auto lines = WrapText(twoLines, "th", 0, [](std::string_view s) { return static_cast<float>(s.size()); });
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(twoLines.substr(lines[0].begin, lines[0].end - lines[0].begin), "ฉันไปโรงเรียน");
 }
 
 TEST(LineBreakTest, WrappingEndsLinesOnlyAtBreakOpportunities) {
