@@ -171,8 +171,10 @@ struct FieldInfo {
 template <typename C>
 class FieldList {
  public:
-  template <typename T>
-  FieldList& Add(std::string name, T C::*member) {
+  // member may belong to a base class of C.
+  template <typename T, typename Owner>
+    requires std::is_base_of_v<Owner, C>
+  FieldList& Add(std::string name, T Owner::*member) {
     _fields.push_back(
         {std::move(name),
          [member](Component& c, const nlohmann::json& j, const ObjectResolver& refs) {
