@@ -4,7 +4,8 @@
 //  - Play() builds the graph at once (clip behaviours exist when it returns) but does not
 //    evaluate; Pause() keeps the graph; Stop() destroys it and puts the time back to 0.
 //  - Time moves by clock delta × speed, measured from the last update, Play or Resume, on the
-//    audio clock (DspClock, the default), game time, or not at all (Manual: Evaluate() only).
+//    audio clock (DspClock), game time (the default), or not at all (Manual: Evaluate() only).
+//    Without an audio mixer the audio clock falls back to unscaled time, with a warning.
 //  - Hold (default) keeps the time at the end and evaluates every frame; None stops there.
 //  - A clip that a long frame skips over whole still gets one pass at full weight.
 //  - Calls made from inside a pass (a behaviour stopping the director, seeking, changing the
@@ -115,7 +116,7 @@ class TimelineDirector : public Component {
   double _speed = 1;
   double _clockMark = 0;
   bool _warnedNoMixer = false;
-  DirectorUpdateMode _updateMode = DirectorUpdateMode::DspClock;
+  DirectorUpdateMode _updateMode = DirectorUpdateMode::GameTime;
   DirectorWrapMode _wrapMode = DirectorWrapMode::Hold;
   std::unordered_map<std::string, TrackBinding> _bindings;
   std::unordered_map<std::string, std::weak_ptr<GameObject>> _references;

@@ -41,6 +41,7 @@ class AudioTimeline : public ::testing::Test {
     auto asset = LoadTimelineFile(Fixture("audio.json"), &error);
     EXPECT_TRUE(asset) << error;
     director->SetAsset(asset);
+    director->SetUpdateMode(DirectorUpdateMode::DspClock);
     director->SetBinding("BGM Track", Ref<Component>(music));
     director->SetBinding("SFX Track", Ref<Component>(effects));
     director->SetAudioClipLookup([this](const std::string& name) {
@@ -140,6 +141,20 @@ TEST_F(AudioTimeline, ADriftingSourceIsPutBackInStep) {
   ASSERT_TRUE(music->IsPlaying());
   for (int i = 0; i < 40; ++i) runtime.Tick(1.0 / 60);
   EXPECT_NEAR(music->Time(), ExpectedClipTime(), 0.1);
+}
+
+TEST_F(AudioTimeline, ALoopingClipWrapsAroundItsSound) {
+  auto asset = std::make_shared<TimelineAsset>("loop");
+  asset->AddTrack("Audio", "BGM Track");
+  auto data = std::make_shared<AudioClipAsset>();
+  data->Clip = "ramp";
+  data->Loop = true;
+  asset->AddClip(0, 0, 5, data);
+  director->SetAsset(asset);
+  director->Play();
+  for (int i = 0; i < 210; ++i) Frame();  // 3.5 s into a 3 s sound
+  ASSERT_TRUE(music->IsPlaying());
+  EXPECT_NEAR(music->Time(), director->Time() - 3.0, 1.5 * OneFrame);
 }
 
 TEST_F(AudioTimeline, ClipDataReadsAndWritesItsFields) {

@@ -1,3 +1,4 @@
+#include "engine/audio/AudioMixer.h"
 #include "tests/engine/timeline/TimelineTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -317,6 +318,23 @@ TEST_F(DirectorTest, BindingsAreByOutputNameAndHeldWeakly) {
   EXPECT_EQ(director->Binding("Plain Track").As<TimelineDirector>(), component);
   director->ClearBinding("Plain Track");
   EXPECT_FALSE(director->Binding("Plain Track").IsBound());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DirectorTest, TheAudioClockWithoutAMixerFollowsUnscaledTimeAndSaysSo) {
+  ASSERT_EQ(AudioMixer::Current(), nullptr);
+  TestSupport::LogCapture capture;
+  director->SetAsset(Load("weights.json"));
+  director->SetUpdateMode(DirectorUpdateMode::DspClock);
+  runtime.SetTimeScale(0.5);
+  director->Play();
+  runtime.TickFrames(4, 0.125);
+  EXPECT_EQ(director->Time(), 0.5);
+  EXPECT_EQ(capture.Count(LogLevel::Warning), 1);
+  EXPECT_TRUE(capture.Contains(LogLevel::Warning, "no audio mixer"));
 }
 
 }  // namespace

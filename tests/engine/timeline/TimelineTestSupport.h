@@ -33,10 +33,7 @@ class DirectorTest : public ::testing::Test {
   Engine::Ref<Engine::GameObject> object = Engine::GameObject::Create("Director");
   Engine::Ref<Engine::TimelineDirector> director = object->AddComponent<Engine::TimelineDirector>();
 
-  DirectorTest() {
-    registry.Register(ProbeTrackType(log));
-    director->SetUpdateMode(Engine::DirectorUpdateMode::GameTime);
-  }
+  DirectorTest() { registry.Register(ProbeTrackType(log)); }
 
   std::shared_ptr<Engine::TimelineAsset> Load(const std::string& file) {
     std::string error;
