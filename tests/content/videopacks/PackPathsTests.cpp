@@ -1,0 +1,105 @@
+// Manifest paths, pack addresses, chunk arithmetic and the two small files of the download.
+#include "content/videopacks/ChunkProgress.h"
+#include "content/videopacks/DownloadProgressData.h"
+#include "content/videopacks/PackPaths.h"
+#include "content/videopacks/VideoManifest.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace Halfday::DownloadVideo {
+namespace {
+
+TEST(PackPaths, ManifestPathsThatCouldLeaveVideosAreRefused) {
+  struct Case {
+    const char* path;
+    bool safe;
+  };
+  for (auto c : std::initializer_list<Case>{{"r720/ep1.zip", true},
+                                            {"r720/season 1/ep#1?.zip", true},
+                                            {"ep1.zip", true},
+                                            {"r720/../../evil.zip", false},
+                                            {"r720/a/../b.zip", false},
+                                            {"r720/", false},
+                                            {"/abs/x.zip", false},
+                                            {"r720//x.zip", false},
+                                            {"r720/a\\..\\x.zip", false},
+                                            {"r720/c:x.zip", false},
+                                            {"r720/x\n.zip", false},
+                                            {"r720/.zip", false},
+                                            {"r720/noext", false},
+                                            {"", false}}) {
+    EXPECT_EQ(IsSafeManifestPath(c.path), c.safe) << c.path;
+  }
+}
+
+TEST(PackPaths, LocalPlacesAndAddresses) {
+  EXPECT_EQ(StripResolutionFolder("r720/season/ep.zip"), "season/ep.zip");
+  EXPECT_EQ(StripResolutionFolder("ep.zip"), "ep.zip");
+  EXPECT_EQ(GetZipLocalPath("/d", "season/ep.zip"), std::filesystem::path("/d/Videos/season/ep.zip"));
+  // Every ".zip" goes, also one in the middle of a name.
+  EXPECT_EQ(GetExtractPath("/d", "a.zip.b.zip"), std::filesystem::path("/d/Videos/a.b"));
+  EXPECT_EQ(BuildPackUrl("http://h/x/videos_zip_manifest.json?sig=1", "r720/a b#?.zip"),
+            "http://h/x/r720/a%20b%23%3F.zip?sig=1");
+  EXPECT_EQ(MetaPathOf("/d/Videos/a.zip"), std::filesystem::path("/d/Videos/a.zip.meta"));
+  EXPECT_EQ(WorkerTempPathOf("/d/Videos/a.zip", 2), std::filesystem::path("/d/Videos/a.zip.worker_2.tmp"));
+}
+
+TEST(PackPaths, ChunkArithmetic) {
+  const std::int64_t C = BASE_CHUNK_SIZE;
+  EXPECT_EQ(ChunkCount(C), 1);
+  EXPECT_EQ(ChunkCount(C + 1), 2);
+  EXPECT_EQ(ChunkLength(1, C + 1), 1);
+  EXPECT_EQ(ChunkCount(23 * 1024 * 1024), 5);
+  EXPECT_EQ(ChunkLength(4, 23 * 1024 * 1024), 3 * 1024 * 1024);
+  EXPECT_EQ(ChunkLastByte(1, 23 * 1024 * 1024), 2 * C - 1);
+}
+
+TEST(PackPaths, ABitmapOfAnotherFileOrABrokenOneReadsAsEmpty) {
+  auto dir = std::filesystem::temp_directory_path() / ("halfday-meta-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto meta = dir / "a.zip.meta";
+  ASSERT_TRUE(SaveChunkProgress(meta, {0, 2}));
+  EXPECT_EQ(LoadChunkProgress(meta, 3), (std::set<int>{0, 2}));
+  EXPECT_TRUE(LoadChunkProgress(meta, 2).empty());  // chunk 2 does not exist in a 2-chunk zip
+  for (const char* text : {"", "{", "[]", R"({"completedChunks":"x"})", R"({"other":[1]})", R"({"completedChunks":[-1]})"}) {
+    std::ofstream(meta, std::ios::trunc) << text;
+    EXPECT_TRUE(LoadChunkProgress(meta, 5).empty()) << text;
+  }
+  EXPECT_TRUE(LoadChunkProgress(dir / "missing.meta", 5).empty());
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PackPaths, ProgressFileRoundTripsAndRefusesWrongTypes) {
+  DownloadProgressData data{"r720", {"b.zip", "a.zip"}, {"a.zip"}, true};
+  auto text = ProgressToJson(data);
+  EXPECT_LT(text.find("selected_resolution"), text.find("completed"));
+  auto back = ParseProgress(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->completed, data.completed);
+  EXPECT_TRUE(back->completed_all);
+  auto partial = ParseProgress(R"({"selected_resolution":"r360"})");
+  ASSERT_TRUE(partial);
+  EXPECT_TRUE(partial->completed.empty());
+  EXPECT_FALSE(ParseProgress(R"({"completed":"a"})"));
+  EXPECT_FALSE(ParseProgress("not json"));
+}
+
+TEST(PackPaths, ManifestParsing) {
+  auto m = ParseManifest(R"({"generated_at":"x","videos":{"r720":{"resolution":720,"total_size":-5,
+      "files":[{"name":"a.zip","path":"r720/a.zip","size":10}]},"r320":{"resolution":320}}})");
+  ASSERT_TRUE(m && m->videos);
+  const ResolutionGroup* g = m->videos->Find("r720");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->total_size, 0);  // a negative total counts as nothing
+  EXPECT_EQ(g->files.at(0).path, "r720/a.zip");
+  EXPECT_EQ(g->Key(), "r720");
+  EXPECT_EQ(m->videos->Find("r320"), nullptr);
+  EXPECT_FALSE(ParseManifest(R"({"videos":{"r720":{"resolution":"high"}}})"));
+  EXPECT_FALSE(ParseManifest("[]"));
+}
+
+}  // namespace
+}  // namespace Halfday::DownloadVideo
