@@ -107,6 +107,7 @@ void TimelineDirector::Stop() {
 void TimelineDirector::Evaluate() {
   if (DeferIfInPass([this] { Evaluate(); })) return;
   if (!_asset) return;
+  const auto keepAlive = shared_from_this();
   RunPass(FrameType::Evaluate, _time, _time, 0);
 }
 
@@ -183,6 +184,8 @@ void TimelineDirector::ResetClock() {
 
 void TimelineDirector::Update() {
   if (_state != PlayState::Playing || _updateMode == DirectorUpdateMode::Manual || !_asset) return;
+  // A behaviour may destroy the director's object; it stays in memory until this call is over.
+  const auto keepAlive = shared_from_this();
   const double now = ClockNow();
   const double delta = std::max(0.0, now - _clockMark) * _speed;
   _clockMark = now;
@@ -211,8 +214,17 @@ void TimelineDirector::RunDeferred() {
 
 void TimelineDirector::OnDestroy() {
   _deferred.clear();
-  _stopRequested = false;
-  DestroyGraph();
+  if (_passDepth > 0) {
+    // Destroyed from inside a pass: the graph goes once the pass is over.
+    _stopRequested = true;
+    _deferred.push_back([this] {
+      _stopRequested = false;
+      DestroyGraph();
+    });
+  } else {
+    _stopRequested = false;
+    DestroyGraph();
+  }
   _state = PlayState::Stopped;
 }
 

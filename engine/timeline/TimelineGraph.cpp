@@ -62,16 +62,19 @@ TimelineGraph::TimelineGraph(TimelineDirector& director, const TimelineAsset& as
     track.Active.assign(n, 0);
 
     // Overlaps on one track become blends: the later clip ramps in over the overlap, the
-    // earlier one out.
-    for (std::size_t i = 0; i < n; ++i)
-      for (std::size_t j = 0; j < n; ++j) {
-        if (i == j) continue;
-        const bool jFirst = clips[j].Start < clips[i].Start || (clips[j].Start == clips[i].Start && j < i);
-        if (!jFirst || clips[j].End() <= clips[i].Start) continue;
-        const double overlap = std::min(clips[j].End(), clips[i].End()) - clips[i].Start;
-        track.Clips[i].BlendIn = std::max(track.Clips[i].BlendIn, overlap);
-        track.Clips[j].BlendOut = std::max(track.Clips[j].BlendOut, overlap);
+    // earlier one out. Sorted by start, each clip meets only the clips that begin inside it.
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return clips[a].Start < clips[b].Start; });
+    for (std::size_t k = 0; k < n; ++k) {
+      const TimelineClip& first = clips[order[k]];
+      for (std::size_t m = k + 1; m < n && clips[order[m]].Start < first.End(); ++m) {
+        const TimelineClip& later = clips[order[m]];
+        const double overlap = std::min(first.End(), later.End()) - later.Start;
+        track.Clips[order[m]].BlendIn = std::max(track.Clips[order[m]].BlendIn, overlap);
+        track.Clips[order[k]].BlendOut = std::max(track.Clips[order[k]].BlendOut, overlap);
       }
+    }
 
     Guarded(_assetName, track.Data.Name, [&] {
       if (type->CreateMixer) track.Mixer = type->CreateMixer(director, track.Data);

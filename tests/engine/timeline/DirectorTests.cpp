@@ -338,3 +338,45 @@ TEST_F(DirectorTest, TheAudioClockWithoutAMixerFollowsUnscaledTimeAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DirectorTest, ADirectorDestroyedFromInsideItsPassLetsTheGraphGoAfterIt) {
+  director->SetAsset(Load("stop_in_pass.json"));
+  log->OnClipFrame = [&](TimelineDirector& d, const std::string& label) {
+    if (label == "Stopper") GameObject::DestroyImmediate(d.OwnerRef());
+  };
+  std::weak_ptr<TimelineDirector> weak = director;
+  director->Play();
+  director.reset();  // only the object holds it now
+  runtime.Tick(0.25);
+  EXPECT_TRUE(weak.expired());
+  EXPECT_EQ(log->Count("mix First Track"), 1);
+  EXPECT_EQ(log->Count("mix Second Track"), 0);
+  EXPECT_EQ(log->Count("destroy Later"), 1);
+}
+
+TEST_F(DirectorTest, AThrowingMixerIsLoggedAndTheOtherTracksRunOn) {
+  struct ThrowingMixer : TrackMixer {
+    void ProcessFrame(const MixerFrame&) override { throw std::runtime_error("mixer fault"); }
+  };
+  TrackType thrower;
+  thrower.Kind = "Thrower";
+  thrower.NewClip = [this] { return ProbeTrackType(log).NewClip(); };
+  thrower.CreateMixer = [](TimelineDirector&, const TimelineTrack&) { return std::make_unique<ThrowingMixer>(); };
+  registry.Register(thrower);
+  auto asset = std::make_shared<TimelineAsset>("faulty", &registry);
+  asset->AddTrack("Thrower", "Broken Track");
+  asset->AddTrack("Probe", "Sound Track");
+  asset->AddClip(0, 0, 1);
+  asset->AddClip(1, 0, 1);
+
+  TestSupport::LogCapture capture;
+  director->SetAsset(asset);
+  director->Play();
+  runtime.TickFrames(3, 0.1);
+  EXPECT_EQ(log->Count("mix Sound Track"), 3);
+  EXPECT_TRUE(capture.Contains(LogLevel::Error, "track 'Broken Track': mixer fault"));
+}
+
+}  // namespace
