@@ -3,6 +3,7 @@
 
 #include "engine/render/PngFile.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/InputEvents.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UITweens.h"
 
 #include <filesystem>
 #include <fstream>
@@ -247,6 +249,24 @@ TEST_F(WidgetTest, CanvasScalerMatchesTheReferenceResolution) {
   scaler->matchWidthOrHeight = 1;
   scaler->Apply();
   EXPECT_FLOAT_EQ(canvas->GetComponent<Canvas>()->ScaleFactor(), 1);  // 600 / 600
+}
+
+TEST_F(WidgetTest, UiTweensFadeGroupsAndStopWithTheirComponent) {
+  auto canvas = MakeCanvas("Canvas");
+  auto group = canvas->AddComponent<CanvasGroup>();
+  bool done = false;
+  UITweens::Fade(group, 0, 0.5).OnComplete([&] { done = true; });
+  runtime.TickFrames(40, 0.025);
+  EXPECT_FLOAT_EQ(group->Alpha(), 0);
+  EXPECT_TRUE(done);
+
+  auto image = MakeImage("Image", canvas, {0, 0, 10, 10});
+  auto tween = UITweens::Colour(image, {1, 0, 0, 1}, 1.0);
+  runtime.TickFrames(5, 0.05);
+  EXPECT_LT(image->GetColor().g, 1);
+  GameObject::DestroyImmediate(image->OwnerRef());
+  runtime.TickFrames(30, 0.05);  // no use of the destroyed graphic, no completion
+  EXPECT_FALSE(tween.IsComplete());
 }
 
 }  // namespace
