@@ -61,8 +61,8 @@ void TimelineDirector::Play() {
   BuildGraphIfNeeded();
   _state = PlayState::Playing;
   ResetClock();
-  RunDeferred();
-  _played.OnNext();
+  RunDeferred();  // calls the clips made while they were built
+  if (_state == PlayState::Playing) _played.OnNext();
 }
 
 void TimelineDirector::Pause() {
