@@ -1,0 +1,243 @@
+#include "engine/video/VideoDecodeThread.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+namespace {
+constexpr int MaxDroppedInARow = 5;
+}  // namespace
+
+VideoDecodeThread::VideoDecodeThread(std::string pathOrUrl, int capacity, bool loadAudio, VideoOutputTarget output)
+    : _path(std::move(pathOrUrl)), _capacity(std::size_t(std::max(2, capacity))), _loadAudio(loadAudio), _output(output) {
+  _thread = std::thread([this] { Run(); });
+}
+
+VideoDecodeThread::~VideoDecodeThread() {
+  {
+    std::lock_guard lock(_lock);
+    _quit = true;
+  }
+  _wake.notify_all();
+  _thread.join();
+}
+
+VideoDecodeThread::Status VideoDecodeThread::GetStatus() const {
+  std::lock_guard lock(_lock);
+  return _status;
+}
+
+VideoStreamInfo VideoDecodeThread::Info() const {
+  std::lock_guard lock(_lock);
+  return _info;
+}
+
+std::shared_ptr<AudioClip> VideoDecodeThread::Audio() const {
+  std::lock_guard lock(_lock);
+  return _audio;
+}
+
+std::string VideoDecodeThread::Error() const {
+  std::lock_guard lock(_lock);
+  return _error;
+}
+
+std::optional<double> VideoDecodeThread::FrontTime() const {
+  std::lock_guard lock(_lock);
+  if (_queue.empty()) return std::nullopt;
+  return _queue.front().StreamTime;
+}
+
+std::optional<double> VideoDecodeThread::BackTime() const {
+  std::lock_guard lock(_lock);
+  if (_queue.empty()) return std::nullopt;
+  return _queue.back().StreamTime;
+}
+
+QueuedFrame VideoDecodeThread::Pop() {
+  QueuedFrame frame;
+  {
+    std::lock_guard lock(_lock);
+    if (_queue.empty()) return frame;
+    frame = std::move(_queue.front());
+    _queue.pop_front();
+  }
+  _wake.notify_all();
+  return frame;
+}
+
+std::size_t VideoDecodeThread::Queued() const {
+  std::lock_guard lock(_lock);
+  return _queue.size();
+}
+
+bool VideoDecodeThread::Ended() const {
+  std::lock_guard lock(_lock);
+  return _ended;
+}
+
+double VideoDecodeThread::EndTime() const {
+  std::lock_guard lock(_lock);
+  return _endTime;
+}
+
+void VideoDecodeThread::Recycle(PixelImage image) {
+  if (image.pixels.empty()) return;
+  std::lock_guard lock(_lock);
+  if (_pool.size() < 2) _pool.push_back(std::move(image));
+}
+
+void VideoDecodeThread::SeekToTime(double seconds) {
+  {
+    std::lock_guard lock(_lock);
+    ++_generation;
+    _seekByFrame = false;
+    _seekTime = std::max(0.0, seconds);
+    for (auto& f : _queue)
+      if (_pool.size() < 2) _pool.push_back(std::move(f.Image));
+    _queue.clear();
+    _ended = false;
+    _dropBefore = -1e300;
+  }
+  _wake.notify_all();
+}
+
+void VideoDecodeThread::SeekToFrame(std::int64_t index) {
+  {
+    std::lock_guard lock(_lock);
+    ++_generation;
+    _seekByFrame = true;
+    _seekFrame = std::max<std::int64_t>(0, index);
+    for (auto& f : _queue)
+      if (_pool.size() < 2) _pool.push_back(std::move(f.Image));
+    _queue.clear();
+    _ended = false;
+    _dropBefore = -1e300;
+  }
+  _wake.notify_all();
+}
+
+void VideoDecodeThread::SetLoop(bool loop) {
+  {
+    std::lock_guard lock(_lock);
+    _loop = loop;
+  }
+  _wake.notify_all();
+}
+
+void VideoDecodeThread::SetOutput(const VideoOutputTarget& output) {
+  std::lock_guard lock(_lock);
+  _output = output;
+}
+
+void VideoDecodeThread::SetDropBefore(double streamTime) {
+  std::lock_guard lock(_lock);
+  _dropBefore = streamTime;
+}
+
+void VideoDecodeThread::Run() {
+  std::string error;
+  std::unique_ptr<VideoDecoder> decoder = VideoDecoder::Open(_path, error);
+  std::shared_ptr<AudioClip> audio;
+  if (decoder && _loadAudio && decoder->Info().AudioTrackCount > 0) {
+    AudioClipOptions options;
+    options.Mode = AudioClipLoadMode::Stream;
+    std::string audioError;
+    audio = AudioClip::Load(VideoDecoder::LocalPath(_path, audioError), _path, options, &audioError);
+  }
+  {
+    std::lock_guard lock(_lock);
+    if (!decoder) {
+      _status = Status::Failed;
+      _error = error;
+      return;
+    }
+    _info = decoder->Info();
+    _audio = std::move(audio);
+    _status = Status::Open;
+  }
+  DecodeLoop(*decoder);
+}
+
+void VideoDecodeThread::DecodeLoop(VideoDecoder& decoder) {
+  const double frameDuration = 1.0 / decoder.Info().FrameRate;
+  std::uint32_t generation = 0;
+  double lapOffset = 0;
+  int lap = 0;
+  double lastEnd = -1;  // where the last decoded frame of this lap ends, in the file
+  int dropped = 0;
+  DecodedFrame frame;
+  for (;;) {
+    VideoOutputTarget output;
+    double dropBefore;
+    {
+      std::unique_lock lock(_lock);
+      _wake.wait(lock, [&] {
+        return _quit || _generation != generation || (!_ended && _queue.size() < _capacity);
+      });
+      if (_quit) return;
+      if (_generation != generation) {
+        generation = _generation;
+        const bool byFrame = _seekByFrame;
+        const double seekTime = _seekTime;
+        const std::int64_t seekFrame = _seekFrame;
+        lock.unlock();
+        const bool ok = byFrame ? decoder.SeekToFrame(seekFrame) : decoder.SeekToTime(seekTime);
+        lock.lock();
+        if (!ok && generation == _generation) {
+          _error = decoder.Error();
+          _ended = true;
+        }
+        lapOffset = 0;
+        lap = 0;
+        lastEnd = -1;
+        continue;
+      }
+      output = _output;
+      dropBefore = _dropBefore;
+      if (frame.Image.pixels.empty() && !_pool.empty()) {
+        frame.Image = std::move(_pool.back());
+        _pool.pop_back();
+      }
+    }
+    const VideoStreamInfo& info = decoder.Info();
+    decoder.SetOutput(output.Width > 0 && output.Height > 0
+                          ? FitVideo(info.Width, info.Height, output.Width, output.Height, output.Mode)
+                          : VideoOutputGeometry{});
+    // A frame is late when the one after it is already due.
+    // A decoder slower than the clock still shows every few frames, late.
+    const double convertFrom = dropped >= MaxDroppedInARow ? -1e300 : dropBefore - lapOffset - frameDuration;
+    const VideoDecoder::Result result = decoder.Next(frame, convertFrom);
+    std::lock_guard lock(_lock);
+    if (_generation != generation) continue;  // a seek came in meanwhile; its frames start over
+    if (result == VideoDecoder::Result::Frame) {
+      lastEnd = frame.Time + frameDuration;
+      if (!frame.HasPicture) {
+        ++dropped;
+        continue;
+      }
+      dropped = 0;
+      QueuedFrame queued;
+      queued.Index = frame.Index;
+      queued.Time = frame.Time;
+      queued.StreamTime = lapOffset + frame.Time;
+      queued.Lap = lap;
+      queued.Image = std::move(frame.Image);
+      frame.Image = PixelImage();
+      _queue.push_back(std::move(queued));
+      continue;
+    }
+    if (result == VideoDecoder::Result::Ended && _loop && lastEnd > 0) {
+      lapOffset += lastEnd;
+      ++lap;
+      lastEnd = -1;
+      if (decoder.SeekToFrame(0)) continue;
+    }
+    if (result == VideoDecoder::Result::Failed || (result == VideoDecoder::Result::Ended && _loop))
+      _error = decoder.Error();
+    _ended = true;
+    _endTime = lapOffset + std::max(0.0, lastEnd);
+  }
+}
+
+}  // namespace Engine
