@@ -4,6 +4,7 @@
 #include "content/loader/AssetLoaderHandle.h"
 #include "core/pools/ObjectPoolManager.h"
 #include "core/sceneflow/SceneFlow.h"
+#include "core/ui/UIManager.h"
 #include "engine/kernel/Log.h"
 
 namespace Halfday {
@@ -19,11 +20,7 @@ void PreloadSceneHandle::Dispose() {
   OnPreloadSceneCompleted().OnNext(Engine::Unit{});
 }
 
-void PreloadSceneHandle::SetClearScreens(std::function<void()> clearScreens) { _clearScreens = std::move(clearScreens); }
-
-void PreloadSceneHandle::ClearScreens() {
-  if (_clearScreens) _clearScreens();
-}
+void PreloadSceneHandle::ClearScreens() { UIManager::Clear(); }
 
 Engine::Task<void> PreloadSceneHandle::ShowFader(std::string who) {
   try {

@@ -39,11 +39,8 @@ class PreloadSceneHandle : public std::enable_shared_from_this<PreloadSceneHandl
   virtual std::string_view Name() const = 0;
   std::size_t SubscriptionCount() const { return _disposables.size(); }
 
-  // Empties the registry of live screens; the screen framework installs it. Until then, and
-  // in tests that do not set one, clearing does nothing.
-  static void SetClearScreens(std::function<void()> clearScreens);
-
-  // Shared steps, also used by the switch manager.
+  // Shared steps, also used by the switch manager. ClearScreens empties the registry of live
+  // screens.
   static void ClearScreens();
   // Shows the fader canvas and waits until it has faded in; the fader is taken down again if
   // the transition fails. A fader that cannot be shown is logged and skipped.
@@ -78,7 +75,6 @@ class PreloadSceneHandle : public std::enable_shared_from_this<PreloadSceneHandl
   void Abandon();
 
   std::string _step = "start";
-  static inline std::function<void()> _clearScreens;
   // Faders shown by the transition under way; they end themselves on completion.
   static inline std::vector<std::weak_ptr<Engine::Component>> _openFaders;
 };

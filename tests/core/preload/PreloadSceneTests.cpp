@@ -8,6 +8,9 @@
 #include "core/preload/PreloadSceneTimeline.h"
 #include "core/preload/SceneSwitchManager.h"
 #include "core/sceneflow/SceneFlow.h"
+#include "core/ui/UIManager.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "devices/settings/GameSettings.h"
 #include "engine/content/BuiltinResources.h"
 #include "engine/kernel/Runtime.h"
@@ -25,6 +28,10 @@ using namespace Halfday;
 namespace {
 
 // The loading screen's part here: shown over every scene, gone when the transition completes.
+class PlayScreen : public BaseUI {
+  HALFDAY_COMPONENT(PlayScreen, "Tests.PlayScreen")
+};
+
 class Fader : public Component, public IUISceneLoader {
   HALFDAY_COMPONENT(Fader, "Tests.Fader")
  public:
@@ -34,7 +41,7 @@ class Fader : public Component, public IUISceneLoader {
 
  protected:
   void Wake() override {
-    Log::Info("test fader shown");
+    Log::Info("test fader shown over {} screens", UIManager::Instance()->UICollection().size());
     Runtime::Current().Scenes().KeepAlive(OwnerRef());
     PreloadSceneHandle::OnPreloadSceneCompleted().Subscribe([this](Unit) { GameObject::Destroy(OwnerRef()); }).AddTo(*this);
   }
@@ -66,11 +73,9 @@ struct PreloadTest : ::testing::Test {
     GameSettings::Instance();
     auto core = flow->PreloadCoreScene();
     RunUntil([&] { return core.IsDone(); });
-    PreloadSceneHandle::SetClearScreens([] { Log::Info("test clear screens"); });
     PreloadSceneHandle::OnPreloadSceneCompleted().Subscribe([this](Unit) { ++completions; }).AddTo(subscriptions);
   }
   void TearDown() override {
-    PreloadSceneHandle::SetClearScreens(nullptr);
     subscriptions.Clear();
     flow.reset();
     runtime->Shutdown();
@@ -122,9 +127,14 @@ struct PreloadTest : ::testing::Test {
 
 TEST_F(PreloadTest, BackToTheMainMenuFromPlayRunsItsStepsInOrderAndCompletesOnce) {
   EnterPlay();
+  auto screen = GameObject::Create("PlayScreen");
+  screen->AddComponent<Canvas>();
+  screen->AddComponent<CanvasGroup>();
+  screen->AddComponent<PlayScreen>();
+  ASSERT_EQ(UIManager::Instance()->UICollection().size(), 1u);
   Launch(std::make_shared<PreloadSceneMainMenu>());
   RunUntil([&] { return completions > 0; });
-  EXPECT_LT(At("test clear screens"), At("test fader shown"));
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "test fader shown over 0 screens"));  // cleared first
   EXPECT_LT(At("test fader shown"), At("objectpool dispose"));
   EXPECT_LT(At("objectpool dispose"), At("to remove loaderdata count : 1"));
   EXPECT_LT(At("to remove loaderdata count"), At("SwitchToScene MainMenu"));
@@ -193,7 +203,7 @@ TEST_F(PreloadTest, ReloadOfPlayWithASlowSceneLoadStartsPlayAfterItsSceneIsActiv
   Log::RemoveSink(sink);
   EXPECT_EQ(playActiveAtCompletion, std::vector<bool>{true});
   EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
-                          [](auto& l) { return l.text == "test fader shown"; }),
+                          [](auto& l) { return l.text.starts_with("test fader shown"); }),
             2);
   runtime->Tick();
   EXPECT_EQ(FadersAlive(), 0);  // both faders end on the one completion
