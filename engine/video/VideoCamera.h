@@ -7,6 +7,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/video/VideoAspectRatio.h"
 
+#include <memory>
 #include <vector>
 
 namespace Engine {
@@ -26,6 +27,8 @@ class VideoCamera final : public Renderer {
   explicit VideoCamera(Renderer& inner) : _inner(inner) {}
 
   Renderer& Inner() const { return _inner; }
+  // Expires with the camera: players that outlive it leave it (and its textures) alone.
+  std::weak_ptr<const void> Lifetime() const { return _lifetime; }
   // The layer is read at each frame; its owner keeps it alive until RemoveLayer.
   void AddLayer(const VideoCameraLayer& layer);
   void RemoveLayer(const VideoCameraLayer& layer);
@@ -47,6 +50,7 @@ class VideoCamera final : public Renderer {
  private:
   void DrawPlane(VideoCameraPlane plane);
   Renderer& _inner;
+  std::shared_ptr<const void> _lifetime = std::make_shared<int>(0);
   std::vector<const VideoCameraLayer*> _layers;
   bool _nearDrawn = true;
 };

@@ -208,7 +208,7 @@ void VideoDecodeThread::DecodeLoop(VideoDecoder& decoder) {
     // A decoder slower than the clock still shows every few frames, late.
     const double convertFrom = dropped >= MaxDroppedInARow ? -1e300 : dropBefore - lapOffset - frameDuration;
     const VideoDecoder::Result result = decoder.Next(frame, convertFrom);
-    std::lock_guard lock(_lock);
+    std::unique_lock lock(_lock);
     if (_generation != generation) continue;  // a seek came in meanwhile; its frames start over
     if (result == VideoDecoder::Result::Frame) {
       lastEnd = frame.Time + frameDuration;
@@ -231,7 +231,10 @@ void VideoDecodeThread::DecodeLoop(VideoDecoder& decoder) {
       lapOffset += lastEnd;
       ++lap;
       lastEnd = -1;
-      if (decoder.SeekToFrame(0)) continue;
+      lock.unlock();
+      const bool rewound = decoder.SeekToFrame(0);
+      lock.lock();
+      if (rewound || _generation != generation) continue;
     }
     if (result == VideoDecoder::Result::Failed || (result == VideoDecoder::Result::Ended && _loop))
       _error = decoder.Error();

@@ -14,7 +14,7 @@ namespace {
 constexpr double TimeEpsilon = 1e-6;
 }  // namespace
 
-VideoPlayer::~VideoPlayer() = default;
+VideoPlayer::~VideoPlayer() { DetachLayer(); }
 
 void VideoPlayer::SetSource(VideoSource source) {
   if (source == _source) return;
@@ -171,7 +171,7 @@ void VideoPlayer::OnDisable() { Stop(); }
 
 void VideoPlayer::OnDestroy() {
   Stop();
-  if (_ownTexture && _ownTextureRenderer) _ownTextureRenderer->DestroyTexture(_ownTexture);
+  if (_ownTexture && CameraAlive()) _camera->Inner().DestroyTexture(_ownTexture);
   _ownTexture = 0;
   if (Alive(_directAudioObject)) GameObject::Destroy(_directAudioObject);
 }
@@ -379,12 +379,12 @@ void VideoPlayer::SetRenderMode(VideoRenderMode mode) {
 }
 
 void VideoPlayer::SetTargetCamera(VideoCamera* camera) {
-  if (camera == _camera) return;
+  if (camera == _camera && CameraAlive()) return;
   DetachLayer();
-  if (_ownTexture && _ownTextureRenderer) _ownTextureRenderer->DestroyTexture(_ownTexture);
+  if (_ownTexture && CameraAlive()) _camera->Inner().DestroyTexture(_ownTexture);
   _ownTexture = 0;
-  _ownTextureRenderer = nullptr;
   _camera = camera;
+  _cameraLifetime = camera ? camera->Lifetime() : std::weak_ptr<const void>();
   UploadFrame();
 }
 
@@ -417,7 +417,7 @@ void VideoPlayer::UpdateOutputGeometry() {
 }
 
 void VideoPlayer::DetachLayer() {
-  if (_camera && _layerAttached) _camera->RemoveLayer(_layer);
+  if (CameraAlive() && _layerAttached) _camera->RemoveLayer(_layer);
   _layerAttached = false;
 }
 
@@ -431,7 +431,7 @@ void VideoPlayer::UploadFrame() {
     if (int(size.x) == image.width && int(size.y) == image.height) _targetRenderer->UpdateTexture(_targetTexture, image);
     return;
   }
-  if (!_camera) return;
+  if (!CameraAlive()) return;
   Renderer& renderer = _camera->Inner();
   const Vector2 size = _ownTexture ? renderer.TextureSize(_ownTexture) : Vector2{};
   if (_ownTexture && int(size.x) == image.width && int(size.y) == image.height) {
@@ -439,7 +439,6 @@ void VideoPlayer::UploadFrame() {
   } else {
     if (_ownTexture) renderer.DestroyTexture(_ownTexture);
     _ownTexture = renderer.CreateTexture(image);
-    _ownTextureRenderer = &renderer;
   }
   _layer.Texture = _ownTexture;
   _layer.VideoWidth = image.width;

@@ -98,7 +98,7 @@ class VideoPlayer : public Component {
   // Output.
   VideoRenderMode RenderMode() const { return _renderMode; }
   void SetRenderMode(VideoRenderMode mode);
-  VideoCamera* TargetCamera() const { return _camera; }
+  VideoCamera* TargetCamera() const { return CameraAlive() ? _camera : nullptr; }
   void SetTargetCamera(VideoCamera* camera);
   float TargetCameraAlpha() const { return _layer.Alpha; }
   void SetTargetCameraAlpha(float alpha) { _layer.Alpha = alpha; }
@@ -154,6 +154,7 @@ class VideoPlayer : public Component {
   void UploadFrame();
   void SeekInternal(double seconds, std::int64_t frame);
   void DetachLayer();
+  bool CameraAlive() const { return _camera && !_cameraLifetime.expired(); }
 
   VideoSource _source = VideoSource::VideoClip;
   std::shared_ptr<const VideoClip> _clip;
@@ -182,10 +183,10 @@ class VideoPlayer : public Component {
 
   VideoRenderMode _renderMode = VideoRenderMode::CameraFarPlane;
   VideoCamera* _camera = nullptr;
+  std::weak_ptr<const void> _cameraLifetime;
   VideoCameraLayer _layer;
   bool _layerAttached = false;
-  TextureId _ownTexture = 0;
-  Renderer* _ownTextureRenderer = nullptr;
+  TextureId _ownTexture = 0;  // made in the camera's renderer
   Renderer* _targetRenderer = nullptr;
   TextureId _targetTexture = 0;
 
