@@ -185,6 +185,23 @@ class FieldList {
          }});
     return *this;
   }
+  // A value read and written through accessors, for components that keep invariants in their
+  // setters (clamping, dirty marks).
+  template <typename T>
+  FieldList& AddProperty(std::string name, std::function<T(const C&)> get, std::function<void(C&, T)> set) {
+    _fields.push_back({std::move(name),
+                       [set](Component& c, const nlohmann::json& j, const ObjectResolver& refs) {
+                         T value{};
+                         FieldCodec<T>::Read(j, value, refs);
+                         set(static_cast<C&>(c), std::move(value));
+                       },
+                       [get, set](const Component& from, Component& to, const CloneMap& map) {
+                         T value{};
+                         FieldCodec<T>::Copy(get(static_cast<const C&>(from)), value, map);
+                         set(static_cast<C&>(to), std::move(value));
+                       }});
+    return *this;
+  }
   std::vector<FieldInfo> Take() { return std::move(_fields); }
 
  private:
