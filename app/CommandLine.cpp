@@ -3,7 +3,8 @@
 #include <charconv>
 
 const char* const kUsage =
-    "usage: halfday [--headless] [--frames N] [--data-dir DIR] [--assets-dir DIR] [SCENE]\n";
+    "usage: halfday [--headless] [--frames N] [--data-dir DIR] [--assets-dir DIR]\n"
+    "               [--manifest-url URL] [SCENE]\n";
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
   CommandLine line;
@@ -35,6 +36,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       const std::string* v = value("--assets-dir");
       if (!v) return std::nullopt;
       line.AssetsDir = *v;
+    } else if (a == "--manifest-url") {
+      const std::string* v = value("--manifest-url");
+      if (!v) return std::nullopt;
+      line.ManifestUrl = *v;
     } else if (!a.empty() && a[0] == '-') {
       error = "unknown option " + a;
       return std::nullopt;

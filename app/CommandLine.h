@@ -11,6 +11,7 @@ struct CommandLine {
   std::string DataDir;
   std::string AssetsDir;
   std::string Scene = "Starter";
+  std::string ManifestUrl;  // the video pack server's manifest; empty: none
 };
 
 // nullopt with error set when the arguments are wrong.

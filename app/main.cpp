@@ -1,11 +1,13 @@
 // halfday: loads the start-up scene (or the one named) and runs the frame loop, in a window
 // or, with --headless, without one (the UI still lays out and builds its draw lists).
 #include "app/CommandLine.h"
+#include "content/videopacks/DownloadVideoHandle.h"
 #include "engine/backends/headless/HeadlessBackend.h"
 #include "engine/backends/sdl/SdlBackend.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/kernel/SceneData.h"
+#include "engine/net/NetworkReachability.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/ui/UISystem.h"
 
@@ -25,6 +27,10 @@ int main(int argc, char** argv) {
   options.Application.AssetsDir = line->AssetsDir;
   options.Application.WriteLogFile = true;
   Engine::Runtime runtime(options);
+  if (!line->ManifestUrl.empty()) {
+    Halfday::DownloadVideo::DownloadVideoHandle::DefaultManifestUrl = line->ManifestUrl;
+    Engine::Network::SetConfiguredServer(line->ManifestUrl);
+  }
 
   std::unique_ptr<Engine::SdlBackend> window;
   std::unique_ptr<Engine::NullRenderer> nullRenderer;

@@ -466,7 +466,14 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
 };
 
 DownloadVideoHandle::DownloadVideoHandle() : _core(std::make_shared<Core>()) {}
-DownloadVideoHandle::~DownloadVideoHandle() { _core->CancelDownload(); }
+DownloadVideoHandle::~DownloadVideoHandle() {
+  _core->CancelDownload();
+  // The tasks hold the core; a finished one is freed here, a running one frees itself when it
+  // ends (its waits are cancelled), so the core never keeps itself alive.
+  _core->manifestTask = Task<void>();
+  _core->passTask = Task<void>();
+  _core->deleteTask = Task<void>();
+}
 
 void DownloadVideoHandle::Init() { _core->dataPath = Engine::Runtime::Current().App().DataPath(); }
 void DownloadVideoHandle::OnDestroy() { CancelDownload(); }

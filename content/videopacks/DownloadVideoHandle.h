@@ -36,8 +36,11 @@ class DownloadVideoHandle : public MonoSingleton<DownloadVideoHandle> {
   static inline Engine::Subject<Engine::Unit> OnDownloadComplete{"DownloadVideoHandle.OnDownloadComplete"};
   static inline Engine::Subject<Engine::Unit> OnProgressCompleted{"DownloadVideoHandle.OnProgressCompleted"};
 
+  // The manifest address new components start with (the game's command line sets it).
+  static inline std::string DefaultManifestUrl;
+
   // Settings, read when an operation starts. No manifest address is built in.
-  std::string manifestUrl;
+  std::string manifestUrl = DefaultManifestUrl;
   int maxConcurrentDownloads = 3;
   int retryDelaySeconds = 5;
   int internetCheckIntervalSeconds = 2;

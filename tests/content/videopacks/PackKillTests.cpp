@@ -1,0 +1,112 @@
+// The harness killed with SIGKILL at two points of a fetch and run again: the packs end
+// byte-identical and no chunk that the bitmap recorded before a kill is fetched again.
+#include "tests/content/videopacks/PackTestSupport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace PackTests {
+namespace {
+
+using TestSupport::HttpFault;
+using TestSupport::ReadWhole;
+
+class PackKillTest : public PackFixture {
+ protected:
+  pid_t Spawn() {
+    std::vector<std::string> args{HALFDAY_PACKS_TOOL, "--manifest", server->Url("videos_zip_manifest.json"),
+                                  "--data-dir", dataDir.string(), "--resolution", "720p", "--retry-delay", "1"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+  static int Kill(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+  }
+  static int Wait(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Polls a file the child writes; bounded so a broken child fails the test.
+  static bool WaitFor(const std::function<bool()>& pred) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!pred()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  }
+  void StallGets(std::function<bool(const std::string& range)> which) {
+    server->SetHook([which](const TestSupport::HttpServerRequest& r) -> std::optional<HttpFault> {
+      if (r.method != "GET" || r.path == "/videos_zip_manifest.json" || !which(r.Header("range"))) return std::nullopt;
+      HttpFault f;
+      f.stallBeforeHeaders = true;
+      return f;
+    });
+  }
+};
+
+TEST_F(PackKillTest, AKilledHarnessResumesWithOnlyTheMissingChunks) {
+  StopRuntime();  // the child runs the download; this process only serves it
+  std::vector<PackSpec> packs{Pack("r720/ep.zip", static_cast<std::size_t>(6 * BASE_CHUNK_SIZE + 5), 41),
+                              Pack("r720/ep2.zip", 300000, 42)};
+  WritePacks(packs);
+  const fs::path meta = VideosDir() / "ep.zip.meta";
+
+  // Kill 1: the run at chunk 2 hangs while the others finish and are recorded.
+  const std::string second = "bytes=" + std::to_string(2 * BASE_CHUNK_SIZE) + "-";
+  StallGets([second](const std::string& range) { return range.rfind(second, 0) == 0; });
+  pid_t child = Spawn();
+  ASSERT_TRUE(WaitFor([&] { return Halfday::DownloadVideo::LoadChunkProgress(meta, 7).size() == 5; }));
+  Kill(child);
+  const std::set<int> recorded = Halfday::DownloadVideo::LoadChunkProgress(meta, 7);
+  EXPECT_EQ(recorded, (std::set<int>{0, 1, 4, 5, 6}));
+  const std::size_t afterFirstKill = server->Requests().size();
+  server->ReleaseStalls();
+
+  // Kill 2: in the middle of the resumed run's request, before anything is recorded.
+  StallGets([](const std::string&) { return true; });
+  child = Spawn();
+  const int before = server->RequestCount("/r720/ep.zip");
+  ASSERT_TRUE(WaitFor([&] { return server->RequestCount("/r720/ep.zip") >= before + 2; }));  // HEAD, stalled GET
+  Kill(child);
+  EXPECT_EQ(Halfday::DownloadVideo::LoadChunkProgress(meta, 7), recorded);
+  server->SetHook(nullptr);
+  server->ReleaseStalls();
+
+  // The third run finishes.
+  child = Spawn();
+  EXPECT_EQ(Wait(child), 0);
+  EXPECT_EQ(ReadWhole(VideosDir() / "ep/clip.mp4"), packs[0].entries[0].Data);
+  EXPECT_EQ(ReadWhole(VideosDir() / "ep2/clip.mp4"), packs[1].entries[0].Data);
+  EXPECT_EQ(FilesUnder(VideosDir()), (std::vector<std::string>{"ep/clip.mp4", "ep2/clip.mp4"}));
+  auto records = server->Requests();
+  for (std::size_t i = afterFirstKill; i < records.size(); ++i) {
+    long long a = 0, b = 0;
+    if (records[i].path != "/r720/ep.zip" || std::sscanf(records[i].range.c_str(), "bytes=%lld-%lld", &a, &b) != 2)
+      continue;
+    for (int c : recorded) {
+      std::int64_t first = c * BASE_CHUNK_SIZE, last = first + BASE_CHUNK_SIZE - 1;
+      EXPECT_TRUE(b < first || a > last) << "chunk " << c << " fetched again by " << records[i].range;
+    }
+  }
+  EXPECT_TRUE(Progress().completed_all);
+}
+
+}  // namespace
+}  // namespace PackTests
