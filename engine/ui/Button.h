@@ -12,6 +12,7 @@ class Button : public Selectable, public IPointerClickHandler, public ISubmitHan
   HALFDAY_COMPONENT(Button, "Engine.Button")
 
  public:
+  static void DescribeFields(FieldList<Button>& f);
   UIEvent<> onClick;
   // Each click as a stream (after the onClick listeners).
   Observable<Unit> OnClickAsObservable() { return _clicks.AsObservable(); }

@@ -13,6 +13,7 @@ class Canvas final : public Component {
   HALFDAY_COMPONENT(Canvas, "Engine.Canvas")
 
  public:
+  static void DescribeFields(FieldList<Canvas>& f);
   static constexpr int MinSortingOrder = -32768;
   static constexpr int MaxSortingOrder = 32767;
 

@@ -9,6 +9,7 @@ class CanvasGroup final : public Component {
   HALFDAY_COMPONENT(CanvasGroup, "Engine.CanvasGroup")
 
  public:
+  static void DescribeFields(FieldList<CanvasGroup>& f);
 
   float Alpha() const { return _alpha; }
   void SetAlpha(float alpha);

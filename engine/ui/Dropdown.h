@@ -16,6 +16,7 @@ class Dropdown : public Selectable, public IPointerClickHandler, public ISubmitH
   HALFDAY_COMPONENT(Dropdown, "Engine.Dropdown")
 
  public:
+  static void DescribeFields(FieldList<Dropdown>& f);
   static constexpr int ListSortingOrder = 30000;
 
   std::vector<std::string> options;

@@ -20,6 +20,7 @@ class EventSystem : public Component {
   HALFDAY_COMPONENT(EventSystem, "Engine.EventSystem")
 
  public:
+  static void DescribeFields(FieldList<EventSystem>& f);
   EventSystem();
   // The most recently enabled event system; nullptr when none.
   static EventSystem* Current();

@@ -98,6 +98,7 @@ class Outline : public Component, public MeshModifier {
   HALFDAY_COMPONENT(Outline, "Engine.Outline")
 
  public:
+  static void DescribeFields(FieldList<Outline>& f);
   Color effectColor{0, 0, 0, 0.5f};
   Vector2 effectDistance{1, -1};
   bool useGraphicAlpha = true;

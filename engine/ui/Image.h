@@ -13,6 +13,7 @@ class Image : public Graphic, public LayoutElementSource {
   HALFDAY_COMPONENT(Image, "Engine.Image")
 
  public:
+  static void DescribeFields(FieldList<Image>& f);
   enum class Type { Simple, Sliced, Filled };
   enum class FillMethod { Horizontal, Vertical };
 
@@ -25,6 +26,7 @@ class Image : public Graphic, public LayoutElementSource {
   // Filled images show this fraction (0..1) of the sprite along the fill method.
   float FillAmount() const { return _fillAmount; }
   void SetFillAmount(float amount);
+  FillMethod GetFillMethod() const { return _fillMethod; }
   void SetFillMethod(FillMethod method);
   void SetNativeSize();
 
@@ -46,6 +48,7 @@ class RawImage : public Graphic {
   HALFDAY_COMPONENT(RawImage, "Engine.RawImage")
 
  public:
+  static void DescribeFields(FieldList<RawImage>& f);
   // The texture is not owned unless given as a handle.
   void SetTexture(TextureId texture);
   void SetTexture(std::shared_ptr<TextureHandle> texture);

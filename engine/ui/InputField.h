@@ -15,6 +15,7 @@ class InputField : public Selectable, public IPointerClickHandler, public ITextI
   HALFDAY_COMPONENT(InputField, "Engine.InputField")
 
  public:
+  static void DescribeFields(FieldList<InputField>& f);
   const std::string& GetText() const { return _text; }
   void SetText(std::string text);
   void SetTextWithoutNotify(std::string text);

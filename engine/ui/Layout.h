@@ -114,12 +114,14 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
   HALFDAY_COMPONENT(HorizontalLayoutGroup, "Engine.HorizontalLayoutGroup")
  public:
+  static void DescribeFields(FieldList<HorizontalLayoutGroup>& f);
   HorizontalLayoutGroup() : HorizontalOrVerticalLayoutGroup(false) {}
 };
 
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
   HALFDAY_COMPONENT(VerticalLayoutGroup, "Engine.VerticalLayoutGroup")
  public:
+  static void DescribeFields(FieldList<VerticalLayoutGroup>& f);
   VerticalLayoutGroup() : HorizontalOrVerticalLayoutGroup(true) {}
 };
 
@@ -127,6 +129,7 @@ class GridLayoutGroup : public LayoutGroup {
   HALFDAY_COMPONENT(GridLayoutGroup, "Engine.GridLayoutGroup")
 
  public:
+  static void DescribeFields(FieldList<GridLayoutGroup>& f);
   enum class Corner { UpperLeft, UpperRight, LowerLeft, LowerRight };
   enum class StartAxis { Horizontal, Vertical };
   enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
@@ -148,6 +151,7 @@ class ContentSizeFitter : public LayoutController {
   HALFDAY_COMPONENT(ContentSizeFitter, "Engine.ContentSizeFitter")
 
  public:
+  static void DescribeFields(FieldList<ContentSizeFitter>& f);
   enum class FitMode { Unconstrained, MinSize, PreferredSize };
   FitMode horizontalFit = FitMode::Unconstrained;
   FitMode verticalFit = FitMode::Unconstrained;

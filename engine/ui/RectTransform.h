@@ -18,6 +18,7 @@ class RectTransform final : public Component {
   HALFDAY_COMPONENT(RectTransform, "Engine.RectTransform")
 
  public:
+  static void DescribeFields(FieldList<RectTransform>& f);
   enum class Axis { Horizontal = 0, Vertical = 1 };
   enum class Edge { Left, Right, Top, Bottom };
 

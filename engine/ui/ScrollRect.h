@@ -23,6 +23,7 @@ class ScrollRect : public Component,
   HALFDAY_COMPONENT(ScrollRect, "Engine.ScrollRect")
 
  public:
+  static void DescribeFields(FieldList<ScrollRect>& f);
   enum class MovementType { Unrestricted, Elastic, Clamped };
 
   std::shared_ptr<RectTransform> content;

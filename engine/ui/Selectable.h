@@ -37,6 +37,7 @@ class Selectable : public Component,
   HALFDAY_COMPONENT(Selectable, "Engine.Selectable")
 
  public:
+  static void DescribeFields(FieldList<Selectable>& f);
   enum class State { Normal, Highlighted, Pressed, Selected, Disabled };
 
   bool Interactable() const { return _interactable; }

@@ -13,6 +13,7 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
   HALFDAY_COMPONENT(Slider, "Engine.Slider")
 
  public:
+  static void DescribeFields(FieldList<Slider>& f);
   enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
   float MinValue() const { return _minValue; }
@@ -26,6 +27,7 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
   void SetValueWithoutNotify(float v);
   float NormalizedValue() const;
   void SetNormalizedValue(float v);
+  Direction GetDirection() const { return _direction; }
   void SetDirection(Direction d);
 
   std::shared_ptr<RectTransform> fillRect;

@@ -12,6 +12,7 @@ class Text : public Graphic, public LayoutElementSource {
   HALFDAY_COMPONENT(Text, "Engine.Text")
 
  public:
+  static void DescribeFields(FieldList<Text>& f);
   const std::string& GetText() const { return _text; }
   void SetText(std::string text);
   int FontSize() const { return _fontSize; }

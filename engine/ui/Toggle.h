@@ -15,6 +15,7 @@ class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHan
   HALFDAY_COMPONENT(Toggle, "Engine.Toggle")
 
  public:
+  static void DescribeFields(FieldList<Toggle>& f);
   bool IsOn() const { return _isOn; }
   void SetIsOn(bool on);
   void SetIsOnWithoutNotify(bool on);
@@ -44,6 +45,7 @@ class ToggleGroup : public Component {
   HALFDAY_COMPONENT(ToggleGroup, "Engine.ToggleGroup")
 
  public:
+  static void DescribeFields(FieldList<ToggleGroup>& f);
   bool allowSwitchOff = false;
   bool AnyTogglesOn() const;
   bool AnyTogglesOnExcept(const Toggle* except) const;

@@ -70,4 +70,6 @@ Engine::Task<void> UISceneLoader::OnLoadCompleted() {
   Dispose();
 }
 
+void RegisterLoadingScreenComponents() { Engine::ComponentRegistry::Global().Register<UISceneLoader>(); }
+
 }  // namespace Halfday

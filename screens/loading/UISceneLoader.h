@@ -54,4 +54,7 @@ class UISceneLoader : public BaseUI, public IUISceneLoader {
   bool _completing = false;
 };
 
+// Registers the loading screen for scene and template files.
+void RegisterLoadingScreenComponents();
+
 }  // namespace Halfday
