@@ -152,6 +152,30 @@ TEST_F(Player, SeeksLandOnTheRightFramePausedAndPlaying) {
   EXPECT_EQ(pictures.back(), 35);
 }
 
+TEST_F(Player, PlaysAVideoClipAsset) {
+  std::string error;
+  auto clip = VideoClip::Probe(shortClip.string(), error);
+  ASSERT_TRUE(clip) << error;
+  auto player = MakePlayer(counter);
+  player->SetSource(VideoSource::VideoClip);
+  player->SetClip(clip);
+  player->Play();
+  ASSERT_TRUE(PumpUntil(runtime, [&] { return player->IsPrepared(); }));
+  EXPECT_EQ(player->FrameCount(), 15);
+  for (int i = 0; i < 40 && player->IsPlaying(); ++i) Step(*player);
+  EXPECT_FALSE(player->IsPlaying());
+  EXPECT_EQ(player->Frame(), 14);
+  EXPECT_EQ(shown.size(), 15u);
+
+  // A clip source without a clip is an error, not a silent nothing.
+  std::vector<std::string> errors;
+  player->ErrorReceived().Subscribe([&](const VideoPlayerError& e) { errors.push_back(e.Message); });
+  player->SetClip(nullptr);
+  player->Play();
+  ASSERT_TRUE(PumpUntil(runtime, [&] { return !errors.empty(); }));
+  EXPECT_NE(errors[0].find("no video file"), std::string::npos) << errors[0];
+}
+
 TEST_F(Player, ATimeSetBeforePreparingIsWhereItStarts) {
   auto player = MakePlayer(counter);
   player->SetTime(0.75);
@@ -336,6 +360,15 @@ TEST_F(Player, SoundStaysWithThePicture) {
   heard.clear();
   listen(20);
   EXPECT_GT(rms(5, 20), 0.05);
+  EXPECT_NEAR(player->ActiveAudioSource()->Time(), player->Time(), 1.0 / 30);
+
+  // Round the loop point: the sound starts over with the picture.
+  player->SetLooping(true);
+  int laps = 0;
+  player->LoopPointReached().Subscribe([&](VideoPlayer*) { ++laps; });
+  listen(60);
+  EXPECT_EQ(laps, 1);
+  EXPECT_TRUE(player->IsPlaying());
   EXPECT_NEAR(player->ActiveAudioSource()->Time(), player->Time(), 1.0 / 30);
 }
 
