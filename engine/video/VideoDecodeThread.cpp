@@ -14,12 +14,16 @@ VideoDecodeThread::VideoDecodeThread(std::string pathOrUrl, int capacity, bool l
 }
 
 VideoDecodeThread::~VideoDecodeThread() {
+  RequestStop();
+  _thread.join();
+}
+
+void VideoDecodeThread::RequestStop() {
   {
     std::lock_guard lock(_lock);
     _quit = true;
   }
   _wake.notify_all();
-  _thread.join();
 }
 
 VideoDecodeThread::Status VideoDecodeThread::GetStatus() const {

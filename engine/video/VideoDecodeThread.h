@@ -3,7 +3,8 @@
 // frames ahead of the player. Seeks are tagged with a generation so frames decoded before a
 // seek never reach the player. With looping on, frames carry a stream time that keeps growing
 // across laps (lap offset + time in the file), so "the frame due at stream time t" stays one
-// question. Everything public is called from the main thread.
+// question. Everything public is called from the main thread, but RequestStop and the
+// destructor.
 #include "engine/audio/AudioClip.h"
 #include "engine/video/VideoAspectRatio.h"
 
@@ -39,9 +40,13 @@ class VideoDecodeThread {
 
   // `loadAudio`: the file's first audio track is also opened as a streamed clip.
   VideoDecodeThread(std::string pathOrUrl, int capacity, bool loadAudio, VideoOutputTarget output = {});
+  // Joins the thread, which may first finish the frame it is decoding.
   ~VideoDecodeThread();
   VideoDecodeThread(const VideoDecodeThread&) = delete;
   VideoDecodeThread& operator=(const VideoDecodeThread&) = delete;
+
+  // Tells the thread to end soon; any thread.
+  void RequestStop();
 
   enum class Status { Opening, Open, Failed };
   Status GetStatus() const;

@@ -88,7 +88,7 @@ void VideoPlayer::Release() {
   if (AudioSource* source = ActiveAudioSource(); source && _audioStarted) source->Stop();
   _audioStarted = false;
   _audioClip.reset();
-  _thread.reset();
+  ReleaseThread();
   _current = QueuedFrame();
   _prepared = false;
   _playing = false;
@@ -98,6 +98,16 @@ void VideoPlayer::Release() {
   _lap = 0;
   _lapOffset = 0;
   _info = {};
+}
+
+void VideoPlayer::ReleaseThread() {
+  if (!_thread) return;
+  // Joining waits for the frame being decoded; a worker does that, not the frame loop.
+  std::shared_ptr<VideoDecodeThread> thread(std::move(_thread));
+  thread->RequestStop();
+  if (!Runtime::HasCurrent()) return;
+  auto drop = [thread]() mutable { thread.reset(); };
+  Runtime::Current().Workers().Submit(drop, drop);
 }
 
 void VideoPlayer::Fail(const std::string& message) {

@@ -144,6 +144,7 @@ class VideoPlayer : public Component {
   std::string SourcePath() const;
   void Fail(const std::string& message);
   void Release();
+  void ReleaseThread();
   void AdvanceClock(double dt);
   void PresentDueFrames();
   void Present(QueuedFrame frame);
