@@ -176,8 +176,10 @@ void VideoDecodeThread::DecodeLoop(VideoDecoder& decoder) {
     double dropBefore;
     {
       std::unique_lock lock(_lock);
+      // Looping turned on after the end was reached also wakes it, to go round.
       _wake.wait(lock, [&] {
-        return _quit || _generation != generation || (!_ended && _queue.size() < _capacity);
+        return _quit || _generation != generation || (!_ended && _queue.size() < _capacity) ||
+               (_ended && _loop && _error.empty() && lastEnd > 0);
       });
       if (_quit) return;
       if (_generation != generation) {
@@ -195,6 +197,20 @@ void VideoDecodeThread::DecodeLoop(VideoDecoder& decoder) {
         lapOffset = 0;
         lap = 0;
         lastEnd = -1;
+        continue;
+      }
+      if (_ended) {
+        _ended = false;
+        lapOffset += lastEnd;
+        ++lap;
+        lastEnd = -1;
+        lock.unlock();
+        const bool rewound = decoder.SeekToFrame(0);
+        lock.lock();
+        if (!rewound && _generation == generation) {
+          _error = decoder.Error();
+          _ended = true;
+        }
         continue;
       }
       output = _output;

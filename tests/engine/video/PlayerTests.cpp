@@ -204,6 +204,22 @@ TEST_F(Player, LoopsAroundAndAnnouncesEachLap) {
   EXPECT_EQ(std::vector<std::int64_t>(pictures.begin(), pictures.end()), expected);
 }
 
+TEST_F(Player, LoopingTurnedOnAfterTheLastFrameWasDecodedStillLoops) {
+  auto player = MakePlayer(shortClip);
+  int laps = 0;
+  player->LoopPointReached().Subscribe([&](VideoPlayer*) { ++laps; });
+  player->Play();
+  ASSERT_TRUE(PumpUntil(runtime, [&] { return player->IsPrepared(); }));
+  for (int i = 0; i < 20; ++i) Step(*player);
+  ASSERT_TRUE(PumpUntilDecoded(runtime, *player, 10.0)) << "the decoder reached the end";
+  player->SetLooping(true);
+  for (int i = 0; i < 20; ++i) Step(*player);  // to 40/60 s: past the end of the first lap
+  EXPECT_EQ(laps, 1);
+  EXPECT_TRUE(player->IsPlaying());
+  EXPECT_EQ(player->Frame(), 5);
+  EXPECT_EQ(pictures.back(), 5);
+}
+
 TEST_F(Player, PlaybackSpeedScalesTheClock) {
   struct Case {
     double speed;
