@@ -1,6 +1,7 @@
 // halfday: loads the start-up scene (or the one named) and runs the frame loop, in a window
 // or, with --headless, without one (the UI still lays out and builds its draw lists).
 #include "app/CommandLine.h"
+#include "app/GameStartup.h"
 #include "content/videopacks/DownloadVideoHandle.h"
 #include "engine/backends/headless/HeadlessBackend.h"
 #include "engine/backends/sdl/SdlBackend.h"
@@ -49,10 +50,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (!Engine::LoadSceneFromAssets(line->Scene, Engine::LoadSceneMode::Single).IsValid()) {
-    Engine::Log::Error("The scene '{}' could not be loaded", line->Scene);
-    return 1;
-  }
+  Halfday::GameStartup startup;
+  if (!startup.LoadScene(line->Scene)) return 1;
   std::int64_t frames = 0;
   if (window) {
     frames = window->Run(line->Frames);

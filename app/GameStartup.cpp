@@ -1,0 +1,53 @@
+#include "app/GameStartup.h"
+
+#include "content/loader/AssetLoaderHandle.h"
+#include "content/maintenance/DownloadDependencies.h"
+#include "core/game/GameManager.h"
+#include "core/persistence/PersistentDataCenter.h"
+#include "core/pools/AssetToPoolManager.h"
+#include "core/pools/ObjectPoolManager.h"
+#include "core/preload/PreloadScene.h"
+#include "core/sceneflow/SceneFlow.h"
+#include "core/settings/SettingsHolders.h"
+#include "core/utils/UtilityComponents.h"
+#include "devices/settings/CameraManager.h"
+#include "engine/kernel/Log.h"
+#include "engine/kernel/SceneData.h"
+#include "engine/ui/UIComponents.h"
+#include "story/starter/StarterScene.h"
+
+namespace Halfday {
+
+void RegisterGameComponentTypes() {
+  Engine::RegisterUIComponents();
+  RegisterUtilityComponents();
+  RegisterPersistenceComponents();
+  RegisterSettingsComponents();
+  RegisterGameComponents();
+  RegisterDeviceComponents();
+  RegisterPreloadComponents();
+  RegisterStarterComponents();
+  // Modules without a registration function of their own yet.
+  auto& registry = Engine::ComponentRegistry::Global();
+  registry.Register<SceneFlow>();
+  registry.Register<AssetLoaderHandle>();
+  registry.Register<AssetToPoolManager>();
+  registry.Register<ObjectPoolManager>();
+  registry.Register<DownloadDependencies>();
+}
+
+GameStartup::GameStartup(Engine::Content::ContentOptions content, std::filesystem::path resources)
+    : _content(std::make_unique<Engine::Content::ContentSystem>(std::move(content))),
+      _resources(std::make_unique<Engine::Content::BuiltinResources>(std::move(resources))) {
+  RegisterGameComponentTypes();
+}
+
+GameStartup::~GameStartup() = default;
+
+bool GameStartup::LoadScene(const std::string& name) {
+  if (Engine::LoadSceneFromAssets(name, Engine::LoadSceneMode::Single).IsValid()) return true;
+  Engine::Log::Error("The scene '{}' could not be loaded", name);
+  return false;
+}
+
+}  // namespace Halfday
