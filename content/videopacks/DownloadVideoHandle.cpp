@@ -236,16 +236,18 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
 
   // A fresh choice fetches everything of the group again: zips, bitmaps and temp files left by
   // another resolution at the same places would otherwise be mixed into the new zips.
-  void RemoveLeftovers(const ResolutionGroup& group) {
+  std::vector<std::filesystem::path> Leftovers(const ResolutionGroup& group) const {
+    std::vector<std::filesystem::path> paths;
     for (const auto& file : group.files) {
       const auto zip = ZipPath(StripResolutionFolder(file.path));
-      TryDeleteFile(zip);
-      TryDeleteFile(MetaPathOf(zip));
+      paths.push_back(zip);
+      paths.push_back(MetaPathOf(zip));
       for (int w = 0; w < std::max(settings.maxConcurrentDownloads, 16); ++w) {
-        TryDeleteFile(WorkerTempPathOf(zip, w));
-        TryDeleteFile(WorkerTempPathOf(zip, w).string() + ".part");
+        paths.push_back(WorkerTempPathOf(zip, w));
+        paths.push_back(WorkerTempPathOf(zip, w).string() + ".part");
       }
     }
+    return paths;
   }
 
   static Task<void> WaitForJob(auto& job) {
@@ -286,7 +288,14 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
         throw PassStopped{"invalid path " + file.path};
       }
     }
-    if (freshChoice) RemoveLeftovers(group);
+    if (freshChoice) {
+      auto remove = Engine::Runtime::Current().RunOnWorker([paths = Leftovers(group)] {
+        for (const auto& path : paths) TryDeleteFile(path);
+      });
+      Task<void> removed = WaitForJob(remove);
+      co_await removed;
+      token.ThrowIfCancellationRequested();
+    }
 
     totalBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(0, group.total_size));
     downloadedBytes = 0;
@@ -402,7 +411,10 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
       unzippedFiles.insert(rel);
       completedFiles.insert(rel);
       SaveProgress();
-      TryDeleteFile(zip);
+      // Freeing a large zip can take longer than a frame: on a worker thread.
+      auto remove = Engine::Runtime::Current().RunOnWorker([zip] { TryDeleteFile(zip); });
+      Task<void> removed = WaitForJob(remove);
+      co_await removed;
       ++extracted;
     }
     is_completed_all = true;

@@ -142,6 +142,8 @@ std::string MergeAndRecord(FetchState& state, const MergeRun& run) {
     if (::close(out) != 0 && error.empty()) error = std::strerror(errno);
     if (!error.empty()) return fmt::format("merge into {} failed: {}", state.savePath.string(), error);
   }
+  // Freeing a run of up to 50 MiB takes a while on some file systems: not on the main thread.
+  RemoveWorkerTemp(run.temp);
   std::lock_guard chunksLock(state.chunksLock);
   for (int c : run.chunks) state.completedChunks.insert(c);
   std::string error;
@@ -329,13 +331,16 @@ Task<void> RunWorker(std::shared_ptr<FetchState> state, int w) {
   RemoveWorkerTemp(temp);
 }
 
-// Creates the empty zip together with an empty bitmap, so that it never looks complete.
-void StartEmptyZip(const FetchState& state) {
+// Worker thread: creates the empty zip after an empty bitmap, so that it never looks complete
+// (a crash in between leaves a bitmap without a zip, which reads as nothing fetched). Empty on
+// success, else the error.
+std::string StartEmptyZip(const std::filesystem::path& zip, const std::filesystem::path& meta) {
   std::string error;
-  if (!SaveChunkProgress(state.metaPath, {}, &error)) throw FetchError(error);
-  int fd = ::open(state.savePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw FetchError(fmt::format("{}: {}", state.savePath.string(), std::strerror(errno)));
+  if (!SaveChunkProgress(meta, {}, &error)) return error;
+  int fd = ::open(zip.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fmt::format("{}: {}", zip.string(), std::strerror(errno));
   ::close(fd);
+  return {};
 }
 
 }  // namespace
@@ -405,19 +410,20 @@ Task<void> FetchZip(std::string url, std::filesystem::path savePath, std::int64_
                                  expectedSize));
 
   const std::int64_t chunkCount = ChunkCount(state->size);
-  if (Engine::Files::IsFile(state->savePath)) {
-    state->completedChunks = LoadChunkProgress(state->metaPath, chunkCount);
-    const std::int64_t length = FileLength(state->savePath);
-    if (!Engine::Files::IsFile(state->metaPath)) {
-      // A zip without its bitmap is not one this fetch can trust: start it again.
-      state->completedChunks.clear();
-      StartEmptyZip(*state);
-    } else if (length > state->size) {
-      std::filesystem::resize_file(state->savePath, static_cast<std::uintmax_t>(state->size));
-    }
-  } else {
-    state->completedChunks.clear();
-    StartEmptyZip(*state);
+  // A zip without its bitmap is not one this fetch can trust: it starts again, empty.
+  const bool resumable = Engine::Files::IsFile(state->savePath) && Engine::Files::IsFile(state->metaPath);
+  if (resumable) state->completedChunks = LoadChunkProgress(state->metaPath, chunkCount);
+  {
+    const std::int64_t size = state->size;
+    auto prepare = Engine::Runtime::Current().RunOnWorker(
+        [zip = state->savePath, meta = state->metaPath, resumable, size]() -> std::string {
+          if (!resumable) return StartEmptyZip(zip, meta);
+          std::error_code ec;
+          if (FileLength(zip) > size) std::filesystem::resize_file(zip, static_cast<std::uintmax_t>(size), ec);
+          return ec ? ec.message() : std::string();
+        });
+    std::string error = co_await prepare;
+    if (!error.empty()) throw FetchError(error);
   }
   for (int c = 0; c < chunkCount; ++c) {
     if (state->completedChunks.contains(c)) state->recordedBytes += ChunkLength(c, state->size);

@@ -10,6 +10,7 @@
 #include "engine/kernel/Runtime.h"
 #include "engine/net/NetworkReachability.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -154,6 +155,15 @@ int main(int argc, char** argv) {
     std::printf("status: %s\n", text.c_str());
     std::fflush(stdout);
   });
+  // The longest frame's work (input poll to render, without the pacing wait): the download
+  // must never hold up the main thread.
+  auto frameStart = std::chrono::steady_clock::now();
+  double longestFrameMs = 0;
+  runtime.AddHook(Engine::FrameHook::InputPoll, [&] { frameStart = std::chrono::steady_clock::now(); });
+  runtime.AddHook(Engine::FrameHook::Render, [&] {
+    auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
+    longestFrameMs = std::max(longestFrameMs, ms);
+  });
   // A pass that stops ends the run: nothing retries within a run.
   runtime.AddHook(Engine::FrameHook::Render, [&] {
     if (!completed && failure.empty() && !handle->IsProcessing()) {
@@ -173,6 +183,7 @@ int main(int argc, char** argv) {
   done.Dispose();
   runtime.Shutdown();
 
+  std::printf("longest frame: %.2f ms\n", longestFrameMs);
   if (!completed) {
     std::fprintf(stderr, "halfday-packs: failed: %s\n", failure.c_str());
     return 1;
