@@ -1,6 +1,7 @@
 // Extracting a 200 MB stored zip against copying the same bytes in the same process. Each
 // iteration copies the raw file and extracts the archive with the same block size and the same
-// flush to disk; "vs_copy" is copy time / extraction time (1.0: as fast as a plain copy).
+// flush to disk (or none); "vs_copy" is copy time / extraction time (1.0: as fast as a plain
+// copy). Runs flushed to disk depend on the disk and vary more.
 #include "core/qor/QorUtils.h"
 #include "engine/kernel/Log.h"
 #include "engine/zip/ZipReader.h"
@@ -50,13 +51,13 @@ Fixture& Files() {
   return fixture;
 }
 
-void CopyFile(const fs::path& from, const fs::path& to, std::size_t block) {
+void CopyFile(const fs::path& from, const fs::path& to, std::size_t block, bool sync) {
   int in = ::open(from.c_str(), O_RDONLY);
   int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char> buffer(block);
   for (ssize_t n; (n = ::read(in, buffer.data(), buffer.size())) > 0;)
     if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) std::abort();
-  ::fsync(out);
+  if (sync) ::fsync(out);
   ::close(out);
   ::close(in);
 }
@@ -65,24 +66,36 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 template <typename Extract>
-void RunAgainstCopy(benchmark::State& state, std::size_t block, const Extract& extract) {
+void RunAgainstCopy(benchmark::State& state, bool sync, const Extract& extract) {
+  const std::size_t block = Engine::ZipReader::DefaultBlockSize;
   Engine::Log::SetStderrEnabled(false);
   auto& f = Files();
   double copyTotal = 0, extractTotal = 0;
+  bool copyFirst = true;
   for (auto _ : state) {
-    fs::remove(f.dir / "copy.bin");
-    auto start = Clock::now();
-    CopyFile(f.raw, f.dir / "copy.bin", block);
-    copyTotal += Seconds(start);
-
-    // Both write new files: replacing a large one would add the freeing of its blocks.
-    fs::remove(f.dir / "out.mp4");
-    fs::remove_all(f.dir / "target");
-    start = Clock::now();
-    extract(f);
-    double took = Seconds(start);
-    extractTotal += took;
-    state.SetIterationTime(took);
+    // Each timed part starts with nothing left to write back from the one before, and the two
+    // take turns going first.
+    auto copy = [&] {
+      fs::remove(f.dir / "copy.bin");
+      ::sync();
+      auto start = Clock::now();
+      CopyFile(f.raw, f.dir / "copy.bin", block, sync);
+      copyTotal += Seconds(start);
+    };
+    auto extractOnce = [&] {
+      fs::remove(f.dir / "out.mp4");
+      fs::remove_all(f.dir / "target");
+      ::sync();
+      auto start = Clock::now();
+      extract(f);
+      double took = Seconds(start);
+      extractTotal += took;
+      state.SetIterationTime(took);
+    };
+    if (copyFirst) copy();
+    extractOnce();
+    if (!copyFirst) copy();
+    copyFirst = !copyFirst;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
   state.counters["vs_copy"] = copyTotal / extractTotal;
@@ -90,18 +103,21 @@ void RunAgainstCopy(benchmark::State& state, std::size_t block, const Extract& e
 }
 
 void BM_ZipReaderExtract(benchmark::State& state) {
-  RunAgainstCopy(state, Engine::ZipReader::DefaultBlockSize, [](Fixture& f) {
+  const bool sync = state.range(0) != 0;
+  RunAgainstCopy(state, sync, [sync](Fixture& f) {
     auto zip = Engine::ZipReader::Open(f.zip);
-    if (!zip || !zip->ExtractTo(0, f.dir / "out.mp4", nullptr, true)) std::abort();
+    if (!zip || !zip->ExtractTo(0, f.dir / "out.mp4", nullptr, sync)) std::abort();
   });
+  state.SetLabel(sync ? "flushed to disk" : "page cache only");
 }
-BENCHMARK(BM_ZipReaderExtract)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ZipReaderExtract)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
+// The game's extraction: temporary name, flush, rename.
 void BM_UnzipFile(benchmark::State& state) {
-  RunAgainstCopy(state, 65536, [](Fixture& f) {
+  RunAgainstCopy(state, true, [](Fixture& f) {
     if (!Qor::QorUtils::UnzipFile(f.zip, f.dir / "target", true)) std::abort();
   });
 }
-BENCHMARK(BM_UnzipFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_UnzipFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace

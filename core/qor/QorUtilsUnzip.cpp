@@ -16,9 +16,6 @@ namespace Log = Engine::Log;
 
 namespace {
 
-// The spec'd copy buffer.
-constexpr std::size_t CopyBufferSize = 65536;
-
 // Beside the destination, hidden, so a listing of the folder never offers a part.
 fs::path PartName(const fs::path& destination) {
   return destination.parent_path() / ("." + destination.filename().string() + ".unzipping");
@@ -33,7 +30,7 @@ bool ExistsOrIsLink(const fs::path& path) {
 bool ExtractEntry(const Engine::ZipReader& zip, std::uint64_t index, const fs::path& destination, std::string& error) {
   fs::path part = PartName(destination);
   std::error_code ec;
-  bool ok = zip.ExtractTo(index, part, &error, /*sync=*/true, CopyBufferSize);
+  bool ok = zip.ExtractTo(index, part, &error, /*sync=*/true);
   if (ok && std::rename(part.c_str(), destination.c_str()) != 0) {
     error = "cannot rename " + part.string() + " to " + destination.string() + ": " + std::strerror(errno);
     ok = false;

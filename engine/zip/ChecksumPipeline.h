@@ -1,9 +1,7 @@
 #pragma once
-// The zip checksum of a stream of blocks, computed on two helper threads (each block's halves
-// summed apart and joined in order) while the caller goes on with each block (writing it out),
-// so a large stored entry extracts at about the speed of a plain copy. A block must stay
-// untouched until Wait says the checksum has passed it.
-#include <array>
+// The zip checksum of a stream of blocks, computed on a helper thread while the caller goes on
+// with each block (writing it out), so a large stored entry extracts at about the speed of a
+// plain copy. Blocks must stay valid until Finish (or destruction) returns.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +9,6 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
-#include <vector>
 
 namespace Engine::Detail {
 
@@ -24,28 +21,19 @@ class ChecksumPipeline {
   ChecksumPipeline& operator=(const ChecksumPipeline&) = delete;
 
   void Add(std::string_view block);
-  // Blocks until the first count blocks added have been summed.
-  void Wait(std::size_t count);
   // The checksum of every block added.
   std::uint32_t Finish();
 
  private:
-  static constexpr int Lanes = 2;
-  struct Block {
-    std::array<std::string_view, Lanes> parts;
-    std::array<std::uint32_t, Lanes> sums{};
-    std::array<bool, Lanes> done{};
-  };
-  void Run(int lane);
+  void Run();
 
   std::mutex _mutex;
   std::condition_variable _changed;
-  std::deque<Block> _blocks;  // added and not yet folded into _crc
-  std::array<std::size_t, Lanes> _next{};  // per lane: the number of the first block it has not taken
-  std::size_t _added = 0, _folded = 0;
+  std::deque<std::string_view> _queue;
+  std::size_t _added = 0, _summed = 0;
   std::uint32_t _crc = 0;
   bool _stopping = false;
-  std::vector<std::thread> _threads;
+  std::thread _thread;
 };
 
 }  // namespace Engine::Detail

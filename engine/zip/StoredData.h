@@ -1,6 +1,6 @@
 #pragma once
 // Where each entry's data starts in the archive file, read from the zip headers, so stored
-// entries can be read with plain large reads beside libzip (whose reads of stored data run
+// entries can be read straight from the file beside libzip (whose reads of stored data run
 // the checksum on the reading thread). Anything unexpected gives no answer: callers then go
 // through libzip, which reports the archive's faults itself.
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include "engine/zip/StoredData.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -168,38 +169,39 @@ bool ZipReader::Read(std::uint64_t index, const std::function<bool(std::string_v
 bool ZipReader::ReadStored(std::uint64_t index, std::uint64_t start, std::uint64_t size, std::uint32_t expectedCrc,
                            const std::function<bool(std::string_view)>& sink, std::string* error,
                            std::size_t blockSize) const {
-  // Blocks in turn: one being filled while the checksum may still run over those before.
-  constexpr std::size_t Blocks = 6;
-  std::vector<char> buffers(blockSize * Blocks);
+  auto checksumError = [&] {
+    return Fail(error, fmt::format("cannot read entry {} of {}: {}", index, _path.string(), CodeError(ZIP_ER_CRC)));
+  };
+  if (size == 0) return expectedCrc == 0 ? true : checksumError();
+  // Mapped, so the data is handed on without a copy into a buffer of our own (what makes this
+  // as fast as a plain copy); the range was checked against the file's size.
+  const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  const std::uint64_t mapStart = start / page * page;
+  const std::size_t mapSize = static_cast<std::size_t>(size + (start - mapStart));
+  void* mapped = ::mmap(nullptr, mapSize, PROT_READ, MAP_SHARED, _archive->fd, static_cast<off_t>(mapStart));
+  if (mapped == MAP_FAILED)
+    return Fail(error, fmt::format("cannot read entry {} of {}: {}", index, _path.string(), std::strerror(errno)));
+  ::madvise(mapped, mapSize, MADV_SEQUENTIAL);
+  const char* data = static_cast<const char*>(mapped) + (start - mapStart);
+
   std::string failure;
   std::uint32_t crc = 0;
   {
     Detail::ChecksumPipeline checksum(/*threaded=*/size > 4 * blockSize);
-    std::uint64_t done = 0;
-    for (std::size_t block = 0; done < size && failure.empty(); ++block) {
-      char* buffer = buffers.data() + (block % Blocks) * blockSize;
-      if (block >= Blocks) checksum.Wait(block - Blocks + 1);
-      std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, size - done));
-      ssize_t n = ::pread(_archive->fd, buffer, want, static_cast<off_t>(start + done));
-      if (n < 0 && errno == EINTR) {
-        --block;
-        continue;
-      }
-      if (n <= 0) {
-        failure = fmt::format("cannot read entry {} of {}: {}", index, _path.string(),
-                              n < 0 ? std::strerror(errno) : "unexpected end of file");
+    for (std::uint64_t done = 0; done < size;) {
+      std::string_view block(data + done, static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, size - done)));
+      checksum.Add(block);
+      done += block.size();
+      if (!sink(block)) {
+        failure = fmt::format("entry {} of {} not taken", index, _path.string());
         break;
       }
-      std::string_view data(buffer, static_cast<std::size_t>(n));
-      done += static_cast<std::uint64_t>(n);
-      checksum.Add(data);
-      if (!sink(data)) failure = fmt::format("entry {} of {} not taken", index, _path.string());
     }
     crc = checksum.Finish();
   }
+  ::munmap(mapped, mapSize);
   if (!failure.empty()) return Fail(error, std::move(failure));
-  if (crc != expectedCrc)
-    return Fail(error, fmt::format("cannot read entry {} of {}: {}", index, _path.string(), CodeError(ZIP_ER_CRC)));
+  if (crc != expectedCrc) return checksumError();
   return true;
 }
 

@@ -2,8 +2,9 @@
 // Read-only access to a zip archive (libzip behind it): entries in archive order with their
 // names, sizes and kinds, and extraction of one entry to a file. Every read runs to the end of
 // the entry's data and its checksum is compared, so a mismatch is an error, never a success.
-// Stored entries are read with plain large reads and checksummed on a helper thread beside
-// the caller's writes; compressed ones go through libzip. Not for use from several threads.
+// Stored entries are read from a mapping of the archive and checksummed on a helper thread
+// beside the caller's writes (the archive must not be cut short meanwhile); compressed ones go
+// through libzip. Not for use from several threads at once.
 // Entry names are outside input: callers resolve them with Files::ResolveInside before use.
 #include <cstddef>
 #include <cstdint>
