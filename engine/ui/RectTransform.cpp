@@ -196,6 +196,18 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
   SyncTransform();
 }
 
+void RectTransform::SetParent(const Ref<GameObject>& parent, bool worldPositionStays) {
+  Vector2 before = WorldMatrix().Apply({0, 0});
+  Owner().SetParent(parent, worldPositionStays);
+  if (worldPositionStays && Owner().Parent()) {
+    Resolved parentResolved;
+    Resolve(*Owner().Parent(), parentResolved, true);
+    Vector2 target = parentResolved.world.Inverse().Apply(before);
+    _anchoredPosition = _anchoredPosition + (target - LocalPivotPosition());
+  }
+  SyncTransform();
+}
+
 void RectTransform::SyncTransform() {
   Vector2 p = LocalPivotPosition();
   Vector3& local = Owner().LocalTransform().LocalPosition;

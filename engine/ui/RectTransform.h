@@ -49,6 +49,10 @@ class RectTransform final : public Component {
   bool ScreenPointToLocal(Vector2 screen, Vector2& local) const;
   bool ContainsScreenPoint(Vector2 screen, Vector4 padding = {}) const;
 
+  // Moves the object under parent (nullptr: a root); keeping the world position moves the
+  // anchored position so the pivot stays where it is on screen.
+  void SetParent(const Ref<GameObject>& parent, bool worldPositionStays = true);
+
   // Layout helpers.
   void SetSizeWithCurrentAnchors(Axis axis, float size);
   void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);

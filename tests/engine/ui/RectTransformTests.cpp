@@ -84,6 +84,21 @@ TEST_F(RectTransformTest, RotationAndScaleComeFromTheKernelTransform) {
   EXPECT_NEAR(local.y, 0, 1e-3);
 }
 
+TEST_F(RectTransformTest, ReparentingKeepsThePivotOnScreen) {
+  auto canvas = MakeCanvas("Canvas");
+  auto left = MakeRect("Left", canvas, {0, 0, 200, 200});
+  auto right = MakeRect("Right", canvas, {300, 100, 200, 200});
+  right->LocalTransform().LocalScale = {2, 2, 1};
+  auto item = MakeRect("Item", left, {50, 60, 20, 20});
+  auto rect = RectTransform::Of(*item);
+  Vector2 before = rect->WorldPosition();
+  rect->SetParent(right, true);
+  EXPECT_NEAR(rect->WorldPosition().x, before.x, 1e-3);
+  EXPECT_NEAR(rect->WorldPosition().y, before.y, 1e-3);
+  rect->SetParent(left, false);  // keeps the anchored position instead
+  EXPECT_EQ(item->Parent(), left.get());
+}
+
 TEST_F(RectTransformTest, SortingOrderIsClamped) {
   auto canvas = MakeCanvas("Canvas")->GetComponent<Canvas>();
   canvas->SetSortingOrder(40000);
