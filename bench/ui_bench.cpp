@@ -1,10 +1,12 @@
 // UI frame costs: a 500-widget screen laid out, raycast and turned into a draw list with the
 // null renderer (target under 1 ms a frame), the same frame drawn by SDL's software renderer
 // at 1280×720 (target under 8 ms), and a 40-line Thai subtitle shaped and wrapped the first
-// time and then from the cache.
+// time and then from the cache; the CPU blur of a 1080×2400 screen capture.
 #include "engine/backends/sdl/SdlBackend.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/render/NullRenderer.h"
+#include "engine/render/PixelImage.h"
+#include "engine/ui/ScreenCapture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -140,5 +142,18 @@ void BM_ThaiSubtitleCached(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ThaiSubtitleCached)->Unit(benchmark::kMicrosecond);
+
+// A capture's blur at full size, and shrunk to half first (what a blurred backdrop needs).
+void BM_CaptureBlur1080x2400(benchmark::State& state) {
+  const int downscale = static_cast<int>(state.range(0));
+  PixelImage capture(1080, 2400);
+  for (std::size_t i = 0; i < capture.pixels.size(); ++i) capture.pixels[i] = static_cast<std::uint8_t>(i * 31);
+  for (auto _ : state) {
+    PixelImage image = ScreenCapture::Downscale(capture, downscale);
+    BoxBlur(image, 8 / downscale);
+    benchmark::DoNotOptimize(image.pixels.data());
+  }
+}
+BENCHMARK(BM_CaptureBlur1080x2400)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

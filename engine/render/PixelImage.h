@@ -19,7 +19,7 @@ struct PixelImage {
 };
 
 // A separable box blur applied `passes` times (three passes approach a Gaussian); radius in
-// pixels, edges clamped.
+// pixels (at most 60), edges clamped.
 void BoxBlur(PixelImage& image, int radius, int passes = 3);
 
 }  // namespace Engine
