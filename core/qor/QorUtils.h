@@ -18,8 +18,12 @@
 #include <vector>
 
 namespace Engine {
+class AudioClip;
 class GameObject;
 class RectTransform;
+struct BaseEventData;
+struct PixelImage;
+enum class EventTriggerType;
 }
 
 namespace Qor {
@@ -61,8 +65,16 @@ class QorUtils {
   static void SetAllTag(const std::vector<Engine::Ref<Engine::GameObject>>& objects, std::string_view tag);
   static Engine::Vector3 Get1PersonDirection(const Engine::GameObject& transform, Engine::Vector3 input);
   static Engine::Vector3 Get3PersonDirection(const Engine::GameObject& camera, Engine::Vector3 input);
-  // UI member, in halfday_core_qor_ui: logs the steps and gives (0.9 × size-delta width − x, 0).
+  // UI members, in halfday_core_qor_ui.
+  // Logs the steps and gives (0.9 × size-delta width − x, 0).
   static Engine::Vector2 GetPositonFormRectTransform(const Engine::RectTransform& rect, Engine::Vector2 position);
+  // Adds callback for the event type to the object's event trigger (added when missing).
+  static void AddEventTrigger(Engine::GameObject& object, Engine::EventTriggerType type,
+                              std::function<void(Engine::BaseEventData&)> callback);
+  // The clip's loudness as columns in colour on opaque black, mirrored about the middle row,
+  // one column per pack of samples; saturation is not used. An empty image for a size of 0.
+  static Engine::PixelImage PaintWaveformSpectrum(const Engine::AudioClip& clip, float saturation, int width,
+                                                  int height, Engine::Color color);
 
   // ---- numbers, time and conversion
   static double RoundDown(double value, double places);

@@ -1,6 +1,9 @@
 #include "core/qor/GameUtils.h"
 #include "core/qor/QorUtils.h"
 #include "engine/kernel/Object.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/render/PixelImage.h"
+#include "engine/ui/EventTrigger.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/ui/UiFixture.h"
 #include "tests/support/LogCapture.h"
@@ -55,6 +58,42 @@ TEST_F(QorUi, PositionFromRectTransformLogsItsSteps) {
   EXPECT_NE(log.Lines()[1].text.find("With Pivot (20.00, 4.00)"), std::string::npos);
   EXPECT_NE(log.Lines()[2].text.find("anchoredPosition "), std::string::npos);
   EXPECT_NE(log.Lines()[3].text.find("Value (230.00, 0.00)"), std::string::npos);
+}
+
+TEST_F(QorUi, AddEventTriggerAddsTheComponentOnceAndEveryCallback) {
+  auto button = MakeRect("Tap", MakeCanvas("Canvas"), {0, 0, 10, 10});
+  std::vector<std::string> fired;
+  QorUtils::AddEventTrigger(*button, Engine::EventTriggerType::PointerClick, [&](Engine::BaseEventData&) { fired.push_back("a"); });
+  QorUtils::AddEventTrigger(*button, Engine::EventTriggerType::PointerClick, [&](Engine::BaseEventData&) { fired.push_back("b"); });
+  QorUtils::AddEventTrigger(*button, Engine::EventTriggerType::PointerDown, [&](Engine::BaseEventData&) { fired.push_back("down"); });
+  ASSERT_EQ(button->GetComponents<Engine::EventTrigger>().size(), 1u);
+  Engine::PointerEventData data;
+  button->GetComponent<Engine::EventTrigger>()->OnPointerClick(data);
+  EXPECT_EQ(fired, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(QorUi, WaveformColumnsMirrorAroundTheMiddle) {
+  // Interleaved stereo: 8 values, 4 columns → a pack of 3 values: columns from values 0, 3 and 6.
+  auto clip = Engine::AudioClip::FromSamples("beep", {1.0f, 0, 0, 0, 0, 0, -0.5f, 0});
+  TestSupport::LogCapture log;
+  auto image = QorUtils::PaintWaveformSpectrum(*clip, 1.0f, 4, 8, {1, 0, 0, 1});
+  ASSERT_EQ(image.width, 4);
+  ASSERT_EQ(image.height, 8);
+  EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "pack size 3"));
+  auto red = [&](int x, int textureY) { return image.At(x, 7 - textureY)[0] == 255; };
+  auto column = [&](int x) {
+    std::string s;
+    for (int y = 0; y < 8; ++y) s += red(x, y) ? '#' : '.';
+    return s;
+  };
+  // Texture rows bottom to top; the axis is row 4. Loudness 1 reaches 6 rows each way (cut at
+  // the edges), 0 paints the axis only, 0.5 three rows each way.
+  EXPECT_EQ(column(0), "########");
+  EXPECT_EQ(column(1), "....#...");
+  EXPECT_EQ(column(2), ".#######");
+  EXPECT_EQ(column(3), "........") << "no sample left for it";
+  EXPECT_EQ(image.At(3, 0)[3], 255) << "opaque black";
+  EXPECT_TRUE(QorUtils::PaintWaveformSpectrum(*clip, 1.0f, 0, 8, {1, 0, 0, 1}).Empty());
 }
 
 }  // namespace
