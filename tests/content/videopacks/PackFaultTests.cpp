@@ -49,6 +49,8 @@ TEST_F(PackFaultTest, EveryServerFaultIsRetriedOrReported) {
       {"wrong Content-Range", With([](auto& f) { f.contentRange = "bytes 1-10485760/10485860"; }), 1, true, ""},
       {"Range ignored", With([](auto& f) { f.ignoreRange = true; }), 1, true, "Server ignored Range header! Aborting."},
       {"encoded body", With([](auto& f) { f.extraHeaders = {{"Content-Encoding", "gzip"}}; }), 1, true, ""},
+      // Followed within the attempt: the second request of the range is the redirected one.
+      {"redirect", With([](auto& f) { f.status = 302; }), 1, true, ""},
       {"503 forever", With([](auto& f) { f.status = 503; }), -1, false, "Failed chunk batch after retries: "},
       {"404 forever", With([](auto& f) { f.status = 404; }), -1, false, "Download failed: r720/ep.zip - "},
       {"Range always ignored", With([](auto& f) { f.ignoreRange = true; }), -1, false,
@@ -66,6 +68,7 @@ TEST_F(PackFaultTest, EveryServerFaultIsRetriedOrReported) {
     std::vector<PackSpec> packs{Pack("r720/ep.zip", static_cast<std::size_t>(size - 200), 11)};
     WritePacks(packs);
     _gets = 0;
+    if (c.fault.status == 302) c.fault.location = server->Url(packs[0].path);
     FaultGets(c.fault, c.times);
     TestSupport::LogCapture log;
     ChooseAndRun();

@@ -17,9 +17,10 @@ using TestSupport::ReadWhole;
 
 class PackKillTest : public PackFixture {
  protected:
-  pid_t Spawn() {
-    std::vector<std::string> args{HALFDAY_PACKS_TOOL, "--manifest", server->Url("videos_zip_manifest.json"),
-                                  "--data-dir", dataDir.string(), "--resolution", "720p", "--retry-delay", "1"};
+  pid_t Spawn(std::vector<std::string> args = {}) {
+    if (args.empty())
+      args = {HALFDAY_PACKS_TOOL, "--manifest", server->Url("videos_zip_manifest.json"), "--data-dir",
+              dataDir.string(), "--resolution", "720p", "--retry-delay", "1"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -106,6 +107,31 @@ TEST_F(PackKillTest, AKilledHarnessResumesWithOnlyTheMissingChunks) {
     }
   }
   EXPECT_TRUE(Progress().completed_all);
+}
+
+TEST_F(PackKillTest, TheHarnessExitsNonZeroUnlessEveryPackIsExtracted) {
+  StopRuntime();
+  std::vector<PackSpec> packs{Pack("r720/a.zip", 1000, 43)};
+  WritePacks(packs);
+  const std::string manifestUrl = server->Url("videos_zip_manifest.json");
+  const std::string data = dataDir.string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int exit;
+  };
+  std::vector<Case> cases{
+      {"bad resolution", {HALFDAY_PACKS_TOOL, "--manifest", manifestUrl, "--data-dir", data, "--resolution", "999p"}, 2},
+      {"missing option", {HALFDAY_PACKS_TOOL, "--manifest", manifestUrl}, 2},
+      {"group not in the manifest", {HALFDAY_PACKS_TOOL, "--manifest", manifestUrl, "--data-dir", data, "--resolution", "1080p"}, 1},
+      {"no manifest", {HALFDAY_PACKS_TOOL, "--manifest", server->Url("none.json"), "--data-dir", data, "--resolution", "720p"}, 1},
+      {"the group", {HALFDAY_PACKS_TOOL, "--manifest", manifestUrl, "--data-dir", data, "--resolution", "720p"}, 0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Wait(Spawn(c.args)), c.exit);
+  }
+  EXPECT_EQ(ReadWhole(VideosDir() / "a/clip.mp4"), packs[0].entries[0].Data);
 }
 
 }  // namespace
