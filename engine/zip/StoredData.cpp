@@ -45,8 +45,10 @@ std::vector<std::uint64_t> ReadLocalHeaderOffsets(int fd) {
   std::string tail;
   if (!ReadAt(fd, fileSize - tailSize, tailSize, tail)) return {};
   std::size_t end = std::string::npos;
+  // The real record's comment runs exactly to the end of the file (a comment may hold the
+  // signature too).
   for (std::size_t at = tail.size() - 22 + 1; at-- > 0;)
-    if (Le(U(tail, at), 4) == EndSignature) {
+    if (Le(U(tail, at), 4) == EndSignature && at + 22 + Le(U(tail, at + 20), 2) == tail.size()) {
       end = at;
       break;
     }

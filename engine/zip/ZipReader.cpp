@@ -142,6 +142,11 @@ bool ZipReader::Read(std::uint64_t index, const std::function<bool(std::string_v
   if (IsPlainStored(stat))
     if (auto start = StoredDataStart(index, stat.size)) return ReadStored(index, *start, stat.size, stat.crc, sink, error, blockSize);
 
+  return ReadDecoded(index, sink, error, blockSize);
+}
+
+bool ZipReader::ReadDecoded(std::uint64_t index, const std::function<bool(std::string_view)>& sink,
+                            std::string* error, std::size_t blockSize) const {
   zip_file_t* file = zip_fopen_index(_archive->handle, index, 0);
   if (!file)
     return Fail(error, fmt::format("cannot open entry {} of {}: {}", index, _path.string(), ArchiveError(_archive->handle)));
@@ -179,8 +184,8 @@ bool ZipReader::ReadStored(std::uint64_t index, std::uint64_t start, std::uint64
   const std::uint64_t mapStart = start / page * page;
   const std::size_t mapSize = static_cast<std::size_t>(size + (start - mapStart));
   void* mapped = ::mmap(nullptr, mapSize, PROT_READ, MAP_SHARED, _archive->fd, static_cast<off_t>(mapStart));
-  if (mapped == MAP_FAILED)
-    return Fail(error, fmt::format("cannot read entry {} of {}: {}", index, _path.string(), std::strerror(errno)));
+  // A file system that cannot map still reads through libzip.
+  if (mapped == MAP_FAILED) return ReadDecoded(index, sink, error, blockSize);
   ::madvise(mapped, mapSize, MADV_SEQUENTIAL);
   const char* data = static_cast<const char*>(mapped) + (start - mapStart);
 

@@ -56,6 +56,8 @@ class ZipReader {
   struct Archive;
   ZipReader(std::filesystem::path path, Archive* archive, std::uint64_t count);
   std::optional<std::uint64_t> StoredDataStart(std::uint64_t index, std::uint64_t size) const;
+  bool ReadDecoded(std::uint64_t index, const std::function<bool(std::string_view)>& sink, std::string* error,
+                   std::size_t blockSize) const;
   bool ReadStored(std::uint64_t index, std::uint64_t start, std::uint64_t size, std::uint32_t expectedCrc,
                   const std::function<bool(std::string_view)>& sink, std::string* error, std::size_t blockSize) const;
 

@@ -69,6 +69,28 @@ TEST(ZipReader, ExtractsExactBytesOverALongerFile) {
   }
 }
 
+TEST(ZipReader, StoredEntriesReadTheSameBehindAnArchiveComment) {
+  TempFolder dir;
+  const std::string a = Pattern(5 << 20, 'a'), b = Pattern(777, 'b');
+  MakeZip(dir / "a.zip", {{"a.bin", a}, {"dir/", "", Kind::Folder}, {"b.bin", b}, {"empty", ""}});
+  // A comment after the end record, holding the end record's own signature.
+  std::string whole = ReadWhole(dir / "a.zip");
+  const std::string comment = std::string("PK\x05\x06", 4) + " looks like an end record but is a comment";
+  ASSERT_EQ(whole.compare(whole.size() - 22, 4, "PK\x05\x06"), 0);
+  whole[whole.size() - 2] = static_cast<char>(comment.size());
+  TestSupport::WriteWhole(dir / "a.zip", whole + comment);
+
+  auto zip = ZipReader::Open(dir / "a.zip");
+  ASSERT_TRUE(zip);
+  std::string bytes, error;
+  ASSERT_TRUE(zip->ReadAll(0, bytes, &error)) << error;
+  EXPECT_EQ(bytes, a);
+  ASSERT_TRUE(zip->ReadAll(2, bytes, &error)) << error;
+  EXPECT_EQ(bytes, b);
+  ASSERT_TRUE(zip->ReadAll(3, bytes, &error)) << error;
+  EXPECT_EQ(bytes, "");
+}
+
 TEST(ZipReader, NeverWritesThroughASymlinkAtTheDestination) {
   TempFolder dir, outside;
   TestSupport::WriteWhole(outside / "victim", "untouched");
