@@ -14,6 +14,7 @@
 #include "engine/kernel/Log.h"
 #include "engine/kernel/SceneData.h"
 #include "engine/ui/UIComponents.h"
+#include "screens/loading/UISceneLoader.h"
 #include "story/starter/StarterScene.h"
 
 namespace Halfday {
@@ -26,6 +27,7 @@ void RegisterGameComponentTypes() {
   RegisterGameComponents();
   RegisterDeviceComponents();
   RegisterPreloadComponents();
+  RegisterLoadingScreenComponents();
   RegisterStarterComponents();
   // Modules without a registration function of their own yet.
   auto& registry = Engine::ComponentRegistry::Global();

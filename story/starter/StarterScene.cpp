@@ -16,6 +16,7 @@
 #include "engine/kernel/Runtime.h"
 #include "engine/localization/Localization.h"
 #include "engine/reactive/CombineLatest.h"
+#include "screens/loading/UISceneLoader.h"
 
 #include <cmath>
 
@@ -112,11 +113,16 @@ Engine::Task<void> StarterScene::RunStartWithPreloadData(std::weak_ptr<StarterSc
     if (self->_onLoadSceneCompleted.Value()) co_return;
     self->_showedVideoFader = true;
   }
-  // The fader follows the core-scene load that is still running; it ends itself when the
-  // main-menu handle completes.
+  // The fader follows the core-scene load that is still running.
   try {
     auto show = ObjectPoolManager::Instance()->GetResourceFaderVideoCanvas();
-    co_await show;
+    IUISceneLoader* fader = co_await show;
+    auto self = weak.lock();
+    auto* component = dynamic_cast<Engine::Component*>(fader);
+    if (!self || !component) co_return;
+    self->_sceneLoader = component->weak_from_this();
+    // The core scenes may have come in while the fader was being made.
+    if (self->_handedOver) self->CompleteSceneLoader();
   } catch (const Engine::OperationCanceledException&) {
     throw;
   } catch (const std::exception& e) {
@@ -130,8 +136,15 @@ void StarterScene::EndOfStartUp() {
   auto preload = PreloadScene::Instance();
   preload->preloadSceneHandle = std::make_shared<PreloadSceneMainMenuFormStarter>();
   preload->Launch();
+  CompleteSceneLoader();
   // Disables this controller too, which ends its subscriptions.
   SceneFlow::SetSceneRootActive(_ownScene, false);
+}
+
+void StarterScene::CompleteSceneLoader() {
+  auto fader = std::dynamic_pointer_cast<UISceneLoader>(_sceneLoader.lock());
+  _sceneLoader.reset();
+  if (fader && !fader->IsDestroyed()) fader->OnLoadCompleted().Forget();
 }
 
 void StarterScene::MainMenu() { SceneFlow::Instance()->SwitchToScene(std::string(SceneName::MAIN_MENU)).Forget(); }

@@ -45,6 +45,7 @@ class StarterScene : public Engine::Component {
   Engine::Routine StarterScript();
   static Engine::Task<void> RunStartWithPreloadData(std::weak_ptr<StarterScene> weak);
   void EndOfStartUp();
+  void CompleteSceneLoader();
 
   Engine::Ref<DownloadDependencies> _downloadDependencies;
   Engine::DisposableList _disposables;
@@ -52,6 +53,8 @@ class StarterScene : public Engine::Component {
   // Captured when it wakes: the scene switched off at the hand-over is always this one, even if
   // another scene has become active by then.
   Engine::SceneHandle _ownScene;
+  // The video fader (a loading screen), while it is up.
+  std::weak_ptr<Engine::Component> _sceneLoader;
   bool _handedOver = false;
   bool _showedVideoFader = false;
 };

@@ -14,33 +14,17 @@
 #include "core/settings/SettingsHolders.h"
 #include "devices/settings/GameSettings.h"
 #include "engine/kernel/Runtime.h"
+#include "screens/loading/UISceneLoader.h"
 #include "story/starter/StarterScene.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 using namespace Engine;
 using namespace Halfday;
 
 namespace {
-
-// Stands in for the loading screen: kept across loads, gone when the transition completes.
-class Fader : public Component, public IUISceneLoader {
-  HALFDAY_COMPONENT(Fader, "Tests.Fader")
- public:
-  static void DescribeFields(FieldList<Fader>& f) { f.Add("fadeIn", &Fader::fadeIn); }
-  float fadeIn = 0;
-  float FadeInDuration() const override { return fadeIn; }
-
- protected:
-  void Wake() override {
-    Log::Info("test fader shown");
-    Runtime::Current().Scenes().KeepAlive(OwnerRef());
-    PreloadSceneHandle::OnPreloadSceneCompleted().Subscribe([this](Unit) { GameObject::Destroy(OwnerRef()); }).AddTo(*this);
-  }
-};
 
 constexpr double kFrame = 0.1;
 
@@ -54,17 +38,9 @@ struct StartUpTest : ::testing::Test {
   std::vector<double> completionTimes;
   std::vector<std::string> languages;
   double coreScenesIn = -1;
+  int faders = 0;  // the most loading screens seen up at once
   DisposableList subscriptions;
 
-  void SetUp() override {
-    // The shipped resources, with the test's faders in place of the loading screens.
-    std::filesystem::create_directories(root);
-    std::filesystem::copy(std::filesystem::path(HALFDAY_TEST_ASSETS_DIR) / "resources", root / "resources",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    for (auto name : {"ResourceFaderCanvas", "ResourceFaderVideoCanvas"})
-      std::ofstream(root / "resources" / (std::string(name) + ".json"))
-          << R"({"objects": [{"name": ")" << name << R"(", "components": [{"type": "Tests.Fader", "fields": {"fadeIn": 0.5}}]}]})";
-  }
   void TearDown() override {
     Stop();
     std::filesystem::remove_all(root);
@@ -77,8 +53,7 @@ struct StartUpTest : ::testing::Test {
     runtime = std::make_unique<Runtime>(options);
     Content::ContentOptions content;
     content.LoadLatencyFrames = latencyFrames;
-    game = std::make_unique<GameStartup>(content, root / "resources");
-    ComponentRegistry::Global().Register<Fader>();
+    game = std::make_unique<GameStartup>(content);
     completions = 0;
     completionTimes.clear();
     languages.clear();
@@ -94,6 +69,7 @@ struct StartUpTest : ::testing::Test {
     GamePlayEvents::OnAudioLanguageChanged()
         .Subscribe([this](LanguageEnum l) { languages.push_back("audio " + std::to_string(int(l))); })
         .AddTo(subscriptions);
+    faders = 0;
     GamePlayEvents::OnloadCoreSceneComplete().Subscribe([this](Unit) { coreScenesIn = runtime->Time().Time; }).AddTo(subscriptions);
     ASSERT_TRUE(game->LoadScene("Starter"));
     starter = runtime->Scenes().FindFirst<StarterScene>();
@@ -109,7 +85,10 @@ struct StartUpTest : ::testing::Test {
     runtime.reset();
   }
   void RunUntil(const std::function<bool()>& done, int frames = 3000) {
-    for (int i = 0; i < frames && !done(); ++i) runtime->Tick(kFrame);
+    for (int i = 0; i < frames && !done(); ++i) {
+      runtime->Tick(kFrame);
+      faders = std::max(faders, runtime->Scenes().CountAll<UISceneLoader>());
+    }
     if (!done())
       for (auto& l : log.Lines())
         if (l.level != LogLevel::Info) ADD_FAILURE() << l.text;
@@ -135,7 +114,7 @@ TEST_F(StartUpTest, StartUpMenuPlayReloadQuitAndRestartWithTheChangedSettings) {
   RunUntil([&] { return completions == 1; });
   // Core scenes were in long before the logo ended: no fader, hand-over at the end of the logo.
   EXPECT_FALSE(starter->ShowedVideoFader());
-  EXPECT_EQ(Count("test fader shown"), 0);
+  EXPECT_EQ(faders, 0);
   EXPECT_LT(coreScenesIn, 14.5);
   EXPECT_GE(completionTimes[0], 14.5);
   EXPECT_LT(completionTimes[0], 16.0);
@@ -172,12 +151,14 @@ TEST_F(StartUpTest, StartUpMenuPlayReloadQuitAndRestartWithTheChangedSettings) {
   game->Content().SetLoadLatencyFrames(30);
   bool playOnAtCompletion = false;
   PreloadSceneHandle::OnPreloadSceneCompleted().Subscribe([&](Unit) { playOnAtCompletion = Active("Gameplay2D"); }).AddTo(subscriptions);
+  faders = 0;
   auto reload = SceneSwitchManager::Instance()->ReloadGamePlay();
   RunUntil([&] { return completions == 5; });
   EXPECT_TRUE(playOnAtCompletion);
   EXPECT_TRUE(AssetLoaderHandle::Instance()->IsLoaded("UI"));
-  runtime->TickFrames(20, kFrame);
-  EXPECT_EQ(runtime->Scenes().CountAll<Fader>(), 0);
+  EXPECT_EQ(faders, 2);  // the switch manager's and the gameplay handle's
+  runtime->TickFrames(40, kFrame);  // they fill their bars, hold and fade out
+  EXPECT_EQ(runtime->Scenes().CountAll<UISceneLoader>(), 0);
 
   // A changed setting, then quit.
   auto localize = PersistentDataCenter::Instance()->LocalizeSettingData();
@@ -203,12 +184,12 @@ TEST_F(StartUpTest, CoreScenesSlowerThanTheLogoShowTheVideoFaderUntilTheyAreIn) 
   Start(60);  // three scene loads of 6 s each: longer than the logo
   RunUntil([&] { return completions == 1; });
   EXPECT_TRUE(starter->ShowedVideoFader());
-  EXPECT_EQ(Count("test fader shown"), 1);
+  EXPECT_EQ(faders, 1);
   EXPECT_GT(coreScenesIn, 14.5);
   EXPECT_GE(completionTimes[0], coreScenesIn);
   EXPECT_TRUE(Active("MainMenu"));
-  runtime->Tick(kFrame);
-  EXPECT_EQ(runtime->Scenes().CountAll<Fader>(), 0);
+  runtime->TickFrames(40, kFrame);
+  EXPECT_EQ(runtime->Scenes().CountAll<UISceneLoader>(), 0);
   ExpectNoErrors();
 }
 
@@ -237,7 +218,7 @@ TEST_F(StartUpTest, AMissingSceneIsNamedAndTheMenuStaysUsable) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "the scene 'GameplayVR' could not be switched to"));
   EXPECT_EQ(completions, 1);
   EXPECT_TRUE(Active("MainMenu"));
-  EXPECT_EQ(runtime->Scenes().CountAll<Fader>(), 0);
+  EXPECT_EQ(runtime->Scenes().CountAll<UISceneLoader>(), 0);  // taken down with the failed transition
 
   // The menu still works: play in the 2D mode goes on as usual.
   GameSettings::Instance()->DeviceSetting.DeviceMode = DeviceMode::Mobile2D;
