@@ -14,7 +14,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -109,16 +108,34 @@ void PackServer::Run() {
     }
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    std::thread([this, fd] {
-      Serve(fd);
+    std::lock_guard lock(_mutex);
+    if (_stopping) {
       ::close(fd);
-    }).detach();
+      break;
+    }
+    _openFds.push_back(fd);
+    _threads.emplace_back([this, fd] {
+      Serve(fd);
+      std::lock_guard lock(_mutex);
+      std::erase(_openFds, fd);
+      ::close(fd);
+    });
   }
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(_mutex);
+    threads.swap(_threads);
+  }
+  for (auto& t : threads) t.join();
+  ::close(_listenFd);
+  _listenFd = -1;
 }
 
 void PackServer::Stop() {
+  std::lock_guard lock(_mutex);
   _stopping = true;
   if (_listenFd >= 0) ::shutdown(_listenFd, SHUT_RDWR);
+  for (int fd : _openFds) ::shutdown(fd, SHUT_RDWR);
 }
 
 void PackServer::Serve(int fd) {
