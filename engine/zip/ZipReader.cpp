@@ -186,7 +186,6 @@ bool ZipReader::ReadStored(std::uint64_t index, std::uint64_t start, std::uint64
   void* mapped = ::mmap(nullptr, mapSize, PROT_READ, MAP_SHARED, _archive->fd, static_cast<off_t>(mapStart));
   // A file system that cannot map still reads through libzip.
   if (mapped == MAP_FAILED) return ReadDecoded(index, sink, error, blockSize);
-  ::madvise(mapped, mapSize, MADV_SEQUENTIAL);
   const char* data = static_cast<const char*>(mapped) + (start - mapStart);
 
   std::string failure;
