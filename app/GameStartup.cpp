@@ -8,9 +8,11 @@
 #include "core/pools/ObjectPoolManager.h"
 #include "core/preload/PreloadScene.h"
 #include "core/sceneflow/SceneFlow.h"
+#include "core/sound/SoundManager.h"
 #include "core/settings/SettingsHolders.h"
 #include "core/utils/UtilityComponents.h"
 #include "devices/settings/CameraManager.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/SceneData.h"
 #include "engine/ui/UIComponents.h"
@@ -36,10 +38,12 @@ void RegisterGameComponentTypes() {
   registry.Register<AssetToPoolManager>();
   registry.Register<ObjectPoolManager>();
   registry.Register<DownloadDependencies>();
+  registry.Register<SoundManager>();
 }
 
 GameStartup::GameStartup(Engine::Content::ContentOptions content, std::filesystem::path resources)
-    : _content(std::make_unique<Engine::Content::ContentSystem>(std::move(content))),
+    : _mixer(Engine::AudioMixer::CreateGameMixer()),
+      _content(std::make_unique<Engine::Content::ContentSystem>(std::move(content))),
       _resources(std::make_unique<Engine::Content::BuiltinResources>(std::move(resources))) {
   RegisterGameComponentTypes();
 }

@@ -1,8 +1,13 @@
 #pragma once
 // What the game needs before its first scene: every component type its scene data places,
-// the content system and the built-in resources of the run, and the start-up scene loaded.
+// the game's audio mixer, the content system and the built-in resources of the run, and the
+// start-up scene loaded.
 #include "engine/content/BuiltinResources.h"
 #include "engine/content/ContentSystem.h"
+
+namespace Engine {
+class AudioMixer;
+}
 
 #include <filesystem>
 #include <memory>
@@ -27,6 +32,7 @@ class GameStartup {
   Engine::Content::ContentSystem& Content() { return *_content; }
 
  private:
+  std::unique_ptr<Engine::AudioMixer> _mixer;
   std::unique_ptr<Engine::Content::ContentSystem> _content;
   std::unique_ptr<Engine::Content::BuiltinResources> _resources;
 };

@@ -12,6 +12,7 @@
 #include "core/preload/SceneSwitchManager.h"
 #include "core/sceneflow/SceneFlow.h"
 #include "core/settings/SettingsHolders.h"
+#include "core/sound/SoundManager.h"
 #include "devices/settings/GameSettings.h"
 #include "engine/kernel/Runtime.h"
 #include "screens/loading/UISceneLoader.h"
@@ -126,6 +127,7 @@ TEST_F(StartUpTest, StartUpMenuPlayReloadQuitAndRestartWithTheChangedSettings) {
   // The kept managers left the start-up scene before its roots went off.
   EXPECT_TRUE(PersistentDataCenter::Instance()->IsActiveAndEnabled());
   EXPECT_TRUE(GameSettings::Instance()->IsActiveAndEnabled());
+  EXPECT_TRUE(runtime->Scenes().FindFirst<SoundManager>());
   EXPECT_EQ(GameSettings::Instance()->DeviceSetting.DeviceModeName, "2D");
   // The start-up announces the stored languages last, text before audio (the record's holder
   // announces them too when it starts).
@@ -157,6 +159,7 @@ TEST_F(StartUpTest, StartUpMenuPlayReloadQuitAndRestartWithTheChangedSettings) {
   EXPECT_TRUE(playOnAtCompletion);
   EXPECT_TRUE(AssetLoaderHandle::Instance()->IsLoaded("UI"));
   EXPECT_EQ(faders, 2);  // the switch manager's and the gameplay handle's
+  EXPECT_EQ(runtime->Scenes().CountAll<SoundManager>(), 1);  // kept across the single-mode load
   runtime->TickFrames(40, kFrame);  // they fill their bars, hold and fade out
   EXPECT_EQ(runtime->Scenes().CountAll<UISceneLoader>(), 0);
 
