@@ -160,8 +160,11 @@ TEST_F(MaintenanceTest, ThePanelShowsTheDownloadWhileItRuns) {
   EXPECT_EQ(panel->View().Text, expected);
   auto text = panel->Owner().Children()[0]->GetComponent<Engine::Text>();
   EXPECT_EQ(text->GetText(), panel->View().Text);
-  server->ReleaseStalls();
-  TickUntil([&] { return completes > 0; });
+  // Released every frame: a release that comes before the server starts waiting is missed.
+  TickUntil([&] {
+    server->ReleaseStalls();
+    return completes > 0;
+  });
 }
 
 TEST_F(MaintenanceTest, AFailedDownloadIsAnnouncedAsFailedAndASecondRunWaitsForTheFirst) {
