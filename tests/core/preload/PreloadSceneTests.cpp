@@ -3,6 +3,7 @@
 #include "core/pools/ObjectPoolManager.h"
 #include "core/preload/PreloadScene.h"
 #include "core/preload/PreloadSceneGamePlay.h"
+#include "core/preload/PreloadIdleHandles.h"
 #include "core/preload/PreloadSceneGameResult.h"
 #include "core/preload/PreloadSceneMainMenu.h"
 #include "core/preload/PreloadSceneTimeline.h"
@@ -224,17 +225,50 @@ TEST_F(PreloadTest, AMissingLoaderDataNamesItAndLeavesPlayOnScreen) {
   EXPECT_EQ(FadersAlive(), 0);  // both the switch manager's fader and the handle's are gone
 }
 
-TEST_F(PreloadTest, ResultAndFlowchartHandlesReachTheirScenes) {
-  Launch(std::make_shared<PreloadSceneTimeline>());
-  RunUntil([&] { return completions == 1; });
-  EXPECT_TRUE(Active("GameTimeline"));
-  EXPECT_TRUE(AssetLoaderHandle::Get<TemplateAsset>("TimelinePanel"));
-
-  Launch(std::make_shared<PreloadSceneGameResult>());
-  RunUntil([&] { return completions == 2; });
-  EXPECT_EQ(runtime->Scenes().ActiveScene(), flow->GetScene("GameResult").Scene());
+TEST_F(PreloadTest, EachHandleReachesItsSceneWithItsAssetsAndFaders) {
+  struct Row {
+    std::function<std::shared_ptr<PreloadSceneHandle>()> make;
+    const char* scene;  // active afterwards; null: unchanged
+    const char* asset;  // loaded afterwards; null: none
+    int faders;
+    bool completes;
+  };
+  const Row rows[] = {
+      {[] { return std::make_shared<PreloadSceneMainMenuFormStarter>(); }, "MainMenu", "MenuPanel", 0, true},
+      {[] { return std::make_shared<PreloadSceneTimeline>(); }, "GameTimeline", "TimelinePanel", 1, true},
+      {[] { return std::make_shared<PreloadSceneDownloadVideo>(); }, "MainMenu", "MenuPanel", 1, true},
+      {[] { return std::make_shared<PreloadSceneVideo>(); }, nullptr, nullptr, 0, false},
+      {[] { return std::make_shared<PreloadDizovedoToMainMenuHandle>(); }, nullptr, nullptr, 0, false},
+      {[] { return std::make_shared<PreloadActorConversation>([] { return "DayOne"; }); }, nullptr, "DayOneClip", 0, false},
+      {[] { return std::make_shared<PreloadSceneGamePlay>(); }, "Gameplay2D", "HudPanel", 1, true},
+      {[] { return std::make_shared<PreloadSceneGameResult>(); }, "GameResult", "ResultPanel", 0, true},
+  };
+  GameManager::Instance()->CurrentScene = SceneEnum::MainMenu;
+  for (auto& row : rows) {
+    auto handle = row.make();
+    SCOPED_TRACE(std::string(handle->Name()));
+    log.Clear();
+    completions = 0;
+    auto before = runtime->Scenes().ActiveScene();
+    Launch(handle);
+    runtime->TickFrames(200, 1.0 / 60);
+    EXPECT_EQ(completions, row.completes ? 1 : 0);
+    EXPECT_EQ(static_cast<int>(std::count_if(log.Lines().begin(), log.Lines().end(),
+                                             [](auto& l) { return l.text.starts_with("test fader shown"); })),
+              row.faders);
+    if (row.scene) {
+      auto scene = flow->GetScene(row.scene).Scene();
+      EXPECT_TRUE(scene.IsValid() && runtime->Scenes().ActiveScene() == scene);
+    } else {
+      EXPECT_EQ(runtime->Scenes().ActiveScene(), before);
+    }
+    if (row.asset) {
+      EXPECT_TRUE(AssetLoaderHandle::Get<TemplateAsset>(row.asset));
+    }
+    for (auto& l : log.Lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
+  }
+  // The result scene was loaded alone: the kept scenes are gone.
   EXPECT_FALSE(flow->GetScene("GameTimeline").IsValid());
-  EXPECT_TRUE(AssetLoaderHandle::Get<TemplateAsset>("ResultPanel"));
 }
 
 }  // namespace
