@@ -30,6 +30,7 @@ class GameStartup {
   bool LoadScene(const std::string& name);
 
   Engine::Content::ContentSystem& Content() { return *_content; }
+  Engine::AudioMixer& Mixer() { return *_mixer; }
 
  private:
   std::unique_ptr<Engine::AudioMixer> _mixer;

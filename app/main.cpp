@@ -4,6 +4,7 @@
 #include "app/GameStartup.h"
 #include "content/videopacks/DownloadVideoHandle.h"
 #include "engine/backends/headless/HeadlessBackend.h"
+#include "engine/backends/sdl-audio/SdlAudioOutput.h"
 #include "engine/backends/sdl/SdlBackend.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
@@ -51,6 +52,12 @@ int main(int argc, char** argv) {
   }
 
   Halfday::GameStartup startup;
+  // In a window the mixer plays on the sound device; without one the game runs silent.
+  std::unique_ptr<Engine::SdlAudioOutput> sound;
+  if (window) {
+    sound = Engine::SdlAudioOutput::Open(startup.Mixer(), error);
+    if (!sound) Engine::Log::Warning("No sound device: {}", error);
+  }
   if (!startup.LoadScene(line->Scene)) return 1;
   std::int64_t frames = 0;
   if (window) {

@@ -87,6 +87,8 @@ Engine::Task<void> SceneFlow::PreloadCoreScene() {
     // A load that throws is treated like a failed one: the start-up goes on instead of hanging.
     try {
       co_await AddressableLoadScene(std::string(key), Engine::LoadSceneMode::Additive, true, 1);
+    } catch (const Engine::OperationCanceledException&) {
+      throw;  // the run is ending
     } catch (const std::exception& e) {
       Log::Error("PreloadCoreScene: {} could not be loaded: {}", key, e.what());
     }
