@@ -101,6 +101,7 @@ void VideoDecodeThread::SeekToTime(double seconds) {
       if (_pool.size() < 2) _pool.push_back(std::move(f.Image));
     _queue.clear();
     _ended = false;
+    _rewindPending = false;
     _dropBefore = -1e300;
   }
   _wake.notify_all();
@@ -116,6 +117,7 @@ void VideoDecodeThread::SeekToFrame(std::int64_t index) {
       if (_pool.size() < 2) _pool.push_back(std::move(f.Image));
     _queue.clear();
     _ended = false;
+    _rewindPending = false;
     _dropBefore = -1e300;
   }
   _wake.notify_all();
@@ -125,6 +127,11 @@ void VideoDecodeThread::SetLoop(bool loop) {
   {
     std::lock_guard lock(_lock);
     _loop = loop;
+    // Not ended any more from this moment, so the player does not stop at the end meanwhile.
+    if (loop && _ended && _error.empty()) {
+      _ended = false;
+      _rewindPending = true;
+    }
   }
   _wake.notify_all();
 }
@@ -178,8 +185,7 @@ void VideoDecodeThread::DecodeLoop(VideoDecoder& decoder) {
       std::unique_lock lock(_lock);
       // Looping turned on after the end was reached also wakes it, to go round.
       _wake.wait(lock, [&] {
-        return _quit || _generation != generation || (!_ended && _queue.size() < _capacity) ||
-               (_ended && _loop && _error.empty() && lastEnd > 0);
+        return _quit || _generation != generation || _rewindPending || (!_ended && _queue.size() < _capacity);
       });
       if (_quit) return;
       if (_generation != generation) {
@@ -199,8 +205,12 @@ void VideoDecodeThread::DecodeLoop(VideoDecoder& decoder) {
         lastEnd = -1;
         continue;
       }
-      if (_ended) {
-        _ended = false;
+      if (_rewindPending) {
+        _rewindPending = false;
+        if (lastEnd <= 0) {  // nothing was decoded: there is no lap to go round
+          _ended = true;
+          continue;
+        }
         lapOffset += lastEnd;
         ++lap;
         lastEnd = -1;

@@ -98,6 +98,7 @@ class VideoDecodeThread {
   double _seekTime = 0;
   std::int64_t _seekFrame = 0;
   bool _ended = false;
+  bool _rewindPending = false;  // looping turned on after the end: go round
   double _endTime = 0;
   bool _loop = false;
   double _dropBefore = -1e300;
