@@ -23,6 +23,8 @@ class ChecksumPipeline {
   void Add(std::string_view block);
   // The checksum of every block added.
   std::uint32_t Finish();
+  // Waits until every block added so far is summed (its bytes may then be let go).
+  void Drain() { Finish(); }
 
  private:
   void Run();

@@ -192,6 +192,10 @@ bool ZipReader::ReadStored(std::uint64_t index, std::uint64_t start, std::uint64
   std::uint32_t crc = 0;
   {
     Detail::ChecksumPipeline checksum(/*threaded=*/size > 4 * blockSize);
+    // Pages already summed and taken are dropped from the mapping as it goes, so a large entry
+    // never counts whole in the process's memory (the page cache keeps them).
+    constexpr std::uint64_t kReleaseEvery = 32u << 20;
+    std::uint64_t released = 0;  // bytes of the mapping let go, from its start
     for (std::uint64_t done = 0; done < size;) {
       std::string_view block(data + done, static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, size - done)));
       checksum.Add(block);
@@ -199,6 +203,12 @@ bool ZipReader::ReadStored(std::uint64_t index, std::uint64_t start, std::uint64
       if (!sink(block)) {
         failure = fmt::format("entry {} of {} not taken", index, _path.string());
         break;
+      }
+      const std::uint64_t consumed = (start - mapStart + done) / page * page;
+      if (consumed - released >= kReleaseEvery) {
+        checksum.Drain();
+        ::madvise(static_cast<char*>(mapped) + released, static_cast<std::size_t>(consumed - released), MADV_DONTNEED);
+        released = consumed;
       }
     }
     crc = checksum.Finish();
