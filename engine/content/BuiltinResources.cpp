@@ -60,13 +60,9 @@ Ref<Asset> BuiltinResources::Load(const std::string& name) {
     try {
       auto document = SceneData::ReadFile(file);
       if (document.is_object() && document.contains("objects")) {
-        auto roots = SceneData::Build(document, file.string());
-        if (roots.size() != 1) {
-          for (auto& r : roots) GameObject::DestroyImmediate(r);
-          throw SceneDataError(file.string() + ": a template has exactly one root object");
-        }
-        roots.front()->SetName(assetName);
-        asset = std::make_shared<TemplateAsset>(assetName, roots.front());
+        auto root = SceneData::BuildTemplate(document, file.string());
+        root->SetName(assetName);
+        asset = std::make_shared<TemplateAsset>(assetName, root);
       } else {
         asset = std::make_shared<DataAsset>(assetName, std::move(document));
       }

@@ -123,14 +123,9 @@ struct ContentSystem::Impl : std::enable_shared_from_this<Impl> {
     try {
       auto document = SceneData::ReadFile(*file);
       if (loc.Type == AssetType::Data) return std::make_shared<DataAsset>(name, std::move(document));
-      auto roots = SceneData::Build(document, file->string());
-      if (roots.size() != 1) {
-        for (auto& r : roots) GameObject::DestroyImmediate(r);
-        error = "'" + loc.PrimaryKey + "': a template has exactly one root object";
-        return nullptr;
-      }
-      roots.front()->SetName(name);
-      return std::make_shared<TemplateAsset>(name, roots.front());
+      auto root = SceneData::BuildTemplate(document, file->string());
+      root->SetName(name);
+      return std::make_shared<TemplateAsset>(name, root);
     } catch (const SceneDataError& e) {
       error = "'" + loc.PrimaryKey + "': " + e.what();
       return nullptr;

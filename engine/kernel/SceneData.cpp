@@ -193,6 +193,15 @@ std::vector<Ref<GameObject>> SceneData::Build(const json& document, const std::s
   }
 }
 
+Ref<GameObject> SceneData::BuildTemplate(const json& document, const std::string& fileName) {
+  auto roots = Build(document, fileName);
+  if (roots.size() != 1) {
+    for (auto& root : roots) GameObject::DestroyImmediate(root);
+    throw SceneDataError(fileName + ": a template has exactly one root object");
+  }
+  return roots.front();
+}
+
 json SceneData::ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw SceneDataError(path.string() + ": cannot be read");
@@ -244,13 +253,8 @@ Ref<GameObject> LoadTemplate(const std::string& name) {
   }
   auto path = Runtime::Current().App().AssetsPath() / "templates" / (name + ".json");
   try {
-    auto roots = SceneData::Build(SceneData::ReadFile(path), path.string());
-    if (roots.size() != 1) {
-      for (auto& root : roots) GameObject::DestroyImmediate(root);
-      throw SceneDataError(path.string() + ": a template has exactly one root object");
-    }
+    Ref<GameObject> root = SceneData::BuildTemplate(SceneData::ReadFile(path), path.string());
     // The handle tears the template down when the last copy of it is dropped.
-    Ref<GameObject> root = roots.front();
     return Ref<GameObject>(root.get(), [root](GameObject*) mutable { GameObject::DestroyImmediate(root); });
   } catch (const SceneDataError& e) {
     Log::Error("Template '{}' refused: {}", name, e.what());

@@ -29,6 +29,9 @@ class SceneData {
   // and the object (and then has torn down what it built).
   static std::vector<Ref<GameObject>> Build(const nlohmann::json& document, const std::string& fileName,
                                             const ComponentRegistry& registry = ComponentRegistry::Global());
+  // A template's one root, built outside every scene; throws SceneDataError naming the file
+  // (having torn down what it built) when the file is refused or has another number of roots.
+  static Ref<GameObject> BuildTemplate(const nlohmann::json& document, const std::string& fileName);
   // Reads and parses a file; throws SceneDataError naming it.
   static nlohmann::json ReadFile(const std::filesystem::path& path);
 };
