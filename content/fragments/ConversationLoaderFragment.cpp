@@ -42,10 +42,7 @@ Engine::Task<void> ConversationLoaderFragment::Start() {
     std::optional<AssetLoaderData> data = co_await read;
     Engine::Log::Info("LoaderData {}", data ? data->ToString() : std::string());
     if (!data) throw MissingLoaderData(name);
-    auto loader = AssetLoaderHandle::Instance();
-    loader->AddPreloadData(*data);
-    UnloadLoaderData(name);
-    auto load = loader->Load();
+    auto load = PreloadAndLoad(name, *data);
     co_await load;
   } catch (const Engine::OperationCanceledException&) {
     throw;

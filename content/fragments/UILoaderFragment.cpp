@@ -29,10 +29,7 @@ Engine::Task<void> UILoaderFragment::Start() {
     if (data->Key != LoaderKeys::UI)
       Engine::Log::Warning("UILoaderFragment: the loader data '{}' has the key '{}', not '{}'", name, data->Key,
                            LoaderKeys::UI);
-    auto loader = AssetLoaderHandle::Instance();
-    loader->AddPreloadData(*data);
-    UnloadLoaderData(name);
-    auto load = loader->Load();
+    auto load = PreloadAndLoad(name, *data);
     co_await load;
   } catch (const Engine::OperationCanceledException&) {
     throw;
