@@ -6,6 +6,7 @@
 #include "engine/kernel/Log.h"
 #include "engine/kernel/SceneData.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/UITweens.h"
 
 namespace Halfday {
 
@@ -22,14 +23,8 @@ void BaseUI::Wake() {
 void BaseUI::Fade(float to, float duration, bool shown) {
   if (!_canvasGroup) return;
   Engine::Tweens::Kill(_canvasGroup);
-  std::weak_ptr<Engine::CanvasGroup> group = _canvasGroup;
   std::weak_ptr<Engine::Component> self = shared_from_this();
-  Engine::Tweens::Fade(
-      _canvasGroup, [group] { auto g = group.lock(); return g ? g->Alpha() : 0.0f; },
-      [group](float a) {
-        if (auto g = group.lock()) g->SetAlpha(a);
-      },
-      to, duration)
+  Engine::UITweens::Fade(_canvasGroup, to, duration)
       .OnComplete([self, shown] {
         if (auto s = self.lock()) std::static_pointer_cast<BaseUI>(s)->OnShow.OnNext(shown);
       });
