@@ -160,10 +160,8 @@ void ObjectPoolManager::DestroyGameObject() {
 }
 
 Engine::Task<IUISceneLoader*> ObjectPoolManager::LoadFader(std::string_view name) {
-  auto asset = co_await Engine::Content::BuiltinResources::Current().LoadAsync(std::string(name));
-  auto templ = std::dynamic_pointer_cast<Engine::Content::TemplateAsset>(asset);
-  if (!templ) throw std::runtime_error("the fader canvas '" + std::string(name) + "' could not be loaded");
-  auto instance = Engine::Instantiate(templ->Root());
+  auto instantiate = Engine::Content::BuiltinResources::Current().InstantiateAsync(std::string(name));
+  Engine::Ref<Engine::GameObject> instance = co_await instantiate;
   IUISceneLoader* loader = nullptr;
   if (instance)
     for (auto& c : instance->Components())

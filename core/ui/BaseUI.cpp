@@ -4,7 +4,6 @@
 #include "core/ui/UIManager.h"
 #include "engine/content/BuiltinResources.h"
 #include "engine/kernel/Log.h"
-#include "engine/kernel/SceneData.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UITweens.h"
 
@@ -82,10 +81,8 @@ void BaseUI::Dispose() {
 void BaseUI::RequestResetFocusPanel() { UIManager::Instance()->ResetFocusPanel(); }
 
 Engine::Task<Engine::Ref<Engine::GameObject>> BaseUI::LoadScreen(std::string name) {
-  auto asset = co_await Engine::Content::BuiltinResources::Current().LoadAsync(name);
-  auto templ = std::dynamic_pointer_cast<Engine::Content::TemplateAsset>(asset);
-  if (!templ) throw std::runtime_error("the screen '" + name + "' could not be loaded");
-  co_return Engine::Instantiate(templ->Root());
+  auto instantiate = Engine::Content::BuiltinResources::Current().InstantiateAsync(std::move(name));
+  co_return co_await instantiate;
 }
 
 }  // namespace Halfday

@@ -1,5 +1,7 @@
 #include "engine/content/BuiltinResources.h"
 
+#include "engine/content/Operation.h"
+
 #include "engine/kernel/Await.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
@@ -78,6 +80,13 @@ Ref<Asset> BuiltinResources::Load(const std::string& name) {
 Task<Ref<Asset>> BuiltinResources::LoadAsync(std::string name) {
   co_await NextFrame();
   co_return Load(name);
+}
+
+Task<Ref<GameObject>> BuiltinResources::InstantiateAsync(std::string name) {
+  auto asset = co_await LoadAsync(name);
+  auto templ = std::dynamic_pointer_cast<TemplateAsset>(asset);
+  if (!templ) throw ContentException("the resource '" + name + "' is missing or not a template");
+  co_return Engine::Instantiate(templ->Root());
 }
 
 void BuiltinResources::Unload(const std::string& name) {

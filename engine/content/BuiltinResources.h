@@ -28,6 +28,9 @@ class BuiltinResources {
   Ref<Asset> Load(const std::string& name);
   // Completes on the next frame, as a load from storage would.
   Task<Ref<Asset>> LoadAsync(std::string name);
+  // A clone of the template resource, in the active scene, on the next frame; throws
+  // ContentException when the resource is missing or not a template.
+  Task<Ref<GameObject>> InstantiateAsync(std::string name);
   template <typename T>
   Ref<T> Load(const std::string& name) {
     return std::dynamic_pointer_cast<T>(Load(name));
