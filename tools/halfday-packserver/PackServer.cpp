@@ -1,7 +1,9 @@
 #include "tools/halfday-packserver/PackServer.h"
 
 #include "engine/files/SafePath.h"
-#include "tests/support/http/HttpRangeRequest.h"
+#include "engine/httpserve/RangeHeader.h"
+#include "engine/httpserve/RequestReader.h"
+#include "engine/httpserve/SocketSend.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -23,16 +25,8 @@ namespace {
 
 constexpr std::size_t kMaxHeaderBytes = 16384;
 
-bool SendAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
+using Engine::HttpServe::SendAll;
+using Engine::HttpServe::ServedRange;
 
 bool SendFile(int socket, int file, off_t offset, std::int64_t length) {
   while (length > 0) {
@@ -67,11 +61,6 @@ std::optional<std::string> DecodePath(std::string_view target) {
     i += 2;
   }
   return out;
-}
-
-std::string Lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -139,52 +128,24 @@ void PackServer::Stop() {
 }
 
 void PackServer::Serve(int fd) {
-  std::string buffer;
+  Engine::HttpServe::RequestReader reader(fd, kMaxHeaderBytes);
   for (;;) {
-    std::size_t end;
-    while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
-      if (buffer.size() > kMaxHeaderBytes) return;
-      char chunk[8192];
-      ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      buffer.append(chunk, static_cast<std::size_t>(n));
-    }
-    std::string head = buffer.substr(0, end);
-    buffer.erase(0, end + 4);
-    std::size_t lineEnd = head.find("\r\n");
-    std::string requestLine = head.substr(0, lineEnd);
-    auto sp1 = requestLine.find(' ');
-    auto sp2 = requestLine.find(' ', sp1 == std::string::npos ? 0 : sp1 + 1);
-    if (sp1 == std::string::npos || sp2 == std::string::npos) return;
-    std::string method = requestLine.substr(0, sp1);
-    std::string target = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
-    std::string range;
-    bool close = requestLine.substr(sp2 + 1) == "HTTP/1.0";
-    while (lineEnd != std::string::npos) {
-      std::size_t next = head.find("\r\n", lineEnd + 2);
-      std::string line = head.substr(lineEnd + 2, next == std::string::npos ? std::string::npos : next - lineEnd - 2);
-      lineEnd = next;
-      auto colon = line.find(':');
-      if (colon == std::string::npos) continue;
-      std::string name = Lower(line.substr(0, colon));
-      std::string value = line.substr(colon + 1);
-      while (!value.empty() && value.front() == ' ') value.erase(0, 1);
-      if (name == "range") range = value;
-      if (name == "connection" && Lower(value) == "close") close = true;
-    }
+    auto head = reader.Next();
+    if (!head) return;
+    const std::string& method = head->Method;
+    const bool close = head->Version == "HTTP/1.0" || head->AsksToClose();
 
     auto reply = [&](int status, const char* text) {
       std::string body = fmt::format("{} {}\n", status, text);
       std::string headers = fmt::format("HTTP/1.1 {} {}\r\nContent-Type: text/plain\r\nContent-Length: {}\r\n\r\n",
                                         status, text, body.size());
-      return SendAll(fd, headers.data(), headers.size()) && (method == "HEAD" || SendAll(fd, body.data(), body.size()));
+      return SendAll(fd, headers) && (method == "HEAD" || SendAll(fd, body));
     };
     if (method != "GET" && method != "HEAD") {
       reply(405, "Method Not Allowed");
       return;
     }
-    auto decoded = DecodePath(target);
+    auto decoded = DecodePath(head->Target);
     std::optional<std::filesystem::path> file;
     if (decoded && !decoded->empty() && decoded->front() == '/') file = Engine::Files::ResolveInside(_root, decoded->substr(1));
     struct stat info{};
@@ -195,22 +156,22 @@ void PackServer::Serve(int fd) {
       continue;
     }
     const std::int64_t size = info.st_size;
-    auto wanted = TestSupport::ParseRangeHeader(range, size);
+    auto wanted = Engine::HttpServe::ParseRangeHeader(head->Header("range"), size);
     bool ok = true;
-    if (wanted.kind == TestSupport::HttpRangeRequest::Kind::Unsatisfiable) {
+    if (wanted.Answer == ServedRange::Kind::Unsatisfiable) {
       std::string headers = fmt::format(
           "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */{}\r\nContent-Length: 0\r\n\r\n", size);
-      ok = SendAll(fd, headers.data(), headers.size());
+      ok = SendAll(fd, headers);
     } else {
-      const bool partial = wanted.kind == TestSupport::HttpRangeRequest::Kind::Partial;
-      const std::int64_t first = partial ? wanted.first : 0;
-      const std::int64_t length = partial ? wanted.length : size;
+      const bool partial = wanted.Answer == ServedRange::Kind::Partial;
+      const std::int64_t first = partial ? wanted.First : 0;
+      const std::int64_t length = partial ? wanted.Length : size;
       std::string headers = partial ? fmt::format("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes {}-{}/{}\r\n",
                                                   first, first + length - 1, size)
                                     : std::string("HTTP/1.1 200 OK\r\n");
       headers += fmt::format("Accept-Ranges: bytes\r\nContent-Type: application/octet-stream\r\nContent-Length: {}\r\n\r\n",
                              length);
-      ok = SendAll(fd, headers.data(), headers.size()) &&
+      ok = SendAll(fd, headers) &&
            (method == "HEAD" || SendFile(fd, fileFd, static_cast<off_t>(first), length));
     }
     ::close(fileFd);

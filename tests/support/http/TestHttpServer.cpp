@@ -1,6 +1,8 @@
 #include "tests/support/http/TestHttpServer.h"
 
-#include "tests/support/http/HttpRangeRequest.h"
+#include "engine/httpserve/RangeHeader.h"
+#include "engine/httpserve/RequestReader.h"
+#include "engine/httpserve/SocketSend.h"
 
 #include <fmt/format.h>
 
@@ -22,18 +24,6 @@ namespace {
 
 constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  auto a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  auto b = s.find_last_not_of(" \t");
-  return s.substr(a, b - a + 1);
-}
-
 const char* Reason(int status) {
   switch (status) {
     case 200: return "OK";
@@ -51,16 +41,8 @@ const char* Reason(int status) {
   }
 }
 
-bool SendAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
+using Engine::HttpServe::SendAll;
+using Engine::HttpServe::ServedRange;
 
 // The bytes of one answer's body: a text, or a region of a file followed by filler where a
 // fault asks for more than the file holds.
@@ -74,7 +56,9 @@ struct BodySource {
   bool Send(int fd, std::int64_t from, std::int64_t to) const {
     if (fileFd < 0) {
       std::int64_t end = std::min<std::int64_t>(to, static_cast<std::int64_t>(text.size()));
-      if (from < end && !SendAll(fd, text.data() + from, static_cast<std::size_t>(end - from))) return false;
+      if (from < end && !SendAll(fd, std::string_view(text).substr(static_cast<std::size_t>(from),
+                                                                     static_cast<std::size_t>(end - from))))
+        return false;
       return SendFiller(fd, std::max(from, end), to);
     }
     off_t offset = static_cast<off_t>(fileFirst + from);
@@ -91,7 +75,7 @@ struct BodySource {
     static const std::string filler(64 * 1024, 'Z');
     while (from < to) {
       std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(to - from, static_cast<std::int64_t>(filler.size())));
-      if (!SendAll(fd, filler.data(), n)) return false;
+      if (!SendAll(fd, std::string_view(filler.data(), n))) return false;
       from += static_cast<std::int64_t>(n);
     }
     return true;
@@ -272,37 +256,17 @@ bool TestHttpServer::WaitWhileStalled() {
 }
 
 void TestHttpServer::Serve(int fd) {
-  std::string buffer;
+  Engine::HttpServe::RequestReader reader(fd, kMaxHeaderBytes);
   for (;;) {
-    std::size_t end;
-    while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
-      if (buffer.size() > kMaxHeaderBytes) return;
-      char chunk[8192];
-      ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      buffer.append(chunk, static_cast<std::size_t>(n));
-    }
-    std::string head = buffer.substr(0, end);
-    buffer.erase(0, end + 4);
-
+    auto head = reader.Next();
+    if (!head) return;
     HttpServerRequest request;
-    std::size_t lineEnd = head.find("\r\n");
-    std::string requestLine = head.substr(0, lineEnd);
-    auto sp1 = requestLine.find(' ');
-    auto sp2 = requestLine.find(' ', sp1 == std::string::npos ? 0 : sp1 + 1);
-    if (sp1 == std::string::npos || sp2 == std::string::npos) return;
-    request.method = requestLine.substr(0, sp1);
-    std::string target = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
-    request.path = "/" + NormalPath(target.substr(0, target.find('?')));
-    while (lineEnd != std::string::npos) {
-      std::size_t next = head.find("\r\n", lineEnd + 2);
-      std::string line = head.substr(lineEnd + 2, next == std::string::npos ? std::string::npos : next - lineEnd - 2);
-      lineEnd = next;
-      auto colon = line.find(':');
-      if (colon != std::string::npos) request.headers[Lower(Trim(line.substr(0, colon)))] = Trim(line.substr(colon + 1));
-    }
-    bool validPath = !NormalPath(target.substr(0, target.find('?'))).empty();
+    request.method = std::move(head->Method);
+    std::string target = head->Target.substr(0, head->Target.find('?'));
+    request.path = "/" + NormalPath(target);
+    const bool asksToClose = head->AsksToClose();
+    request.headers = std::move(head->Headers);
+    bool validPath = !NormalPath(target).empty();
 
     std::size_t recordIndex;
     {
@@ -337,21 +301,21 @@ void TestHttpServer::Serve(int fd) {
         length = static_cast<std::int64_t>(body.text.size());
       } else {
         std::int64_t size = static_cast<std::int64_t>(::lseek(fileFd, 0, SEEK_END));
-        HttpRangeRequest range = fault.ignoreRange ? HttpRangeRequest{HttpRangeRequest::Kind::WholeFile, 0, size}
-                                                   : ParseRangeHeader(request.Header("range"), size);
+        ServedRange range = fault.ignoreRange ? ServedRange{ServedRange::Kind::WholeFile, 0, size}
+                                              : Engine::HttpServe::ParseRangeHeader(request.Header("range"), size);
         body.fileFd = fileFd;
         body.fileSize = size;
-        switch (range.kind) {
-          case HttpRangeRequest::Kind::WholeFile:
+        switch (range.Answer) {
+          case ServedRange::Kind::WholeFile:
             length = size;
             break;
-          case HttpRangeRequest::Kind::Partial:
+          case ServedRange::Kind::Partial:
             status = 206;
-            body.fileFirst = range.first;
-            length = range.length;
-            contentRange = fmt::format("bytes {}-{}/{}", range.first, range.first + range.length - 1, size);
+            body.fileFirst = range.First;
+            length = range.Length;
+            contentRange = fmt::format("bytes {}-{}/{}", range.First, range.First + range.Length - 1, size);
             break;
-          case HttpRangeRequest::Kind::Unsatisfiable:
+          case ServedRange::Kind::Unsatisfiable:
             status = 416;
             body.fileFd = -1;
             contentRange = fmt::format("bytes */{}", size);
@@ -362,7 +326,7 @@ void TestHttpServer::Serve(int fd) {
     if (!fault.contentRange.empty()) contentRange = fault.contentRange;
     std::int64_t bodyLength = std::max<std::int64_t>(0, length + fault.bodyDelta);
     bool closeAfter = fault.omitContentLength || fault.contentLengthDelta != 0 || fault.dropAfterBytes >= 0 ||
-                      Lower(request.Header("connection")) == "close";
+                      asksToClose;
 
     std::string headers = fmt::format("HTTP/1.1 {} {}\r\n", status, Reason(status));
     if (fileFd >= 0) headers += "Accept-Ranges: bytes\r\nContent-Type: application/octet-stream\r\n";
@@ -374,7 +338,7 @@ void TestHttpServer::Serve(int fd) {
     if (closeAfter) headers += "Connection: close\r\n";
     headers += "\r\n";
 
-    bool ok = SendAll(fd, headers.data(), headers.size());
+    bool ok = SendAll(fd, headers);
     std::int64_t sent = 0;
     if (ok && request.method != "HEAD") {
       std::int64_t limit = fault.dropAfterBytes >= 0 ? std::min(bodyLength, fault.dropAfterBytes) : bodyLength;

@@ -1,9 +1,10 @@
-#include "tests/support/http/HttpRangeRequest.h"
+#include "engine/httpserve/RangeHeader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
-namespace TestSupport {
+namespace Engine::HttpServe {
 
 namespace {
 
@@ -23,25 +24,25 @@ std::optional<std::int64_t> ParseNumber(std::string_view s) {
 
 }  // namespace
 
-HttpRangeRequest ParseRangeHeader(std::string_view header, std::int64_t size) {
-  HttpRangeRequest whole{HttpRangeRequest::Kind::WholeFile, 0, size};
+ServedRange ParseRangeHeader(std::string_view header, std::int64_t size) {
+  ServedRange whole{ServedRange::Kind::WholeFile, 0, size};
   header = Trim(header);
   constexpr std::string_view unit = "bytes=";
   // Anything but one well-formed byte range is ignored, as a server may.
   if (header.substr(0, unit.size()) != unit) return whole;
-  std::string_view spec = Trim(header.substr(unit.size()));
-  if (spec.find(',') != std::string_view::npos) return whole;
-  auto dash = spec.find('-');
+  std::string_view rangeSet = Trim(header.substr(unit.size()));
+  if (rangeSet.find(',') != std::string_view::npos) return whole;
+  auto dash = rangeSet.find('-');
   if (dash == std::string_view::npos) return whole;
-  std::string_view a = Trim(spec.substr(0, dash));
-  std::string_view b = Trim(spec.substr(dash + 1));
-  HttpRangeRequest unsatisfiable{HttpRangeRequest::Kind::Unsatisfiable, 0, 0};
+  std::string_view a = Trim(rangeSet.substr(0, dash));
+  std::string_view b = Trim(rangeSet.substr(dash + 1));
+  ServedRange unsatisfiable{ServedRange::Kind::Unsatisfiable, 0, 0};
   if (a.empty()) {
     auto suffix = ParseNumber(b);
     if (!suffix) return whole;
     if (*suffix == 0 || size == 0) return unsatisfiable;
     std::int64_t n = std::min(*suffix, size);
-    return {HttpRangeRequest::Kind::Partial, size - n, n};
+    return {ServedRange::Kind::Partial, size - n, n};
   }
   auto first = ParseNumber(a);
   if (!first) return whole;
@@ -52,7 +53,7 @@ HttpRangeRequest ParseRangeHeader(std::string_view header, std::int64_t size) {
     last = std::min(*parsed, size - 1);
   }
   if (*first >= size) return unsatisfiable;
-  return {HttpRangeRequest::Kind::Partial, *first, last - *first + 1};
+  return {ServedRange::Kind::Partial, *first, last - *first + 1};
 }
 
-}  // namespace TestSupport
+}  // namespace Engine::HttpServe
