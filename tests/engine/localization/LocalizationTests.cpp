@@ -145,23 +145,28 @@ TEST_F(LocalizationFolder, ANewHandlerReplacesTheOldOneAndOldSubscriptionsStayHa
 
 TEST_F(LocalizationFolder, SubscriptionsOutliveTheirReferenceOrSystemSafely) {
   Engine::Localization::Subscription orphan;
+  int orphanCalls = 0, laterCalls = 0, localeCalls = 0;
   {
     LocalizationSystem system(_folder);
     ASSERT_TRUE(system.Initialize());
     {
       LocalizedString text("Menu", "hello");
-      orphan = text.StringChanged([](auto&) {}, system);
+      orphan = text.StringChanged([&](auto&) { ++orphanCalls; }, system);
     }
+    EXPECT_EQ(orphanCalls, 1);
     system.SetSelectedLocale(1);  // the reference is gone: nothing to call
+    EXPECT_EQ(orphanCalls, 1);
     LocalizedString text("Menu", "hello");
-    auto sub = text.StringChanged([](auto&) {}, system);
-    auto systemSub = system.OnSelectedLocaleChanged([](auto&) {});
+    auto sub = text.StringChanged([&](auto&) { ++laterCalls; }, system);
+    auto systemSub = system.OnSelectedLocaleChanged([&](auto&) { ++localeCalls; });
     // the system goes first; the references and subscriptions must not touch it
     orphan = std::move(sub);
     (void)systemSub;
   }
   orphan.Reset();
-  SUCCEED();
+  EXPECT_EQ(orphanCalls, 1);
+  EXPECT_EQ(laterCalls, 1);
+  EXPECT_EQ(localeCalls, 0);
 }
 
 TEST_F(LocalizationFolder, AudioReferenceGivesTheAssetKeyOfTheSelectedLocale) {
