@@ -1,7 +1,7 @@
 // A process that is killed while it saves records leaves each record file whole: the old text
-// or a newer one, never a part. The saving process is this test binary run again with a filter
-// (a fresh process: forking a process that already runs threads would copy a dead writer).
+// or a newer one, never a part. The saving process is this test binary run again as a child.
 #include "tests/core/persistence/RecordsFixture.h"
+#include "tests/support/ChildProcess.h"
 
 #include "core/settings/SettingsRecords.h"
 #include "engine/json/JsonRecord.h"
@@ -18,13 +18,14 @@ namespace {
 
 constexpr const char* kChildDataEnv = "HALFDAY_RECORDS_KILL_CHILD_DATA";
 constexpr const char* kChildPipeEnv = "HALFDAY_RECORDS_KILL_CHILD_PIPE";
+constexpr const char* kChildName = "records-writer";
 
-// Runs only as the child: changes the four settings records every frame until it is killed,
-// telling the parent after each frame.
-TEST(RecordWriterChild, SavesUntilKilled) {
+// The child: changes the four settings records every frame until it is killed, telling the
+// parent after each frame.
+int SaveRecordsUntilKilled() {
   const char* data = std::getenv(kChildDataEnv);
   const char* pipe = std::getenv(kChildPipeEnv);
-  if (!data || !pipe) GTEST_SKIP() << "runs only as the child of RecordWriterKill";
+  if (!data || !pipe) return 2;
   int fd = std::atoi(pipe);
   Engine::Log::SetStderrEnabled(false);
   Engine::RuntimeOptions options;
@@ -44,6 +45,7 @@ TEST(RecordWriterChild, SavesUntilKilled) {
     if (::write(fd, &tick, 1) != 1) std::_Exit(3);
   }
 }
+[[maybe_unused]] const bool kChildRegistered = TestSupport::RegisterChild(kChildName, &SaveRecordsUntilKilled);
 
 class RecordWriterKill : public TestSupport::RecordsTest {};
 
@@ -61,7 +63,8 @@ TEST_F(RecordWriterKill, EveryRecordFileIsWholeAfterTheWriterIsKilled) {
       ::dup2(devNull, STDERR_FILENO);
       ::setenv(kChildDataEnv, _data.c_str(), 1);
       ::setenv(kChildPipeEnv, std::to_string(fds[1]).c_str(), 1);
-      ::execl("/proc/self/exe", "records-child", "--gtest_filter=RecordWriterChild.SavesUntilKilled", nullptr);
+      ::setenv(TestSupport::kChildEnv, kChildName, 1);
+      ::execl("/proc/self/exe", "records-child", nullptr);
       std::_Exit(127);
     }
     ::close(fds[1]);
