@@ -25,6 +25,16 @@ class HttpTaskTest : public HttpFixture {
 
 Engine::Task<Engine::HttpResponse> Await(Engine::HttpRequest request) { co_return co_await request; }
 
+// A coroutine function rather than a lambda: its frame keeps what it was given, where a
+// lambda's captures would die with a temporary closure.
+Engine::Task<void> AwaitNotingCancel(Engine::HttpRequest request, bool& cancelled) {
+  try {
+    co_await request;
+  } catch (const Engine::OperationCanceledException&) {
+    cancelled = true;
+  }
+}
+
 TEST_F(HttpTaskTest, AwaitedRequestResumesOnTheFrameLoopWithTheResponse) {
   auto request = client->Get(Url("sub/small.txt"));
   auto task = Await(request);
@@ -60,13 +70,7 @@ TEST_F(HttpTaskTest, CancelledTokenAbortsTheDownloadAndThrowsAtTheAwait) {
   Engine::CancellationTokenSource source;
   auto request = client->Download(Url("data.bin"), Out("data.bin"), {}, source.Token());
   bool cancelled = false;
-  auto task = [&]() -> Engine::Task<void> {
-    try {
-      co_await request;
-    } catch (const Engine::OperationCanceledException&) {
-      cancelled = true;
-    }
-  }();
+  auto task = AwaitNotingCancel(request, cancelled);
   ASSERT_TRUE(WaitForBytes(request, 1000));
   runtime.Tick();
   source.Cancel();
@@ -85,13 +89,7 @@ TEST_F(HttpTaskTest, TokenCancelledBeforeSendingSendsNothing) {
   ASSERT_TRUE(request.Wait(10s));
   EXPECT_EQ(request.Response().Outcome, HttpOutcome::Aborted);
   bool cancelled = false;
-  auto task = [&]() -> Engine::Task<void> {
-    try {
-      co_await request;
-    } catch (const Engine::OperationCanceledException&) {
-      cancelled = true;
-    }
-  }();
+  auto task = AwaitNotingCancel(request, cancelled);
   EXPECT_TRUE(task.IsDone());
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(server->RequestCount("data.bin"), 0);
@@ -106,13 +104,7 @@ TEST_F(HttpTaskTest, RuntimeShutdownUnwindsATaskWaitingOnTheNetwork) {
   {
     Engine::Runtime inner;
     request = client->Get(Url("data.bin"));
-    [&]() -> Engine::Task<void> {
-      try {
-        co_await request;
-      } catch (const Engine::OperationCanceledException&) {
-        unwound = true;
-      }
-    }().Forget();
+    AwaitNotingCancel(request, unwound).Forget();
     inner.Tick();
   }
   EXPECT_TRUE(unwound);
