@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/WaitUntil.h"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -51,14 +53,13 @@ class NginxServer {
       _port = 0;
       return;
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Accepts(_port)) {
-      if (std::chrono::steady_clock::now() > deadline || ::waitpid(_pid, nullptr, WNOHANG) == _pid) {
-        _port = 0;
-        return;
-      }
-      std::this_thread::yield();
-    }
+    bool exited = false;
+    bool accepts = TestSupport::WaitUntil([&] {
+      if (Accepts(_port)) return true;
+      exited = ::waitpid(_pid, nullptr, WNOHANG) == _pid;
+      return exited;
+    });
+    if (!accepts || exited) _port = 0;
   }
   ~NginxServer() {
     if (_pid > 0) {

@@ -43,15 +43,8 @@ class PackKillTest : public PackFixture {
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  // Polls a file the child writes; bounded so a broken child fails the test.
-  static bool WaitFor(const std::function<bool()>& pred) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::yield();
-    }
-    return true;
-  }
+  // Polls what the child does; bounded so a broken child fails the test.
+  static bool WaitFor(const std::function<bool()>& pred) { return TestSupport::WaitUntil(pred, std::chrono::seconds(30)); }
   void StallGets(std::function<bool(const std::string& range)> which) {
     server->SetHook([which](const TestSupport::HttpServerRequest& r) -> std::optional<HttpFault> {
       if (r.method != "GET" || r.path == "/videos_zip_manifest.json" || !which(r.Header("range"))) return std::nullopt;

@@ -13,6 +13,7 @@
 #include "engine/reactive/Disposable.h"
 #include "tests/engine/zip/ZipFixtures.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/http/TestHttpServer.h"
 
 #include <unistd.h>
@@ -121,13 +122,13 @@ class PackFixture : public ::testing::Test {
 
   // Ticks until pred holds; false after a wall-time bound (a hang fails instead of blocking).
   bool RunUntil(const std::function<bool()>& pred, double wallSeconds = 60) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      runtime->Tick(handle->RequestsInFlight() > 0 ? 0.0 : 0.25);
-      std::this_thread::yield();
-    }
-    return true;
+    return TestSupport::WaitUntil(
+        [&] {
+          if (pred()) return true;
+          runtime->Tick(handle->RequestsInFlight() > 0 ? 0.0 : 0.25);
+          return false;
+        },
+        std::chrono::duration<double>(wallSeconds));
   }
   bool RunUntilIdle(double wallSeconds = 60) {
     return RunUntil([&] { return !handle->IsProcessing(); }, wallSeconds);

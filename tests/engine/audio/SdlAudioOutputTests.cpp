@@ -2,6 +2,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/backends/sdl-audio/SdlAudioOutput.h"
 #include "engine/kernel/Runtime.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,8 @@ using namespace Engine;
 
 namespace {
 
-// Waits for the device thread (wall time, generous); the test asserts what happened, not when.
-template <typename Pred>
-bool WaitFor(Pred pred) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
+// The device thread mixes on its own time.
+using TestSupport::WaitUntil;
 
 class SdlOutput : public ::testing::Test {
  protected:
@@ -42,15 +35,15 @@ TEST_F(SdlOutput, MixesOnTheDeviceThreadAndDrivesTheClock) {
   auto source = GameObject::Create("s")->AddComponent<AudioSource>();
   source->SetOutputGroup(mixer->FindGroup("SFX"));
   source->PlayOneShot(AudioClip::FromSamples("hit", std::vector<float>(2 * 2400, 0.5f)));
-  ASSERT_TRUE(WaitFor([&] { return !source->IsPlaying(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !source->IsPlaying(); }));
   const std::int64_t mixed = mixer->FramesMixed();
   EXPECT_GE(mixed, 2400);
-  ASSERT_TRUE(WaitFor([&] { return mixer->FramesMixed() > mixed; }));
+  ASSERT_TRUE(WaitUntil([&] { return mixer->FramesMixed() > mixed; }));
   EXPECT_GE(mixer->DspTime(), 2400 / 48000.0);
 }
 
 TEST_F(SdlOutput, TheMixerCanGoFirst) {
-  ASSERT_TRUE(WaitFor([&] { return mixer->FramesMixed() > 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return mixer->FramesMixed() > 0; }));
   mixer.reset();
   output.reset();
 }

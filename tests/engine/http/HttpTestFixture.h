@@ -2,6 +2,7 @@
 // A served folder with a few files, a test server on it, a client and a virtual-clock runtime.
 #include "engine/http/HttpClient.h"
 #include "engine/kernel/Runtime.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/http/TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -65,11 +66,7 @@ class HttpFixture : public ::testing::Test {
   }
   // Waits (on the transfer thread's progress) until the request has this many body bytes.
   bool WaitForBytes(const Engine::HttpRequest& request, std::int64_t bytes) {
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (request.DownloadedBytes() < bytes && !request.IsDone()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::yield();
-    }
+    TestSupport::WaitUntil([&] { return request.DownloadedBytes() >= bytes || request.IsDone(); });
     return request.DownloadedBytes() >= bytes;
   }
   fs::path Out(const std::string& name) const { return _dir / "out" / name; }
