@@ -10,9 +10,7 @@
 #include "engine/kernel/Runtime.h"
 #include "engine/kernel/SceneData.h"
 #include "engine/net/NetworkReachability.h"
-#include "engine/render/NullRenderer.h"
 #include "engine/ui/UIComponents.h"
-#include "engine/ui/UISystem.h"
 
 #include <cstdio>
 
@@ -36,36 +34,23 @@ int main(int argc, char** argv) {
     Engine::Network::SetConfiguredServer(line->ManifestUrl);
   }
 
-  std::unique_ptr<Engine::SdlBackend> window;
-  std::unique_ptr<Engine::NullRenderer> nullRenderer;
-  std::unique_ptr<Engine::UISystem> headlessUi;
-  if (line->Headless) {
-    nullRenderer = std::make_unique<Engine::NullRenderer>();
-    nullRenderer->SetRecording(false);
-    headlessUi = std::make_unique<Engine::UISystem>(runtime, nullRenderer.get());
-  } else {
-    window = std::make_unique<Engine::SdlBackend>(runtime, Engine::SdlWindowOptions{});
-    if (!window->Open(error)) {
-      std::fprintf(stderr, "halfday: %s (run with --headless to play without a window)\n", error.c_str());
-      return 1;
-    }
+  std::unique_ptr<Engine::Backend> backend;
+  if (line->Headless) backend = std::make_unique<Engine::HeadlessBackend>(runtime);
+  else backend = std::make_unique<Engine::SdlBackend>(runtime, Engine::SdlWindowOptions{});
+  if (!backend->Open(error)) {
+    std::fprintf(stderr, "halfday: %s (run with --headless to play without a window)\n", error.c_str());
+    return 1;
   }
 
   Halfday::GameStartup startup;
   // In a window the mixer plays on the sound device; without one the game runs silent.
   std::unique_ptr<Engine::SdlAudioOutput> sound;
-  if (window) {
+  if (!line->Headless) {
     sound = Engine::SdlAudioOutput::Open(startup.Mixer(), error);
     if (!sound) Engine::Log::Warning("No sound device: {}", error);
   }
   if (!startup.LoadScene(line->Scene)) return 1;
-  std::int64_t frames = 0;
-  if (window) {
-    frames = window->Run(line->Frames);
-  } else {
-    Engine::HeadlessBackend backend(runtime);
-    frames = backend.Run(line->Frames);
-  }
+  std::int64_t frames = backend->Run(line->Frames);
   Engine::Log::Info("Ran {} frames", frames);
   runtime.Shutdown();
   return 0;

@@ -3,6 +3,7 @@
 // where one Tick(dt) is one frame of dt seconds and costs no wall time.
 #include <chrono>
 #include <cstdint>
+#include <thread>
 
 namespace Engine {
 
@@ -11,6 +12,8 @@ class Clock {
   virtual ~Clock() = default;
   // Seconds since the clock started.
   virtual double Now() const = 0;
+  // Returns once Now() has reached the time given (at once when it is past).
+  virtual void WaitUntil(double seconds) = 0;
 };
 
 class RealClock final : public Clock {
@@ -18,6 +21,10 @@ class RealClock final : public Clock {
   RealClock() : _start(std::chrono::steady_clock::now()) {}
   double Now() const override {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count();
+  }
+  void WaitUntil(double seconds) override {
+    std::this_thread::sleep_until(_start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(seconds)));
   }
 
  private:
@@ -28,6 +35,10 @@ class VirtualClock final : public Clock {
  public:
   double Now() const override { return _now; }
   void Advance(double seconds) { _now += seconds; }
+  // Waiting moves the time on instead of sleeping.
+  void WaitUntil(double seconds) override {
+    if (seconds > _now) _now = seconds;
+  }
 
  private:
   double _now = 0;

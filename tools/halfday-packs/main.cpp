@@ -176,6 +176,7 @@ int main(int argc, char** argv) {
   else handle->SelectVideoResolution();
 
   Engine::HeadlessBackend backend(runtime);
+  backend.Open(error);  // never fails without a window
   backend.Run(0);
   select.Dispose();
   start.Dispose();

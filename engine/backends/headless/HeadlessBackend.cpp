@@ -1,26 +1,15 @@
 #include "engine/backends/headless/HeadlessBackend.h"
 
-#include <chrono>
-#include <thread>
-
 namespace Engine {
 
-std::int64_t HeadlessBackend::Run(std::int64_t maxFrames) {
-  using Clock = std::chrono::steady_clock;
-  std::int64_t frames = 0;
-  auto next = Clock::now();
-  while (!_runtime.QuitRequested() && (maxFrames == 0 || frames < maxFrames)) {
-    _runtime.Tick();
-    ++frames;
-    int fps = _runtime.App().TargetFrameRate();
-    if (fps > 0 && !_runtime.IsVirtualClock()) {
-      next += std::chrono::nanoseconds(1'000'000'000 / fps);
-      auto now = Clock::now();
-      if (next > now) std::this_thread::sleep_until(next);
-      else next = now;
-    }
-  }
-  return frames;
+bool HeadlessBackend::Open(std::string&) {
+  _renderer = std::make_unique<NullRenderer>();
+  // Nothing reads texture pixels or draw calls without a window: none are kept.
+  _renderer->SetRecording(false);
+  _ui = std::make_unique<UISystem>(_runtime, _renderer.get());
+  return true;
 }
+
+void HeadlessBackend::Frame() { _runtime.Tick(); }
 
 }  // namespace Engine

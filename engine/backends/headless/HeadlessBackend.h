@@ -1,21 +1,29 @@
 #pragma once
-// Drives the frame loop without a window: no input, no rendering, frames paced to the
-// application's target frame rate (as fast as possible when none is set).
-#include "engine/kernel/Runtime.h"
+// Drives the frame loop without a window: no input, and a null renderer that keeps no draw
+// calls, so the UI still lays out and builds its draw lists.
+#include "engine/kernel/Backend.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/ui/UISystem.h"
 
-#include <cstdint>
+#include <memory>
+#include <string>
 
 namespace Engine {
 
-class HeadlessBackend {
+class HeadlessBackend final : public Backend {
  public:
-  explicit HeadlessBackend(Runtime& runtime) : _runtime(runtime) {}
-  // Runs until quit is requested or maxFrames frames have run (0: no limit). Returns the
-  // number of frames run.
-  std::int64_t Run(std::int64_t maxFrames);
+  explicit HeadlessBackend(Runtime& runtime) : Backend(runtime) {}
+
+  // Never fails.
+  bool Open(std::string& error) override;
+  bool IsOpen() const override { return _ui != nullptr; }
+  void Frame() override;
+
+  UISystem& UI() { return *_ui; }
 
  private:
-  Runtime& _runtime;
+  std::unique_ptr<NullRenderer> _renderer;
+  std::unique_ptr<UISystem> _ui;
 };
 
 }  // namespace Engine

@@ -6,12 +6,9 @@
 
 #include <SDL.h>
 
-#include <chrono>
-#include <thread>
-
 namespace Engine {
 
-SdlBackend::SdlBackend(Runtime& runtime, SdlWindowOptions options) : _runtime(runtime), _options(std::move(options)) {}
+SdlBackend::SdlBackend(Runtime& runtime, SdlWindowOptions options) : Backend(runtime), _options(std::move(options)) {}
 
 SdlBackend::~SdlBackend() {
   SystemBrowser::SetOpener(nullptr);
@@ -90,24 +87,6 @@ void SdlBackend::Frame() {
   PollEvents();
   _runtime.Tick();
   _renderer->Present();
-}
-
-std::int64_t SdlBackend::Run(std::int64_t maxFrames) {
-  using Clock = std::chrono::steady_clock;
-  std::int64_t frames = 0;
-  auto next = Clock::now();
-  while (!_runtime.QuitRequested() && (maxFrames == 0 || frames < maxFrames)) {
-    Frame();
-    ++frames;
-    int fps = _runtime.App().TargetFrameRate();
-    if (fps > 0 && !_runtime.IsVirtualClock()) {
-      next += std::chrono::nanoseconds(1'000'000'000 / fps);
-      auto now = Clock::now();
-      if (next > now) std::this_thread::sleep_until(next);
-      else next = now;
-    }
-  }
-  return frames;
 }
 
 }  // namespace Engine

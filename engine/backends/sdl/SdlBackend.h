@@ -5,10 +5,9 @@
 // system browser for web addresses.
 #include "engine/backends/sdl/SdlEvents.h"
 #include "engine/backends/sdl/SdlRenderer.h"
-#include "engine/kernel/Runtime.h"
+#include "engine/kernel/Backend.h"
 #include "engine/ui/UISystem.h"
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,21 +23,16 @@ struct SdlWindowOptions {
   bool hidden = false;
 };
 
-class SdlBackend {
+class SdlBackend final : public Backend {
  public:
   SdlBackend(Runtime& runtime, SdlWindowOptions options);
-  ~SdlBackend();
-  SdlBackend(const SdlBackend&) = delete;
-  SdlBackend& operator=(const SdlBackend&) = delete;
+  ~SdlBackend() override;
 
   // Opens the window; false with error set when SDL video is not available.
-  bool Open(std::string& error);
-  bool IsOpen() const { return _window != nullptr; }
-
-  // Runs until quit is requested or maxFrames frames have run (0: no limit).
-  std::int64_t Run(std::int64_t maxFrames);
+  bool Open(std::string& error) override;
+  bool IsOpen() const override { return _ui != nullptr; }
   // One frame: events, the runtime's frame (the UI draws at render), present.
-  void Frame();
+  void Frame() override;
   void PollEvents();
 
   SdlRenderer& Renderer() { return *_renderer; }
@@ -47,7 +41,6 @@ class SdlBackend {
  private:
   void UpdateCoordinates();
 
-  Runtime& _runtime;
   SdlWindowOptions _options;
   SDL_Window* _window = nullptr;
   std::unique_ptr<SdlRenderer> _renderer;

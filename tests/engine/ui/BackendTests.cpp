@@ -1,0 +1,111 @@
+// Both backends through the one Backend interface: opened, run for a number of frames or
+// until quit, the UI drawing through the renderer each one owns. The window runs under SDL's
+// offscreen driver unless SDL_VIDEODRIVER says otherwise (dummy in sanitizer runs).
+#include "engine/backends/headless/HeadlessBackend.h"
+#include "engine/backends/sdl/SdlBackend.h"
+#include "engine/kernel/Runtime.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
+#include "tests/support/LogCapture.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+using namespace Engine;
+
+namespace {
+
+struct BackendKind {
+  const char* name;
+  std::function<std::unique_ptr<Backend>(Runtime&)> make;
+};
+
+const BackendKind kBackends[] = {
+    {"Headless", [](Runtime& runtime) { return std::make_unique<HeadlessBackend>(runtime); }},
+    {"Sdl",
+     [](Runtime& runtime) {
+       setenv("SDL_VIDEODRIVER", "offscreen", 0);
+       SdlWindowOptions options;
+       options.width = 320;
+       options.height = 200;
+       options.softwareRenderer = true;
+       options.hidden = true;
+       return std::make_unique<SdlBackend>(runtime, options);
+     }},
+};
+
+class BackendTest : public ::testing::TestWithParam<BackendKind> {
+ protected:
+  Runtime runtime;
+  std::unique_ptr<Backend> backend = GetParam().make(runtime);
+
+  void Open() {
+    std::string error;
+    ASSERT_TRUE(backend->Open(error)) << error;
+    ASSERT_TRUE(backend->IsOpen());
+  }
+};
+
+void BuildImage() {
+  auto canvas = GameObject::Create("Canvas");
+  RectTransform::Ensure(*canvas);
+  canvas->AddComponent<Canvas>();
+  auto image = GameObject::Create("Image", canvas);
+  RectTransform::Ensure(*image)->SetSizeDelta({40, 40});
+  image->AddComponent<Image>()->SetColor({1, 0, 0, 1});
+}
+
+TEST_P(BackendTest, RunsTheFramesAskedForAndDrawsTheUI) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  BuildImage();
+  EXPECT_EQ(backend->Run(3), 3);
+  EXPECT_EQ(runtime.Time().FrameCount, 3);
+  ASSERT_NE(UISystem::Current(), nullptr);
+  EXPECT_FALSE(UISystem::Current()->LastDrawList().Vertices().empty());
+  EXPECT_EQ(backend->Run(2), 2);  // a second run goes on from there
+  EXPECT_EQ(runtime.Time().FrameCount, 5);
+
+  backend.reset();  // its UI system goes with it
+  EXPECT_EQ(UISystem::Current(), nullptr);
+}
+
+TEST_P(BackendTest, QuitEndsTheRun) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  runtime.AddHook(FrameHook::Early, [this] {
+    if (runtime.Time().FrameCount == 2) runtime.Quit();
+  });
+  EXPECT_EQ(backend->Run(0), 2);
+  EXPECT_EQ(backend->Run(0), 0);
+  EXPECT_EQ(runtime.Time().FrameCount, 2);
+}
+
+TEST_P(BackendTest, RunningBeforeOpeningRunsNothing) {
+  TestSupport::LogCapture log;
+  EXPECT_FALSE(backend->IsOpen());
+  EXPECT_EQ(backend->Run(5), 0);
+  EXPECT_EQ(runtime.Time().FrameCount, 0);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "opened"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BackendTest, ::testing::ValuesIn(kBackends),
+                         [](const ::testing::TestParamInfo<BackendKind>& info) { return std::string(info.param.name); });
+
+TEST(SdlBackendTest, ClosingTheWindowQuits) {
+  Runtime runtime;
+  std::unique_ptr<Backend> backend = kBackends[1].make(runtime);
+  std::string error;
+  ASSERT_TRUE(backend->Open(error)) << error;
+  SDL_Event close{};
+  close.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&close), 1) << SDL_GetError();
+  EXPECT_EQ(backend->Run(10), 1);
+  EXPECT_TRUE(runtime.QuitRequested());
+}
+
+}  // namespace
