@@ -58,31 +58,14 @@ void Runtime::TickFrames(int n, double dt) {
 }
 
 int Runtime::AddHook(FrameHook hook, std::function<void()> callback) {
-  int id = _nextHookId++;
-  _hooks.push_back({id, hook, std::move(callback)});
-  return id;
+  return _hooks.Add([hook, run = std::move(callback)](FrameHook point) {
+    if (point == hook && run) run();
+  });
 }
 
-void Runtime::RemoveHook(int id) {
-  std::erase_if(_hooks, [id](const Hook& h) { return h.id == id; });
-}
+void Runtime::RemoveHook(int id) { _hooks.Remove(id); }
 
-void Runtime::RunHooks(FrameHook point) {
-  // Snapshot by id: a hook may add or remove hooks.
-  std::vector<int> ids;
-  for (auto& h : _hooks)
-    if (h.point == point) ids.push_back(h.id);
-  for (int id : ids) {
-    auto it = std::find_if(_hooks.begin(), _hooks.end(), [id](const Hook& h) { return h.id == id; });
-    if (it == _hooks.end()) continue;
-    auto callback = it->callback;
-    try {
-      callback();
-    } catch (const std::exception& e) {
-      Log::Error("Exception in a frame hook: {}", e.what());
-    }
-  }
-}
+void Runtime::RunHooks(FrameHook point) { _hooks.Invoke(point); }
 
 void Runtime::RegisterEnabled(Component& component) {
   int& slot = ComponentCallbacks::UpdateSlot(component);
@@ -224,7 +207,7 @@ void Runtime::Shutdown() {
   }
   _shutDown = true;
   RunHooks(FrameHook::Teardown);
-  _hooks.clear();
+  _hooks.Clear();
 }
 
 }  // namespace Engine
