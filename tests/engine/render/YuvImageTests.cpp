@@ -42,7 +42,8 @@ TEST(YuvImage, ResizingKeepsTheStorageForFrameAfterFrame) {
 }
 
 // Every pixel, with luma varying per pixel and chroma per 2x2 block, so a plane read from the
-// wrong place or a wrongly rounded edge column or row of an odd size shows.
+// wrong place or a wrongly rounded edge column or row of an odd size shows; the pattern has
+// out-of-gamut samples (dark luma under strong chroma), which clamp instead of wrapping.
 TEST(YuvImage, ToRgbaGivesEachPixelItsBt601Colour) {
   for (const auto& [width, height] : {std::pair{160, 120}, std::pair{65, 33}, std::pair{1, 1}, std::pair{3, 2}}) {
     YuvImage image(width, height);
