@@ -44,6 +44,7 @@ struct VideoPicture {
   bool HoldsStorage() const { return !Planes.bytes.empty() || !Image.pixels.empty(); }
 };
 
+// A picture and its place in the file.
 struct DecodedFrame : VideoPicture {
   std::int64_t Index = 0;  // frame number from the start of the file
   double Time = 0;         // seconds from the start of the file
