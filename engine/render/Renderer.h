@@ -20,9 +20,9 @@ class Renderer {
   virtual int Width() const = 0;
   virtual int Height() const = 0;
 
-  // 0 when the texture could not be made (logged).
+  // Creating gives 0 when the texture could not be made (logged); updating is false for an
+  // unknown texture, or one of another kind or size.
   virtual TextureId CreateTexture(const PixelImage& image, TextureFilter filter = TextureFilter::Linear) = 0;
-  // False for an unknown texture, or one of another kind or size.
   virtual bool UpdateTexture(TextureId texture, const PixelImage& image) = 0;
   virtual TextureId CreateYuvTexture(const YuvImage& image, TextureFilter filter = TextureFilter::Linear) = 0;
   virtual bool UpdateYuvTexture(TextureId texture, const YuvImage& image) = 0;
