@@ -183,16 +183,11 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
   }
 
   static Task<void> LoadManifest(std::shared_ptr<Core> self, CancellationToken token) {
-    Engine::HttpRequest request = self->http.Get(self->manifestUrl);
-    try {
-      while (!request.IsDone()) co_await Engine::NextFrame(token);
-    } catch (const Engine::OperationCanceledException&) {
-      request.Abort();
-      throw;
-    }
-    const Engine::HttpResponse response = request.Response();
+    // The token aborts the request when the load is cancelled.
+    Engine::HttpRequest request = self->http.Get(self->manifestUrl, {}, token);
+    const Engine::HttpResponse response = co_await request;
     if (!response.Succeeded()) {
-      std::string error = response.Error.empty() ? std::string(Engine::HttpOutcomeName(response.Outcome)) : response.Error;
+      const std::string error = response.ErrorText();
       Engine::Log::Error("Failed to load manifest: {}", error);
       self->Stop("Failed to load manifest: " + error);
       co_return;
