@@ -198,6 +198,7 @@ Task<AttemptResult> Attempt(std::shared_ptr<FetchState> state, int w, std::files
   options.Timeout = kRangeTimeout;
   options.File = temp;
   options.SyncFile = false;  // merged and deleted right after; the zip is synced instead
+  options.Token = token;
   RequestGuard guard{state->services.http->Send(std::move(options))};
   HttpRequest& request = guard.request;
   double watchdog = 0;
@@ -205,15 +206,15 @@ Task<AttemptResult> Attempt(std::shared_ptr<FetchState> state, int w, std::files
   bool ignoredRange = false;
   bool stalled = false;
   *requestTime = 0;
-  while (!request.IsDone()) {
-    co_await Engine::NextFrame(token);
+  auto watch = [&] {
+    if (ignoredRange || stalled) return;  // aborted: only its end is awaited
     const double dt = Engine::Runtime::Current().Time().DeltaTime;
     *requestTime += dt;
     if (request.StatusCode() == 200 && state->size > BASE_CHUNK_SIZE) {
       Engine::Log::Warning("[Worker {}] Server ignored Range header! Aborting.", w);
       ignoredRange = true;
       request.Abort();
-      break;
+      return;
     }
     const std::int64_t bytes = request.DownloadedBytes();
     if (bytes != lastBytes) {
@@ -224,14 +225,14 @@ Task<AttemptResult> Attempt(std::shared_ptr<FetchState> state, int w, std::files
       if (watchdog >= WATCHDOG_TIMEOUT) {
         stalled = true;
         request.Abort();
-        break;
+        return;
       }
     }
     state->activeBytes[w] = bytes;
     state->Report();
-  }
-  while (!request.IsDone()) co_await Engine::NextFrame(token);
-  const Engine::HttpResponse response = request.Response();
+  };
+  auto transfer = request.Watching(watch);
+  const Engine::HttpResponse response = co_await transfer;
   if (ignoredRange) co_return AttemptResult{AttemptEnd::Failed, "the server ignored the Range header"};
   if (stalled) co_return AttemptResult{AttemptEnd::Failed, "no bytes received for 8 s"};
   if (response.StatusCode == 200 && state->size > BASE_CHUNK_SIZE) {
@@ -239,10 +240,9 @@ Task<AttemptResult> Attempt(std::shared_ptr<FetchState> state, int w, std::files
     co_return AttemptResult{AttemptEnd::Failed, "the server ignored the Range header"};
   }
   if (!response.Succeeded()) {
-    std::string error = response.Error.empty() ? std::string(Engine::HttpOutcomeName(response.Outcome)) : response.Error;
     if (response.Outcome == Engine::HttpOutcome::HttpError && IsPermanentStatus(response.StatusCode))
       co_return AttemptResult{AttemptEnd::Permanent, fmt::format("HTTP {}", response.StatusCode)};
-    co_return AttemptResult{AttemptEnd::Failed, error};
+    co_return AttemptResult{AttemptEnd::Failed, response.ErrorText()};
   }
   if (auto wrong = CheckAnswer(*state, response, startByte, endByte, temp))
     co_return AttemptResult{AttemptEnd::Failed, *wrong};
@@ -358,11 +358,9 @@ Task<void> WaitForInternetAsync(CancellationToken token, int intervalSeconds,
 
 Task<std::int64_t> GetRemoteFileSize(Engine::HttpClient& http, std::string url, CancellationToken token) {
   for (int attempt = 0; attempt < MAX_RETRY; ++attempt) {
-    RequestGuard guard{http.Head(url, kHeadTimeout)};
-    while (!guard.request.IsDone()) co_await Engine::NextFrame(token);
-    const Engine::HttpResponse response = guard.request.Response();
-    if (!response.Succeeded())
-      throw FetchError(response.Error.empty() ? std::string(Engine::HttpOutcomeName(response.Outcome)) : response.Error);
+    RequestGuard guard{http.Head(url, kHeadTimeout, token)};
+    const Engine::HttpResponse response = co_await guard.request;
+    if (!response.Succeeded()) throw FetchError(response.ErrorText());
     auto length = response.Headers.Get("Content-Length");
     if (length && !length->empty()) {
       try {
