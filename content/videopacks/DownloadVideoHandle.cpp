@@ -30,24 +30,9 @@ struct PassStopped {
   std::string reason;
 };
 
-bool Exists(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
-
-std::int64_t LengthOf(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return -1;
-  auto n = std::filesystem::file_size(path, ec);
-  return ec ? -1 : static_cast<std::int64_t>(n);
-}
-
-// Deletes when present; an error is only returned.
-bool TryDeleteFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
-  return !ec;
-}
+using Engine::Files::Exists;
+using Engine::Files::RemoveQuietly;
+using Engine::Files::SizeOf;
 
 bool PassesSizeRule(std::int64_t length, std::int64_t expected) {
   return expected > 0 ? length == expected : length > 0;
@@ -104,7 +89,7 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
   // A zip that still has its chunk bitmap is being fetched, whatever its length.
   bool IsFileAlreadyCompleted(const std::string& rel, std::int64_t expected, const std::string& legacyName) const {
     const auto zip = ZipPath(rel);
-    if (!Exists(MetaPathOf(zip)) && PassesSizeRule(LengthOf(zip), expected)) return true;
+    if (!Exists(MetaPathOf(zip)) && PassesSizeRule(SizeOf(zip), expected)) return true;
     return IsFileUnzippedAndExtracted(rel, legacyName);
   }
 
@@ -290,7 +275,7 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
     }
     if (freshChoice) {
       auto remove = Engine::Runtime::Current().RunOnWorker([paths = Leftovers(group)] {
-        for (const auto& path : paths) TryDeleteFile(path);
+        for (const auto& path : paths) RemoveQuietly(path);
       });
       Task<void> removed = WaitForJob(remove);
       co_await removed;
@@ -340,11 +325,11 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
         Engine::Log::Error("Download failed: {} - {}", file.path, *failure);
         throw PassStopped{"Download failed: " + file.path + " - " + *failure};
       }
-      const std::int64_t length = LengthOf(zip);
+      const std::int64_t length = SizeOf(zip);
       if (length < 0) throw PassStopped{"the zip is missing after its download: " + file.path};
       if (!PassesSizeRule(length, file.size)) {
-        TryDeleteFile(zip);
-        TryDeleteFile(MetaPathOf(zip));
+        RemoveQuietly(zip);
+        RemoveQuietly(MetaPathOf(zip));
         completedFiles.erase(rel);
         SaveProgress();
         throw PassStopped{fmt::format("{} has {} bytes, the manifest says {}", file.path, length, file.size)};
@@ -365,7 +350,7 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
       if (IsFileUnzippedAndExtracted(rel, file.name)) {
         ++extracted;
         if (completedFiles.insert(rel).second) SaveProgress();
-        if (Exists(zip) && !Exists(MetaPathOf(zip))) TryDeleteFile(zip);
+        if (Exists(zip) && !Exists(MetaPathOf(zip))) RemoveQuietly(zip);
         continue;
       }
       onUpdateSpeed.Invoke("Verifying File...");
@@ -412,7 +397,7 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
       completedFiles.insert(rel);
       SaveProgress();
       // Freeing a large zip can take longer than a frame: on a worker thread.
-      auto remove = Engine::Runtime::Current().RunOnWorker([zip] { TryDeleteFile(zip); });
+      auto remove = Engine::Runtime::Current().RunOnWorker([zip] { RemoveQuietly(zip); });
       Task<void> removed = WaitForJob(remove);
       co_await removed;
       ++extracted;
@@ -439,8 +424,8 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
   }
 
   void DropZip(const std::string& rel, const std::filesystem::path& zip) {
-    TryDeleteFile(zip);
-    TryDeleteFile(MetaPathOf(zip));
+    RemoveQuietly(zip);
+    RemoveQuietly(MetaPathOf(zip));
     completedFiles.erase(rel);
     unzippedFiles.erase(rel);
     SaveProgress();
@@ -470,7 +455,7 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
     std::filesystem::remove_all(self->dataPath / "Videos", ec);
     if (ec) Engine::Log::Error("Could not delete {}: {}", (self->dataPath / "Videos").string(), ec.message());
     Engine::FileWriter::Shared().WaitIdle();
-    TryDeleteFile(self->progressFilePath);
+    RemoveQuietly(self->progressFilePath);
     self->ResetProgress();
     co_await Engine::Delay(1.0);
     self->StartManifestLoad();
