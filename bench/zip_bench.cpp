@@ -1,9 +1,13 @@
 // Extracting a 200 MB stored zip against copying the same bytes in the same process. Each
-// iteration copies the raw file and extracts the archive with the same block size and the same
+// iteration copies the archive file and extracts it with the same block size and the same
 // flush to disk (or none); "vs_copy" is copy time / extraction time (1.0: as fast as a plain
-// copy). Runs flushed to disk depend on the disk and vary more.
+// copy). The copy reads the archive itself, not the raw file it was made of: a file written in
+// one go sits in the page cache in larger pieces than one written in small writes (as libzip
+// writes), and reads of it alone run about a quarter faster. Runs flushed to disk depend on the
+// disk and vary more.
 #include "core/qor/QorUtils.h"
 #include "engine/kernel/Log.h"
+#include "engine/zip/ZipExtract.h"
 #include "engine/zip/ZipReader.h"
 
 #include <fcntl.h>
@@ -79,7 +83,7 @@ void RunAgainstCopy(benchmark::State& state, bool sync, const Extract& extract) 
       fs::remove(f.dir / "copy.bin");
       ::sync();
       auto start = Clock::now();
-      CopyFile(f.raw, f.dir / "copy.bin", block, sync);
+      CopyFile(f.zip, f.dir / "copy.bin", block, sync);
       copyTotal += Seconds(start);
     };
     auto extractOnce = [&] {
@@ -111,6 +115,19 @@ void BM_ZipReaderExtract(benchmark::State& state) {
   state.SetLabel(sync ? "flushed to disk" : "page cache only");
 }
 BENCHMARK(BM_ZipReaderExtract)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// The one archive extraction (a temporary per file, renamed), unflushed and flushed.
+void BM_ExtractArchive(benchmark::State& state) {
+  const bool sync = state.range(0) != 0;
+  RunAgainstCopy(state, sync, [sync](Fixture& f) {
+    auto zip = Engine::ZipReader::Open(f.zip);
+    Engine::ExtractOptions options;
+    options.Sync = sync;
+    if (!zip || !Engine::ExtractArchive(*zip, f.dir / "target", options).Ok()) std::abort();
+  });
+  state.SetLabel(sync ? "flushed to disk" : "page cache only");
+}
+BENCHMARK(BM_ExtractArchive)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // The game's extraction: temporary name, flush, rename.
 void BM_UnzipFile(benchmark::State& state) {
