@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -67,8 +66,5 @@ class ChildProcess {
   pid_t _pid = -1;
   int _status = 0;
 };
-
-inline int ThisProcessId() { return static_cast<int>(::getpid()); }
-inline int ParentProcessId() { return static_cast<int>(::getppid()); }
 
 }  // namespace TestSupport

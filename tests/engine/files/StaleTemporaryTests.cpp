@@ -5,6 +5,7 @@
 #include "engine/files/FileSystem.h"
 #include "tests/engine/files/TempFolder.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProcessId.h"
 
 #include <gtest/gtest.h>
 
