@@ -57,9 +57,10 @@ std::optional<pid_t> WriterOf(std::string_view name) {
   if (name.size() <= 1 + suffix.size() || name.front() != '.' || !name.ends_with(suffix)) return std::nullopt;
   name = name.substr(1, name.size() - 1 - suffix.size());
   auto counterDot = name.rfind('.');
-  if (counterDot == std::string_view::npos || !AllDigits(name.substr(counterDot + 1))) return std::nullopt;
+  if (counterDot == std::string_view::npos || counterDot == 0 || !AllDigits(name.substr(counterDot + 1)))
+    return std::nullopt;
   auto pidDot = name.rfind('.', counterDot - 1);
-  if (pidDot == std::string_view::npos || pidDot == 0 || counterDot == 0) return std::nullopt;
+  if (pidDot == std::string_view::npos || pidDot == 0) return std::nullopt;
   std::string_view digits = name.substr(pidDot + 1, counterDot - pidDot - 1);
   pid_t pid = 0;
   if (!AllDigits(digits) || std::from_chars(digits.data(), digits.data() + digits.size(), pid).ec != std::errc())
@@ -85,12 +86,16 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder) {
 
 // Once per folder and process, before the first write into it.
 void RemoveStaleTemporariesOnce(const std::filesystem::path& folder) {
-  static std::mutex mutex;
-  static std::set<std::filesystem::path> cleaned;
+  struct Cleaned {
+    std::mutex mutex;
+    std::set<std::filesystem::path> folders;
+  };
+  // Never destroyed: the shared writer still replaces files while statics go at exit.
+  static Cleaned* cleaned = new Cleaned;
   auto key = NormalizeFolder(folder.empty() ? std::filesystem::path(".") : folder);
   {
-    std::lock_guard lock(mutex);
-    if (!cleaned.insert(key).second) return;
+    std::lock_guard lock(cleaned->mutex);
+    if (!cleaned->folders.insert(key).second) return;
   }
   RemoveStaleTemporaries(key);
 }
