@@ -31,24 +31,9 @@ struct PassStopped {
   std::string reason;
 };
 
-bool Exists(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
-
-std::int64_t LengthOf(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return -1;
-  auto n = std::filesystem::file_size(path, ec);
-  return ec ? -1 : static_cast<std::int64_t>(n);
-}
-
-// Deletes when present; an error is only returned.
-bool TryDeleteFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
-  return !ec;
-}
+using Engine::Files::Exists;
+using Engine::Files::RemoveQuietly;
+using Engine::Files::SizeOf;
 
 bool PassesSizeRule(std::int64_t length, std::int64_t expected) {
   return expected > 0 ? length == expected : length > 0;
@@ -104,7 +89,7 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
   // A zip that still has its chunk bitmap is being fetched, whatever its length.
   bool IsFetchedOnDisk(const PassFile& file) const {
     const auto& zip = file.places.zip;
-    if (!Exists(MetaPathOf(zip)) && PassesSizeRule(LengthOf(zip), file.listed.size)) return true;
+    if (!Exists(MetaPathOf(zip)) && PassesSizeRule(SizeOf(zip), file.listed.size)) return true;
     return IsExtractedOnDisk(file);
   }
 
@@ -306,7 +291,7 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
       }
     }
     auto remove = Engine::Runtime::Current().RunOnWorker([paths = std::move(paths)] {
-      for (const auto& path : paths) TryDeleteFile(path);
+      for (const auto& path : paths) RemoveQuietly(path);
     });
     Task<void> removed = WaitForJob(remove);
     co_await removed;
@@ -356,7 +341,7 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
       Engine::Log::Error("Download failed: {} - {}", file.listed.path, *failure);
       throw PassStopped{"Download failed: " + file.listed.path + " - " + *failure};
     }
-    const std::int64_t length = LengthOf(zip);
+    const std::int64_t length = SizeOf(zip);
     if (length < 0) throw PassStopped{"the zip is missing after its download: " + file.listed.path};
     if (!PassesSizeRule(length, file.listed.size)) {
       DropZip(file);
@@ -374,7 +359,7 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
       if (IsExtractedOnDisk(file)) {
         progress.MarkFetched(file.Relative());
         const auto& zip = file.places.zip;
-        if (Exists(zip) && !Exists(MetaPathOf(zip))) TryDeleteFile(zip);
+        if (Exists(zip) && !Exists(MetaPathOf(zip))) RemoveQuietly(zip);
       } else {
         Task<void> one = VerifyAndExtract(file, extracted, fileCount, token);
         co_await one;
@@ -424,14 +409,14 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
     }
     progress.MarkExtracted(file.Relative());
     // Freeing a large zip can take longer than a frame: on a worker thread.
-    auto remove = Engine::Runtime::Current().RunOnWorker([zip] { TryDeleteFile(zip); });
+    auto remove = Engine::Runtime::Current().RunOnWorker([zip] { RemoveQuietly(zip); });
     Task<void> removed = WaitForJob(remove);
     co_await removed;
   }
 
   void DropZip(const PassFile& file) {
-    TryDeleteFile(file.places.zip);
-    TryDeleteFile(MetaPathOf(file.places.zip));
+    RemoveQuietly(file.places.zip);
+    RemoveQuietly(MetaPathOf(file.places.zip));
     progress.Forget(file.Relative());
   }
 
@@ -458,7 +443,7 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
     std::filesystem::remove_all(self->dataPath / "Videos", ec);
     if (ec) Engine::Log::Error("Could not delete {}: {}", (self->dataPath / "Videos").string(), ec.message());
     Engine::FileWriter::Shared().WaitIdle();
-    TryDeleteFile(self->progress.File());
+    RemoveQuietly(self->progress.File());
     self->ResetProgress();
     co_await Engine::Delay(1.0);
     self->StartManifestLoad();

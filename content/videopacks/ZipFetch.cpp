@@ -9,13 +9,7 @@
 #include "engine/kernel/Runtime.h"
 #include "engine/net/NetworkReachability.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -44,14 +38,9 @@ struct RequestGuard {
   }
 };
 
-void RemoveQuietly(const std::filesystem::path& path) {
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
-}
-
 void RemoveWorkerTemp(const std::filesystem::path& temp) {
-  RemoveQuietly(temp);
-  RemoveQuietly(temp.string() + ".part");
+  Engine::Files::RemoveQuietly(temp);
+  Engine::Files::RemoveQuietly(temp.string() + ".part");
 }
 
 struct FetchState {
@@ -94,53 +83,10 @@ struct MergeRun {
 std::string MergeAndRecord(FetchState& state, const MergeRun& run) {
   {
     std::lock_guard writeLock(*state.services.fileWriteLock);
-    int in = ::open(run.temp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return fmt::format("{}: {}", run.temp.string(), std::strerror(errno));
-    int out = ::open(state.savePath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (out < 0) {
-      int e = errno;
-      ::close(in);
-      return fmt::format("{}: {}", state.savePath.string(), std::strerror(e));
-    }
     std::string error;
-    loff_t inOffset = 0;
-    loff_t outOffset = run.startByte;
-    std::int64_t left = run.length;
-    bool fallback = false;
-    while (left > 0 && !fallback) {
-      ssize_t n = ::copy_file_range(in, &inOffset, out, &outOffset, static_cast<std::size_t>(left), 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
-        fallback = true;
-        break;
-      }
-      if (n <= 0) {
-        error = n < 0 ? std::strerror(errno) : "the temp file is shorter than the run";
-        break;
-      }
-      left -= n;
-    }
-    std::vector<char> buffer(fallback ? 1 << 20 : 0);
-    while (fallback && left > 0 && error.empty()) {
-      ssize_t n = ::pread(in, buffer.data(), std::min<std::int64_t>(left, buffer.size()), inOffset);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error = n < 0 ? std::strerror(errno) : "the temp file is shorter than the run";
-        break;
-      }
-      for (ssize_t done = 0; done < n && error.empty();) {
-        ssize_t w = ::pwrite(out, buffer.data() + done, static_cast<std::size_t>(n - done), outOffset);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) error = std::strerror(errno);
-        else done += w, outOffset += w;
-      }
-      inOffset += n;
-      left -= n;
-    }
-    if (error.empty() && ::fdatasync(out) != 0) error = std::strerror(errno);
-    ::close(in);
-    if (::close(out) != 0 && error.empty()) error = std::strerror(errno);
-    if (!error.empty()) return fmt::format("merge into {} failed: {}", state.savePath.string(), error);
+    if (!Engine::Files::CopyRangeSynced(run.temp, state.savePath, static_cast<std::uint64_t>(run.startByte),
+                                        static_cast<std::uint64_t>(run.length), &error))
+      return fmt::format("merge into {} failed: {}", state.savePath.string(), error);
   }
   // Freeing a run of up to 50 MiB takes a while on some file systems: not on the main thread.
   RemoveWorkerTemp(run.temp);
@@ -158,18 +104,12 @@ struct AttemptResult {
   std::string error;
 };
 
-std::int64_t FileLength(const std::filesystem::path& path) {
-  std::error_code ec;
-  auto n = std::filesystem::file_size(path, ec);
-  return ec ? -1 : static_cast<std::int64_t>(n);
-}
-
 // The answer is exactly the bytes asked for.
 std::optional<std::string> CheckAnswer(const FetchState& state, const Engine::HttpResponse& r, std::int64_t startByte,
                                        std::int64_t endByte, const std::filesystem::path& temp) {
   auto encoding = r.Headers.Get("Content-Encoding");
   if (encoding && !encoding->empty() && *encoding != "identity") return "encoded body (" + *encoding + ")";
-  const std::int64_t length = FileLength(temp);
+  const std::int64_t length = Engine::Files::SizeOf(temp);
   if (length < 0) return std::string("no temp file");
   if (r.StatusCode == 206) {
     auto range = Engine::ParseContentRange(r.Headers.Get("Content-Range").value_or(""));
@@ -337,9 +277,7 @@ Task<void> RunWorker(std::shared_ptr<FetchState> state, int w) {
 std::string StartEmptyZip(const std::filesystem::path& zip, const std::filesystem::path& meta) {
   std::string error;
   if (!SaveChunkProgress(meta, {}, &error)) return error;
-  int fd = ::open(zip.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fmt::format("{}: {}", zip.string(), std::strerror(errno));
-  ::close(fd);
+  if (!Engine::Files::CreateEmpty(zip, &error)) return error;
   return {};
 }
 
@@ -417,7 +355,7 @@ Task<void> FetchZip(std::string url, std::filesystem::path savePath, std::int64_
         [zip = state->savePath, meta = state->metaPath, resumable, size]() -> std::string {
           if (!resumable) return StartEmptyZip(zip, meta);
           std::error_code ec;
-          if (FileLength(zip) > size) std::filesystem::resize_file(zip, static_cast<std::uintmax_t>(size), ec);
+          if (Engine::Files::SizeOf(zip) > size) std::filesystem::resize_file(zip, static_cast<std::uintmax_t>(size), ec);
           return ec ? ec.message() : std::string();
         });
     std::string error = co_await prepare;
@@ -442,7 +380,7 @@ Task<void> FetchZip(std::string url, std::filesystem::path savePath, std::int64_
   }
   if (state->firstError) throw FetchError(*state->firstError);
   if (cancelled) throw Engine::OperationCanceledException();
-  RemoveQuietly(state->metaPath);
+  Engine::Files::RemoveQuietly(state->metaPath);
 }
 
 }  // namespace Halfday::DownloadVideo
