@@ -93,16 +93,16 @@ void SdlBackend::Frame() {
 }
 
 std::int64_t SdlBackend::Run(std::int64_t maxFrames) {
-  using Clock = std::chrono::steady_clock;
+  using SteadyClock = std::chrono::steady_clock;
   std::int64_t frames = 0;
-  auto next = Clock::now();
+  auto next = SteadyClock::now();
   while (!_runtime.QuitRequested() && (maxFrames == 0 || frames < maxFrames)) {
     Frame();
     ++frames;
     int fps = _runtime.App().TargetFrameRate();
     if (fps > 0 && !_runtime.IsVirtualClock()) {
       next += std::chrono::nanoseconds(1'000'000'000 / fps);
-      auto now = Clock::now();
+      auto now = SteadyClock::now();
       if (next > now) std::this_thread::sleep_until(next);
       else next = now;
     }
