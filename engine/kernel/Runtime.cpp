@@ -9,7 +9,22 @@ namespace Engine {
 
 namespace {
 Runtime* g_current = nullptr;
+
+const char* HookName(FrameHook point) {
+  switch (point) {
+    case FrameHook::InputPoll: return "InputPoll";
+    case FrameHook::Early: return "Early";
+    case FrameHook::UpdateReactive: return "UpdateReactive";
+    case FrameHook::UpdateTweens: return "UpdateTweens";
+    case FrameHook::PostLateLayout: return "PostLateLayout";
+    case FrameHook::PostLateMesh: return "PostLateMesh";
+    case FrameHook::Render: return "Render";
+    case FrameHook::Quit: return "Quit";
+    case FrameHook::Teardown: return "Teardown";
+  }
+  return "?";
 }
+}  // namespace
 
 Runtime& Runtime::Current() {
   if (!g_current) {
@@ -79,7 +94,9 @@ void Runtime::RunHooks(FrameHook point) {
     try {
       callback();
     } catch (const std::exception& e) {
-      Log::Error("Exception in a frame hook: {}", e.what());
+      Log::Error("Exception in frame hook {}: {}", HookName(point), e.what());
+    } catch (...) {
+      Log::Error("Unknown exception in frame hook {}", HookName(point));
     }
   }
 }
