@@ -358,8 +358,8 @@ Task<void> FetchZip(std::string url, std::filesystem::path savePath, std::int64_
           if (Engine::Files::SizeOf(zip) > size) std::filesystem::resize_file(zip, static_cast<std::uintmax_t>(size), ec);
           return ec ? ec.message() : std::string();
         });
-    std::string error = co_await prepare;
-    if (!error.empty()) throw FetchError(error);
+    std::string prepareError = co_await prepare;
+    if (!prepareError.empty()) throw FetchError(prepareError);
   }
   for (int c = 0; c < chunkCount; ++c) {
     if (state->completedChunks.contains(c)) state->recordedBytes += ChunkLength(c, state->size);

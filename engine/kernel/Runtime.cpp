@@ -9,7 +9,22 @@ namespace Engine {
 
 namespace {
 Runtime* g_current = nullptr;
+
+const char* HookName(FrameHook point) {
+  switch (point) {
+    case FrameHook::InputPoll: return "InputPoll";
+    case FrameHook::Early: return "Early";
+    case FrameHook::UpdateReactive: return "UpdateReactive";
+    case FrameHook::UpdateTweens: return "UpdateTweens";
+    case FrameHook::PostLateLayout: return "PostLateLayout";
+    case FrameHook::PostLateMesh: return "PostLateMesh";
+    case FrameHook::Render: return "Render";
+    case FrameHook::Quit: return "Quit";
+    case FrameHook::Teardown: return "Teardown";
+  }
+  return "?";
 }
+}  // namespace
 
 Runtime& Runtime::Current() {
   if (!g_current) {
@@ -58,8 +73,16 @@ void Runtime::TickFrames(int n, double dt) {
 }
 
 int Runtime::AddHook(FrameHook hook, std::function<void()> callback) {
+  // Caught here, not by the list, so the log names the hook's point.
   return _hooks.Add([hook, run = std::move(callback)](FrameHook point) {
-    if (point == hook && run) run();
+    if (point != hook || !run) return;
+    try {
+      run();
+    } catch (const std::exception& e) {
+      Log::Error("Exception in frame hook {}: {}", HookName(point), e.what());
+    } catch (...) {
+      Log::Error("Unknown exception in frame hook {}", HookName(point));
+    }
   });
 }
 
