@@ -6,6 +6,7 @@
 #include "engine/content/Sha256.h"
 #include "engine/kernel/Runtime.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/http/TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +105,10 @@ struct MaintenanceTest : ::testing::Test {
     std::filesystem::remove_all(root);
   }
   void TickUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 200000 && !done(); ++i) runtime->Tick(0.05);
+    TestSupport::WaitUntil([&] {
+      runtime->Tick(0.05);
+      return done();
+    }, std::chrono::seconds(60));
     ASSERT_TRUE(done());
   }
   void Initialise() {
@@ -151,11 +155,11 @@ TEST_F(MaintenanceTest, ThePanelShowsTheDownloadWhileItRuns) {
   // The server holds the body after 10 bytes: the line shows the part that came.
   auto expected = fmt::format("0 MB. / 0 MB. : {}% ", 1000 / std::filesystem::file_size(root / "served" / "b.zip"));
   Ref<UILoadDependencies> panel;
-  for (int i = 0; i < 200000; ++i) {
+  TestSupport::WaitUntil([&] {
     runtime->Tick(0.05);
     panel = runtime->Scenes().FindFirst<UILoadDependencies>();
-    if (panel && panel->View().Text == expected) break;
-  }
+    return panel && panel->View().Text == expected;
+  }, std::chrono::seconds(60));
   ASSERT_TRUE(panel);
   EXPECT_EQ(panel->View().Text, expected);
   auto text = panel->Owner().Children()[0]->GetComponent<Engine::Text>();

@@ -3,6 +3,7 @@
 #include "engine/content/Sha256.h"
 #include "engine/kernel/Runtime.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/http/TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,10 @@ struct RemoteBundleTest : ::testing::Test {
   template <typename T>
   void Run(const Operation<T>& op) {
     // The transfer runs on the client's thread; the frame loop only polls it.
-    for (int i = 0; i < 200000 && !op.IsDone(); ++i) runtime->Tick();
+    TestSupport::WaitUntil([&] {
+      runtime->Tick();
+      return op.IsDone();
+    }, std::chrono::seconds(60));
   }
 };
 

@@ -32,10 +32,10 @@ const BackendKind kBackends[] = {
      [](Runtime& runtime) {
        setenv("SDL_VIDEODRIVER", "offscreen", 0);
        SdlWindowOptions options;
-       options.width = 320;
-       options.height = 200;
-       options.softwareRenderer = true;
-       options.hidden = true;
+       options.Width = 320;
+       options.Height = 200;
+       options.SoftwareRenderer = true;
+       options.Hidden = true;
        return std::make_unique<SdlBackend>(runtime, options);
      }},
 };
@@ -94,7 +94,7 @@ TEST_P(BackendTest, RunningBeforeOpeningRunsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BackendTest, ::testing::ValuesIn(kBackends),
-                         [](const ::testing::TestParamInfo<BackendKind>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BackendKind>& param) { return std::string(param.param.name); });
 
 TEST(SdlBackendTest, ClosingTheWindowQuits) {
   Runtime runtime;

@@ -36,9 +36,9 @@ TEST(YuvTextureTest, DrawsThePlanesInTheirColours) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   Runtime runtime;
   SdlWindowOptions options;
-  options.width = 160;
-  options.height = 90;
-  options.softwareRenderer = true;
+  options.Width = 160;
+  options.Height = 90;
+  options.SoftwareRenderer = true;
   SdlBackend backend(runtime, options);
   std::string error;
   ASSERT_TRUE(backend.Open(error)) << error;

@@ -248,10 +248,14 @@ HttpFault TestHttpServer::TakeFault(const HttpServerRequest& request) {
   return fault;
 }
 
-bool TestHttpServer::WaitWhileStalled() {
+std::uint64_t TestHttpServer::ReleaseGeneration() const {
+  std::lock_guard lock(_mutex);
+  return _releaseGeneration;
+}
+
+bool TestHttpServer::WaitWhileStalled(std::uint64_t since) {
   std::unique_lock lock(_mutex);
-  auto generation = _releaseGeneration;
-  _changed.wait(lock, [&] { return _stopping || _releaseGeneration != generation; });
+  _changed.wait(lock, [&] { return _stopping || _releaseGeneration != since; });
   return !_stopping;
 }
 
@@ -278,7 +282,7 @@ void TestHttpServer::Serve(int fd) {
     _changed.notify_all();
     HttpFault fault = TakeFault(request);
 
-    if (fault.stallBeforeHeaders && !WaitWhileStalled()) return;
+    if (fault.stallBeforeHeaders && !WaitWhileStalled(ReleaseGeneration())) return;
 
     int status = 200;
     BodySource body;
@@ -344,7 +348,8 @@ void TestHttpServer::Serve(int fd) {
       std::int64_t limit = fault.dropAfterBytes >= 0 ? std::min(bodyLength, fault.dropAfterBytes) : bodyLength;
       std::int64_t stallAt = fault.stallAfterBytes;
       if (stallAt >= 0 && stallAt <= limit) {
-        ok = body.Send(fd, 0, stallAt) && WaitWhileStalled();
+        const std::uint64_t since = ReleaseGeneration();
+        ok = body.Send(fd, 0, stallAt) && WaitWhileStalled(since);
         if (ok) sent = stallAt;
       }
       if (ok) ok = body.Send(fd, sent, limit);

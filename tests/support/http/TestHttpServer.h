@@ -67,7 +67,8 @@ class TestHttpServer {
   // Asked first for every request; a fault it returns is used instead of the path's queue.
   void SetHook(std::function<std::optional<HttpFault>(const HttpServerRequest&)> hook);
   void ClearFaults();
-  // Stalled answers go on; later stalls stall again.
+  // Stalled answers go on, also those that have sent their part but not yet begun to wait;
+  // answers that begin after the call stall again.
   void ReleaseStalls();
 
   int RequestCount(const std::string& path) const;
@@ -84,7 +85,9 @@ class TestHttpServer {
   void AcceptLoop();
   void Serve(int fd);
   HttpFault TakeFault(const HttpServerRequest& request);
-  bool WaitWhileStalled();
+  std::uint64_t ReleaseGeneration() const;
+  // Waits until a release newer than `since` (taken before the answer's part was sent).
+  bool WaitWhileStalled(std::uint64_t since);
   static std::string NormalPath(const std::string& path);
 
   std::filesystem::path _root;
