@@ -4,7 +4,8 @@
 // number out of range or a non-finite number throws ReadError with the element path:
 //
 //   Json::Cursor root(document);
-//   for (auto object : root.Member("objects").Elements())
+//   Json::Cursor objects = root.Member("objects");
+//   for (auto object : objects.Elements())
 //     std::string name = object.String("name", "GameObject");
 //   -> ReadError "objects[2].name: expected a string"
 //
