@@ -95,7 +95,6 @@ class BasicCursor {
   bool IsNull() const { return _value->is_null(); }
   bool IsObject() const { return _value->is_object(); }
   bool IsArray() const { return _value->is_array(); }
-  bool IsString() const { return _value->is_string(); }
 
   // --- this value, type-checked ---
   const std::string& StringRef() const {
