@@ -41,10 +41,14 @@ std::string Dump(const Document& document) {
 
 ReadResult Parse(std::string_view text, Document& document) {
   ReadResult result;
-  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  document = Document::parse(text.begin(), text.end(), nullptr, false);
-  if (document.is_discarded()) {
-    result.Error = text.empty() ? "the text is empty" : "the text is not valid JSON";
+  if (text.empty()) {
+    result.Error = "the text is empty";
+    return result;
+  }
+  try {
+    document = ParseOrdered(text, "the text");
+  } catch (const ReadError& e) {
+    result.Error = e.what();
     return result;
   }
   result.Ok = true;

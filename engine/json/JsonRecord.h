@@ -22,6 +22,8 @@
 // field's range takes the field's fallback, with a warning; the rest of the record still reads.
 //
 // Not for scene data (the kernel's FieldList) and not for arbitrary JSON documents.
+#include "engine/kernel/JsonRead.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -39,21 +41,9 @@ namespace Engine::Json {
 
 using Document = nlohmann::ordered_json;
 
-// A member of the wrong type; the message names what was expected.
-class RecordError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 namespace Detail {
-template <typename T>
-struct IsVector : std::false_type {};
-template <typename T>
-struct IsVector<std::vector<T>> : std::true_type {};
-template <typename T>
-struct IsOptional : std::false_type {};
-template <typename T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+using Json::Detail::IsOptional;
+using Json::Detail::IsVector;
 template <typename T>
 struct IsTextMap : std::false_type {};
 template <>
@@ -92,55 +82,33 @@ struct Codec {
     }
   }
 
-  static void Read(const Document& j, T& out) {
-    if constexpr (std::is_same_v<T, bool>) {
-      if (!j.is_boolean()) throw RecordError("expected true or false");
-      out = j.get<bool>();
+  // Reads through the checked cursor: errors name the member ("Names[1]: expected a string").
+  static void Read(const OrderedCursor& c, T& out) {
+    if constexpr (std::is_same_v<T, std::string>) {
+      if (c.IsNull()) out.clear();
+      else out = c.AsString();
     } else if constexpr (std::is_enum_v<T>) {
-      if (!j.is_number_integer()) throw RecordError("expected an enumeration value (integer)");
-      out = static_cast<T>(j.get<std::underlying_type_t<T>>());
-    } else if constexpr (std::is_integral_v<T>) {
-      if (!j.is_number_integer()) throw RecordError("expected an integer");
-      auto wide = j.get<std::int64_t>();
-      if (j.is_number_unsigned() && j.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
-        throw RecordError("integer out of range");
-      if (wide < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
-          wide > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
-        throw RecordError("integer out of range");
-      out = static_cast<T>(wide);
-    } else if constexpr (std::is_floating_point_v<T>) {
-      if (!j.is_number()) throw RecordError("expected a number");
-      out = static_cast<T>(j.get<double>());
-    } else if constexpr (std::is_same_v<T, std::string>) {
-      if (j.is_null()) {
-        out.clear();
-        return;
-      }
-      if (!j.is_string()) throw RecordError("expected a string");
-      out = j.get<std::string>();
+      out = static_cast<T>(c.template AsInt<std::underlying_type_t<T>>());
+    } else if constexpr (std::is_arithmetic_v<T>) {
+      out = c.template As<T>();
     } else if constexpr (Detail::IsOptional<T>::value) {
-      if (j.is_null()) {
+      if (c.IsNull()) {
         out.reset();
         return;
       }
       typename T::value_type v{};
-      Codec<typename T::value_type>::Read(j, v);
+      Codec<typename T::value_type>::Read(c, v);
       out = std::move(v);
     } else if constexpr (Detail::IsVector<T>::value) {
-      if (!j.is_array()) throw RecordError("expected a list");
       out.clear();
-      for (auto& e : j) {
+      for (auto e : c.Elements()) {
         typename T::value_type v{};
         Codec<typename T::value_type>::Read(e, v);
         out.push_back(std::move(v));
       }
     } else if constexpr (Detail::IsTextMap<T>::value) {
-      if (!j.is_object()) throw RecordError("expected an object of texts");
       out.clear();
-      for (auto& [k, v] : j.items()) {
-        if (!v.is_string()) throw RecordError("expected a text value for '" + k + "'");
-        out[k] = v.template get<std::string>();
-      }
+      for (auto [k, v] : c.Members()) out[std::string(k)] = v.AsString();
     } else {
       static_assert(sizeof(T) == 0, "no record codec for this field type");
     }
@@ -156,7 +124,7 @@ template <typename R>
 struct RecordField {
   std::string Name;
   std::function<Document(const R&)> Write;
-  std::function<void(const Document&, R&, ReadWarnings&)> Read;
+  std::function<void(const OrderedCursor&, R&, ReadWarnings&)> Read;
 };
 
 template <typename R>
@@ -169,7 +137,7 @@ class RecordFields {
     static_assert(!std::is_enum_v<T>, "enumerations are added with AddEnum (they need their range)");
     _fields.push_back({std::move(name),
                        [member](const R& r) { return Codec<T>::Write(r.*member); },
-                       [member](const Document& j, R& r, ReadWarnings&) { Codec<T>::Read(j, r.*member); }});
+                       [member](const OrderedCursor& c, R& r, ReadWarnings&) { Codec<T>::Read(c, r.*member); }});
     return *this;
   }
 
@@ -177,15 +145,15 @@ class RecordFields {
   template <typename E, typename Base>
     requires std::is_enum_v<E> && std::is_base_of_v<Base, R>
   RecordFields& AddEnum(std::string name, E Base::*member, std::size_t count, E fallback) {
-    std::string fieldName = name;
     _fields.push_back(
         {std::move(name), [member](const R& r) { return Codec<E>::Write(r.*member); },
-         [member, count, fallback, fieldName](const Document& j, R& r, ReadWarnings& warnings) {
-           if (!j.is_number_integer()) throw RecordError("expected an enumeration value (integer)");
+         [member, count, fallback](const OrderedCursor& c, R& r, ReadWarnings& warnings) {
+           const Document& j = c.Value();
+           if (!j.is_number_integer()) c.Fail("expected an enumeration value (integer)");
            bool inRange = !j.is_number_unsigned() || j.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX);
            std::int64_t v = inRange ? j.get<std::int64_t>() : -1;
            if (v < 0 || static_cast<std::uint64_t>(v) >= count) {
-             warnings.Lines.push_back("'" + fieldName + "' has no member " + j.dump() + "; it takes its default " +
+             warnings.Lines.push_back("'" + c.Path() + "' has no member " + j.dump() + "; it takes its default " +
                                       std::to_string(static_cast<std::int64_t>(fallback)));
              r.*member = fallback;
              return;
@@ -246,13 +214,14 @@ ReadResult FromDocument(const Document& document, R& out) {
   }
   R record{};
   ReadWarnings warnings;
+  OrderedCursor root(document);
   for (auto& field : FieldsOf<R>().Fields()) {
     const Document* member = Detail::FindMember(document, field.Name);
     if (!member) continue;
     try {
-      field.Read(*member, record, warnings);
-    } catch (const std::exception& e) {  // RecordError, or a number the library cannot convert
-      result.Error = "member '" + field.Name + "': " + e.what();
+      Checked([&] { field.Read(root.Child(*member, field.Name), record, warnings); });
+    } catch (const ReadError& e) {
+      result.Error = std::string("member ") + e.what();
       return result;
     }
   }

@@ -4,18 +4,6 @@
 
 namespace Engine {
 
-namespace Detail {
-std::vector<float> ReadFloats(const nlohmann::json& j, std::size_t n) {
-  if (!j.is_array() || j.size() != n) throw SceneDataError("expected a list of " + std::to_string(n) + " numbers");
-  std::vector<float> out;
-  for (auto& e : j) {
-    if (!e.is_number()) throw SceneDataError("expected a list of " + std::to_string(n) + " numbers");
-    out.push_back(e.get<float>());
-  }
-  return out;
-}
-}  // namespace Detail
-
 const FieldInfo* ComponentType::FindField(std::string_view name) const {
   for (auto& f : Fields)
     if (f.Name == name) return &f;

@@ -10,11 +10,11 @@
 //     float speed = 1;
 //   };
 // and is registered once with ComponentRegistry::Global().Register<Door>().
+#include "engine/kernel/JsonRead.h"
 #include "engine/kernel/Math.h"
 #include "engine/kernel/Object.h"
 
-#include <nlohmann/json.hpp>
-
+#include <array>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -40,9 +40,9 @@ struct AssetKey {
 };
 
 // Thrown while reading scene data; the loader adds the file and the object to the message.
-class SceneDataError : public std::runtime_error {
+class SceneDataError : public Json::ReadError {
  public:
-  using std::runtime_error::runtime_error;
+  using Json::ReadError::ReadError;
 };
 
 // Resolves {"ref": id} values while loading, and maps references while cloning.
@@ -60,77 +60,69 @@ template <typename T>
 struct FieldCodec;
 
 namespace Detail {
-template <typename T>
-struct IsVector : std::false_type {};
-template <typename T>
-struct IsVector<std::vector<T>> : std::true_type {};
+using Json::Detail::IsVector;
 template <typename T>
 struct IsRef : std::false_type {};
 template <typename T>
 struct IsRef<Ref<T>> : std::true_type {};
 
-std::vector<float> ReadFloats(const nlohmann::json& j, std::size_t n);
+// A list of exactly N finite floats.
+template <std::size_t N>
+std::array<float, N> ReadFloats(const Json::Cursor& c) {
+  if (!c.IsArray() || c.Size() != N) c.Fail("expected a list of " + std::to_string(N) + " numbers");
+  std::array<float, N> out{};
+  std::size_t i = 0;
+  for (auto e : c.Elements()) out[i++] = e.AsFloat<float>();
+  return out;
+}
 }  // namespace Detail
 
+// Reads through Json::Cursor, so every error names the element ("others[1]: expected ...").
 template <typename T>
 struct FieldCodec {
-  static void Read(const nlohmann::json& j, T& out, const ObjectResolver& refs) {
-    if constexpr (std::is_same_v<T, bool>) {
-      if (!j.is_boolean()) throw SceneDataError("expected true or false");
-      out = j.get<bool>();
-    } else if constexpr (std::is_enum_v<T>) {
-      if (!j.is_number_integer()) throw SceneDataError("expected an enumeration value (integer)");
-      out = static_cast<T>(j.get<std::underlying_type_t<T>>());
-    } else if constexpr (std::is_integral_v<T>) {
-      if (!j.is_number_integer()) throw SceneDataError("expected an integer");
-      out = j.get<T>();
-    } else if constexpr (std::is_floating_point_v<T>) {
-      if (!j.is_number()) throw SceneDataError("expected a number");
-      out = j.get<T>();
-    } else if constexpr (std::is_same_v<T, std::string>) {
-      if (!j.is_string()) throw SceneDataError("expected a string");
-      out = j.get<std::string>();
+  static void Read(const Json::Cursor& c, T& out, const ObjectResolver& refs) {
+    if constexpr (std::is_enum_v<T>) {
+      out = static_cast<T>(c.AsInt<std::underlying_type_t<T>>());
+    } else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
+      out = c.As<T>();
     } else if constexpr (std::is_same_v<T, Vector2>) {
-      auto f = Detail::ReadFloats(j, 2);
+      auto f = Detail::ReadFloats<2>(c);
       out = {f[0], f[1]};
     } else if constexpr (std::is_same_v<T, Vector3>) {
-      auto f = Detail::ReadFloats(j, 3);
+      auto f = Detail::ReadFloats<3>(c);
       out = {f[0], f[1], f[2]};
     } else if constexpr (std::is_same_v<T, Color>) {
-      auto f = Detail::ReadFloats(j, 4);
+      auto f = Detail::ReadFloats<4>(c);
       out = {f[0], f[1], f[2], f[3]};
     } else if constexpr (std::is_same_v<T, AssetKey>) {
-      if (j.is_null()) {
+      if (c.IsNull()) {
         out = {};
         return;
       }
-      if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string())
-        throw SceneDataError("expected {\"asset\": key}");
-      out.Key = j["asset"].get<std::string>();
+      if (!c.IsObject() || !c.Has("asset")) c.Fail("expected {\"asset\": key}");
+      out.Key = c.String("asset");
     } else if constexpr (Detail::IsVector<T>::value) {
-      if (!j.is_array()) throw SceneDataError("expected a list");
       out.clear();
-      for (auto& e : j) {
+      for (auto e : c.Elements()) {
         typename T::value_type v{};
         FieldCodec<typename T::value_type>::Read(e, v, refs);
         out.push_back(std::move(v));
       }
     } else if constexpr (Detail::IsRef<T>::value) {
       using Target = typename T::element_type;
-      if (j.is_null()) {
+      if (c.IsNull()) {
         out = nullptr;
         return;
       }
-      if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string())
-        throw SceneDataError("expected {\"ref\": id}");
-      std::string id = j["ref"].get<std::string>();
+      if (!c.IsObject() || !c.Has("ref")) c.Fail("expected {\"ref\": id}");
+      const std::string& id = c.Member("ref").StringRef();
       Ref<GameObject> object = refs.Find(id);
-      if (!object) throw SceneDataError("broken reference to '" + id + "'");
+      if (!object) c.Fail("broken reference to '" + id + "'");
       if constexpr (std::is_same_v<Target, GameObject>) {
         out = object;
       } else {
         out = object->GetComponent<Target>();
-        if (!out) throw SceneDataError("'" + id + "' has no component of the referenced type");
+        if (!out) c.Fail("'" + id + "' has no component of the referenced type");
       }
     } else {
       static_assert(sizeof(T) == 0, "no scene-data codec for this field type");
@@ -164,7 +156,7 @@ struct FieldCodec {
 
 struct FieldInfo {
   std::string Name;
-  std::function<void(Component&, const nlohmann::json&, const ObjectResolver&)> Read;
+  std::function<void(Component&, const Json::Cursor&, const ObjectResolver&)> Read;
   std::function<void(const Component&, Component&, const CloneMap&)> Copy;
 };
 
@@ -177,7 +169,7 @@ class FieldList {
   FieldList& Add(std::string name, T Owner::*member) {
     _fields.push_back(
         {std::move(name),
-         [member](Component& c, const nlohmann::json& j, const ObjectResolver& refs) {
+         [member](Component& c, const Json::Cursor& j, const ObjectResolver& refs) {
            FieldCodec<T>::Read(j, static_cast<C&>(c).*member, refs);
          },
          [member](const Component& from, Component& to, const CloneMap& map) {
@@ -190,7 +182,7 @@ class FieldList {
   template <typename T>
   FieldList& AddProperty(std::string name, std::function<T(const C&)> get, std::function<void(C&, T)> set) {
     _fields.push_back({std::move(name),
-                       [set](Component& c, const nlohmann::json& j, const ObjectResolver& refs) {
+                       [set](Component& c, const Json::Cursor& j, const ObjectResolver& refs) {
                          T value{};
                          FieldCodec<T>::Read(j, value, refs);
                          set(static_cast<C&>(c), std::move(value));

@@ -2,6 +2,7 @@
 
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
+#include "engine/kernel/JsonRead.h"
 
 #include <fstream>
 #include <sstream>
@@ -36,32 +37,34 @@ class Builder {
  public:
   Builder(const ComponentRegistry& registry) : _registry(registry) {}
 
-  Ref<GameObject> BuildObject(const json& j, const Ref<GameObject>& parent, const std::string& parentPath) {
-    if (!j.is_object()) throw Located(parentPath, "an object entry is not a JSON object");
-    std::string name = j.value("name", std::string("GameObject"));
-    if (j.contains("name") && !j["name"].is_string()) throw Located(parentPath, "\"name\" is not a string");
+  Ref<GameObject> BuildObject(const Json::Cursor& j, const Ref<GameObject>& parent, const std::string& parentPath) {
+    std::string name;
+    try {
+      j.ExpectObject();
+      name = j.String("name", "GameObject");
+    } catch (const Json::ReadError& e) {
+      throw Located(parentPath, e.what());
+    }
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     auto object = GameObject::CreateDetached(name);
     if (parent) object->SetParent(parent, false);
     else _roots.push_back(object);
+    std::optional<Json::Cursor> components, children;
     try {
       ReadObjectFields(j, *object);
-    } catch (const SceneDataError& e) {
+      if (auto id = j.Find("id")) {
+        if (!_ids.Add(id->StringRef(), object))
+          throw SceneDataError("the id '" + id->StringRef() + "' is used twice");
+      }
+      if ((components = j.Find("components"))) components->ExpectArray();
+      if ((children = j.Find("children"))) children->ExpectArray();
+    } catch (const Json::ReadError& e) {
       throw Located(path, e.what());
     }
-    if (j.contains("id")) {
-      if (!j["id"].is_string()) throw Located(path, "\"id\" is not a string");
-      if (!_ids.Add(j["id"].get<std::string>(), object))
-        throw Located(path, "the id '" + j["id"].get<std::string>() + "' is used twice");
-    }
-    if (j.contains("components")) {
-      if (!j["components"].is_array()) throw Located(path, "\"components\" is not a list");
-      for (auto& cj : j["components"]) BuildComponent(cj, *object, path);
-    }
-    if (j.contains("children")) {
-      if (!j["children"].is_array()) throw Located(path, "\"children\" is not a list");
-      for (auto& child : j["children"]) BuildObject(child, object, path);
-    }
+    if (components)
+      for (auto cj : components->Elements()) BuildComponent(cj, *object, path);
+    if (children)
+      for (auto child : children->Elements()) BuildObject(child, object, path);
     return object;
   }
 
@@ -73,15 +76,16 @@ class Builder {
 
   void ResolveFields() {
     for (auto& p : _pending) {
-      for (auto& [key, value] : p.fields->items()) {
+      // Paths inside fields start at the component's type: "Game.Door.speed".
+      Json::Cursor fields(*p.fields, p.type->Name);
+      for (auto [key, value] : fields.Members()) {
         const FieldInfo* field = p.type->FindField(key);
-        if (!field) throw Located(p.objectPath, "component " + p.type->Name + " has no field '" + key + "'");
+        if (!field)
+          throw Located(p.objectPath, "component " + p.type->Name + " has no field '" + std::string(key) + "'");
         try {
           field->Read(*p.component, value, _ids);
-        } catch (const SceneDataError& e) {
-          throw Located(p.objectPath, p.type->Name + "." + key + ": " + e.what());
-        } catch (const json::exception& e) {
-          throw Located(p.objectPath, p.type->Name + "." + key + ": " + e.what());
+        } catch (const Json::ReadError& e) {
+          throw Located(p.objectPath, e.what());
         }
       }
     }
@@ -89,52 +93,40 @@ class Builder {
 
  private:
   static SceneDataError Located(const std::string& path, const std::string& what) {
-    return SceneDataError("object '" + path + "': " + what);
+    return SceneDataError(path.empty() ? what : "object '" + path + "': " + what);
   }
 
-  static void ReadObjectFields(const json& j, GameObject& o) {
+  static void ReadObjectFields(const Json::Cursor& j, GameObject& o) {
     static const IdTable none;
-    if (j.contains("active")) {
-      bool active = true;
-      FieldCodec<bool>::Read(j["active"], active, none);
-      o.SetActive(active);
-    }
-    if (j.contains("tag")) {
-      std::string tag;
-      FieldCodec<std::string>::Read(j["tag"], tag, none);
-      o.SetTag(tag);
-    }
-    if (j.contains("layer")) {
-      int layer = 0;
-      FieldCodec<int>::Read(j["layer"], layer, none);
-      if (layer < 0 || layer > 31) throw SceneDataError("\"layer\" must be 0 to 31");
-      o.SetLayer(layer);
+    if (auto active = j.Find("active")) o.SetActive(active->AsBool());
+    if (auto tag = j.Find("tag")) o.SetTag(tag->StringRef());
+    if (auto layer = j.Find("layer")) {
+      int value = layer->AsInt<int>();
+      if (value < 0 || value > 31) throw SceneDataError("\"layer\" must be 0 to 31");
+      o.SetLayer(value);
     }
     Transform& t = o.LocalTransform();
-    if (j.contains("position")) FieldCodec<Vector3>::Read(j["position"], t.LocalPosition, none);
-    if (j.contains("rotation")) {
+    if (auto position = j.Find("position")) FieldCodec<Vector3>::Read(*position, t.LocalPosition, none);
+    if (auto rotation = j.Find("rotation")) {
       Vector3 euler;
-      FieldCodec<Vector3>::Read(j["rotation"], euler, none);
+      FieldCodec<Vector3>::Read(*rotation, euler, none);
       t.LocalRotation = Quaternion::Euler(euler);
     }
-    if (j.contains("scale")) FieldCodec<Vector3>::Read(j["scale"], t.LocalScale, none);
+    if (auto scale = j.Find("scale")) FieldCodec<Vector3>::Read(*scale, t.LocalScale, none);
   }
 
-  void BuildComponent(const json& cj, GameObject& object, const std::string& path) {
-    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
-      throw Located(path, "a component entry needs a \"type\" string");
-    std::string typeName = cj["type"].get<std::string>();
-    const ComponentType* type = _registry.Find(typeName);
-    if (!type) throw Located(path, "unknown component type '" + typeName + "'");
-    auto component = type->Create();
-    if (cj.contains("enabled")) {
-      if (!cj["enabled"].is_boolean()) throw Located(path, typeName + ": \"enabled\" is not true or false");
-      component->SetEnabled(cj["enabled"].get<bool>());
-    }
-    object.AttachComponent(component);
-    if (cj.contains("fields")) {
-      if (!cj["fields"].is_object()) throw Located(path, typeName + ": \"fields\" is not an object");
-      _pending.push_back({component, type, &cj["fields"], path});
+  void BuildComponent(const Json::Cursor& cj, GameObject& object, const std::string& path) {
+    try {
+      cj.ExpectObject();
+      const std::string& typeName = cj.Member("type").StringRef();
+      const ComponentType* type = _registry.Find(typeName);
+      if (!type) throw SceneDataError("unknown component type '" + typeName + "'");
+      auto component = type->Create();
+      if (auto enabled = cj.Find("enabled")) component->SetEnabled(enabled->AsBool());
+      object.AttachComponent(component);
+      if (auto fields = cj.Find("fields")) _pending.push_back({component, type, &fields->ExpectObject().Value(), path});
+    } catch (const Json::ReadError& e) {
+      throw Located(path, e.what());
     }
   }
 
@@ -181,13 +173,17 @@ std::vector<Ref<GameObject>> SceneData::Build(const json& document, const std::s
                                               const ComponentRegistry& registry) {
   if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array())
     throw SceneDataError(fileName + ": the file needs an \"objects\" list");
+  Json::Cursor root(document);
+  Json::Cursor objects = root.Member("objects");
   Builder builder(registry);
   try {
-    std::vector<Ref<GameObject>> roots;
-    for (auto& j : document["objects"]) roots.push_back(builder.BuildObject(j, nullptr, ""));
-    builder.ResolveFields();
-    return roots;
-  } catch (const SceneDataError& e) {
+    return Json::Checked([&] {
+      std::vector<Ref<GameObject>> roots;
+      for (auto j : objects.Elements()) roots.push_back(builder.BuildObject(j, nullptr, ""));
+      builder.ResolveFields();
+      return roots;
+    });
+  } catch (const Json::ReadError& e) {
     builder.DiscardAll();
     throw SceneDataError(fileName + ": " + e.what());
   }
@@ -208,9 +204,9 @@ json SceneData::ReadFile(const std::filesystem::path& path) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   try {
-    return json::parse(buffer.str());
-  } catch (const json::parse_error& e) {
-    throw SceneDataError(path.string() + ": not valid JSON: " + e.what());
+    return Json::Parse(buffer.str(), path.string());
+  } catch (const Json::ReadError& e) {
+    throw SceneDataError(e.what());
   }
 }
 

@@ -110,6 +110,21 @@ TEST_F(SceneDataTest, BadFilesAreRefusedWithFileAndObjectNamedAndTheLoadedSceneS
       {"DuplicateId", R"({"objects": [{"id": "x", "name": "A"}, {"id": "x", "name": "B"}]})",
        "object 'B': the id 'x' is used twice"},
       {"BadLayer", R"({"objects": [{"name": "L", "layer": 40}]})", "object 'L': \"layer\" must be 0 to 31"},
+      {"HugeNumberAsName", R"({"objects": [{"name": 9223372036854775808}]})", "objects[0].name: expected a string"},
+      {"FloatAsChildName", R"({"objects": [{"name": "R", "children": [{"name": 1e+308}]}]})",
+       "object 'R': objects[0].children[0].name: expected a string"},
+      {"NumberAsComponentType", R"({"objects": [{"name": "C", "components": [{"type": 1}]}]})",
+       "object 'C': objects[0].components[0].type: expected a string"},
+      {"BoolAsComponentType", R"({"objects": [{"name": "C", "components": [{"type": "Tests.Probe"}, {"type": true}]}]})",
+       "object 'C': objects[0].components[1].type: expected a string"},
+      {"FloatOutOfFloatRange",
+       R"({"objects": [{"name": "P", "components": [{"type": "Tests.Probe", "fields": {"speed": 1e300}}]}]})",
+       "object 'P': Tests.Probe.speed: expected a number that fits a float"},
+      {"NestedFieldElement",
+       R"({"objects": [{"id": "a", "name": "H", "components": [{"type": "Tests.Holder", "fields": {"others": [{"ref": "a"}, {"ref": 3}]}}]}]})",
+       "object 'H': Tests.Holder.others[1].ref: expected a string"},
+      {"ShortVector", R"({"objects": [{"name": "V", "position": [1, 2]}]})",
+       "object 'V': objects[0].position: expected a list of 3 numbers"},
   };
   Write("scenes/Good.json", kGoodScene);
   auto good = LoadSceneFromAssets("Good", LoadSceneMode::Single);
