@@ -3,6 +3,7 @@
 // offscreen driver unless SDL_VIDEODRIVER says otherwise (dummy in sanitizer runs).
 #include "engine/backends/headless/HeadlessBackend.h"
 #include "engine/backends/sdl/SdlBackend.h"
+#include "tests/engine/ui/SoftwareWindow.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -30,11 +31,7 @@ const BackendKind kBackends[] = {
     {"Headless", [](Runtime& runtime) { return std::make_unique<HeadlessBackend>(runtime); }},
     {"Sdl",
      [](Runtime& runtime) {
-       setenv("SDL_VIDEODRIVER", "offscreen", 0);
-       SdlWindowOptions options;
-       options.Width = 320;
-       options.Height = 200;
-       options.SoftwareRenderer = true;
+       SdlWindowOptions options = UiTests::SoftwareWindow(320, 200);
        options.Hidden = true;
        return std::make_unique<SdlBackend>(runtime, options);
      }},

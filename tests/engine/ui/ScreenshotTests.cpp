@@ -2,6 +2,7 @@
 // reference image. Runs under SDL's offscreen driver by default (the dummy driver in sanitizer
 // runs, a real X window under Xvfb); set HALFDAY_UPDATE_SCREENSHOTS=1 to rewrite the reference.
 #include "engine/backends/sdl/SdlBackend.h"
+#include "tests/engine/ui/SoftwareWindow.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/render/PngFile.h"
 #include "engine/ui/Canvas.h"
@@ -86,13 +87,8 @@ std::filesystem::path Reference() {
 }
 
 TEST(ScreenshotTest, ScreenMatchesTheReferenceImage) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   Runtime runtime;
-  SdlWindowOptions options;
-  options.Width = 480;
-  options.Height = 320;
-  options.SoftwareRenderer = true;
-  SdlBackend backend(runtime, options);
+  SdlBackend backend(runtime, UiTests::SoftwareWindow(480, 320));
   std::string error;
   ASSERT_TRUE(backend.Open(error)) << error;
   ASSERT_EQ(backend.Renderer().Width(), 480);

@@ -1,6 +1,7 @@
 // YUV textures drawn by SDL's software renderer through the UI (a raw image over the whole
 // screen), as a video frame reaches the screen, compared with the BT.601 colours of the planes.
 #include "engine/backends/sdl/SdlBackend.h"
+#include "tests/engine/ui/SoftwareWindow.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -33,13 +34,8 @@ YuvImage SplitPicture(int width, int height, Yuv left, Yuv right) {
 }
 
 TEST(YuvTextureTest, DrawsThePlanesInTheirColours) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   Runtime runtime;
-  SdlWindowOptions options;
-  options.Width = 160;
-  options.Height = 90;
-  options.SoftwareRenderer = true;
-  SdlBackend backend(runtime, options);
+  SdlBackend backend(runtime, UiTests::SoftwareWindow(160, 90));
   std::string error;
   ASSERT_TRUE(backend.Open(error)) << error;
   SdlRenderer& renderer = backend.Renderer();
