@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #define HALFDAY_COMPONENT(Type, QualifiedName)                               \
@@ -65,6 +66,10 @@ struct IsVector : std::false_type {};
 template <typename T>
 struct IsVector<std::vector<T>> : std::true_type {};
 template <typename T>
+struct IsPair : std::false_type {};
+template <typename A, typename B>
+struct IsPair<std::pair<A, B>> : std::true_type {};
+template <typename T>
 struct IsRef : std::false_type {};
 template <typename T>
 struct IsRef<Ref<T>> : std::true_type {};
@@ -90,6 +95,8 @@ struct FieldCodec {
     } else if constexpr (std::is_same_v<T, std::string>) {
       if (!j.is_string()) throw SceneDataError("expected a string");
       out = j.get<std::string>();
+    } else if constexpr (std::is_same_v<T, nlohmann::json>) {
+      out = j;  // checked by the component's own setter
     } else if constexpr (std::is_same_v<T, Vector2>) {
       auto f = Detail::ReadFloats(j, 2);
       out = {f[0], f[1]};
@@ -115,6 +122,11 @@ struct FieldCodec {
         FieldCodec<typename T::value_type>::Read(e, v, refs);
         out.push_back(std::move(v));
       }
+    } else if constexpr (Detail::IsPair<T>::value) {
+      // A two-entry list; lists of pairs are the ordered tables of scene data.
+      if (!j.is_array() || j.size() != 2) throw SceneDataError("expected a list of two values");
+      FieldCodec<typename T::first_type>::Read(j[0], out.first, refs);
+      FieldCodec<typename T::second_type>::Read(j[1], out.second, refs);
     } else if constexpr (Detail::IsRef<T>::value) {
       using Target = typename T::element_type;
       if (j.is_null()) {
