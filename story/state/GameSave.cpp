@@ -10,7 +10,6 @@
 #include "engine/kernel/Await.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
-#include "engine/prefs/Preferences.h"
 #include "story/state/GameDelegate.h"
 #include "story/state/GameplayRecords.h"
 
@@ -28,31 +27,6 @@ std::optional<int> ParseSlot(const std::string& text) {
   return value;
 }
 }  // namespace
-
-// --- the batched preferences
-
-Engine::SlotPreferences& GameSave::BatchedSlots::Target() const {
-  if (!_target) _target = std::make_unique<Engine::PreferencesSlots>(Engine::Preferences::Current());
-  return *_target;
-}
-bool GameSave::BatchedSlots::HasKey(const std::string& key) const { return Target().HasKey(key); }
-std::optional<std::string> GameSave::BatchedSlots::GetString(const std::string& key) const {
-  return Target().GetString(key);
-}
-void GameSave::BatchedSlots::SetString(const std::string& key, const std::string& value) { Target().SetString(key, value); }
-void GameSave::BatchedSlots::DeleteKey(const std::string& key) { Target().DeleteKey(key); }
-bool GameSave::BatchedSlots::Save() {
-  if (_held > 0) {
-    _pending = true;
-    return true;
-  }
-  return Target().Save();
-}
-bool GameSave::BatchedSlots::Release() {
-  if (--_held > 0 || !_pending) return true;
-  _pending = false;
-  return Target().Save();
-}
 
 // --- set-up
 

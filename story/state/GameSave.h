@@ -1,19 +1,20 @@
 #pragma once
-// The story state in numbered save slots: slot N is the preferences entry "Save<N>" holding a
-// saved game whose record "DialogueManager2D(Clone)" is the whole Lua store. The slot in use
+// The story state in numbered save slots: slot N is the entry "Save<N>" (its own file, see
+// SlotFiles) holding a saved game whose record "DialogueManager2D(Clone)" is the whole Lua
+// store. The slot in use
 // is mirrored in the gameplay record's SlotIndex, so it survives a restart.
 //
 // The dialogue system is looked up on every call; with none, loads do nothing and saves are
 // refused, with a warning. Negative slots are refused with a log. A step that deletes slots
-// and saves one again (a new game, new game plus) reaches the preferences file in one write.
+// and saves one again (a new game, new game plus) writes that slot once.
 #include "core/singletons/MonoSingleton.h"
 #include "engine/dialogue/LuaValue.h"
-#include "engine/dialogue/PreferencesSlots.h"
 #include "engine/dialogue/SaveSystem.h"
 #include "engine/dialogue/SlotStorer.h"
 #include "engine/kernel/ComponentRegistry.h"
 #include "engine/kernel/Task.h"
 #include "engine/reactive/Subject.h"
+#include "story/state/SlotFiles.h"
 
 #include <filesystem>
 #include <memory>
@@ -86,27 +87,10 @@ class GameSave : public MonoSingleton<GameSave> {
   void OnDisable() override;
 
  private:
-  // Defers the preferences file's write while a step changes several slots.
-  class BatchedSlots final : public Engine::SlotPreferences {
-   public:
-    bool HasKey(const std::string& key) const override;
-    std::optional<std::string> GetString(const std::string& key) const override;
-    void SetString(const std::string& key, const std::string& value) override;
-    void DeleteKey(const std::string& key) override;
-    bool Save() override;
-    void Hold() { ++_held; }
-    bool Release();
-
-   private:
-    Engine::SlotPreferences& Target() const;
-    mutable std::unique_ptr<Engine::PreferencesSlots> _target;
-    int _held = 0;
-    bool _pending = false;
-  };
   struct OneWrite {
-    explicit OneWrite(BatchedSlots& slots) : _slots(slots) { _slots.Hold(); }
+    explicit OneWrite(SlotFiles& slots) : _slots(slots) { _slots.Hold(); }
     ~OneWrite() { _slots.Release(); }
-    BatchedSlots& _slots;
+    SlotFiles& _slots;
   };
 
   Engine::Ref<GameplayData> Record() const;
@@ -116,7 +100,7 @@ class GameSave : public MonoSingleton<GameSave> {
   std::vector<int> ListedSlots(const char* walk) const;
   std::optional<std::string> FreshStoryText() const;
 
-  BatchedSlots _slots;
+  SlotFiles _slots;
   Engine::PreferencesStorer _storer{_slots, "Save"};
   Engine::SaveSystem _saveSystem;
   std::string _playerKey = "Save";

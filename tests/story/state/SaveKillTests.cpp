@@ -2,6 +2,7 @@
 // slot leaves every slot whole: slot 0 always holds a story and every slot present parses.
 #include "engine/dialogue/SavedGame.h"
 #include "engine/dialogue/StoreSaveData.h"
+#include "engine/files/FileSystem.h"
 #include "tests/story/state/StoryFixture.h"
 #include "tests/support/ChildProcess.h"
 
@@ -27,7 +28,7 @@ int WriteSlotsUntilKilled() {
   TestSupport::StoryRun run(data);
   auto& ds = run.StartDialogue();
   for (int slot = 0; slot < kSlots; ++slot) run.Save->SetSlotAndSave(slot);
-  Engine::Preferences::Current().Flush();  // every slot is on disk before the kill can come
+  Engine::FileWriter::Shared().WaitIdle();  // every slot is on disk before the kill can come
   for (int i = 1;; ++i) {
     ds.SetVariable("DayCount", i);
     if (i % 7 == 0) {
@@ -80,15 +81,14 @@ TEST_F(SaveKill, EverySlotIsWholeAfterTheGameIsKilled) {
     ::close(fds[0]);
     ASSERT_TRUE(WIFSIGNALED(status));
 
-    _log.Clear();
-    Engine::Preferences prefs(_data / "preferences.json");
-    EXPECT_EQ(_log.Count(Engine::LogLevel::Error), 0) << "the preferences file is whole";
-    EXPECT_TRUE(prefs.HasKey("Save0")) << "slot 0 is replaced, never missing";
     for (int slot = 0; slot < kSlots; ++slot) {
       std::string key = "Save" + std::to_string(slot);
-      if (!prefs.HasKey(key)) continue;
+      std::string text;
+      Engine::Files::ReadBytes(_data / "SaveSlots" / (key + ".text"), text);
+      EXPECT_TRUE(slot != 0 || !text.empty()) << "slot 0 is replaced, never missing";
+      if (text.empty()) continue;  // a slot the last new game dropped
       std::string error;
-      auto game = Engine::SavedGameSerializer::FromText(prefs.GetString(key), &error);
+      auto game = Engine::SavedGameSerializer::FromText(text, &error);
       ASSERT_TRUE(game) << key << ": " << error;
       const auto* record = game->Find("DialogueManager2D(Clone)");
       ASSERT_NE(record, nullptr) << key;

@@ -41,7 +41,7 @@ TEST_F(SaveTest, AScriptMovingSaveSlotRecordsPublishesAndWritesThatSlot) {
   EXPECT_EQ(run.Gameplay->Data->SlotIndex, 7);
   EXPECT_EQ(published, std::vector<int>{7});
   EXPECT_EQ(run.Save->CurrentSlotIndex(), 7);
-  ASSERT_TRUE(run.Prefs().HasKey("Save7"));
+  ASSERT_TRUE(run.SlotFileHolds("Save7"));
   EXPECT_EQ(SlotStore(run, 7)->Variables.at("Clip"), LuaValue("Teyra_Prologue_S2"));
   EXPECT_EQ(run.Save->CurrentTimeline(), "Teyra_Prologue_S2");
 
@@ -52,7 +52,7 @@ TEST_F(SaveTest, AScriptMovingSaveSlotRecordsPublishesAndWritesThatSlot) {
   run.Runtime().Tick();
   EXPECT_EQ(published.size(), 1u);
   EXPECT_EQ(run.Gameplay->Data->SlotIndex, 7);
-  EXPECT_FALSE(run.Prefs().HasKey("Save-1"));
+  EXPECT_FALSE(run.SlotFileHolds("Save-1"));
   EXPECT_TRUE(_log.Contains(Engine::LogLevel::Error, "SaveSlot -1 refused"));
   sub.Dispose();
 }
@@ -65,8 +65,8 @@ TEST_F(SaveTest, NegativeSlotsAreRefusedEverywhere) {
   run.Save->SetSlotAndSave(-3);
   run.Save->Load();
   EXPECT_FALSE(run.Save->HasSlot(-1));
-  EXPECT_FALSE(run.Prefs().HasKey("Save-1"));
-  EXPECT_FALSE(run.Prefs().HasKey("Save-3"));
+  EXPECT_FALSE(run.SlotFileHolds("Save-1"));
+  EXPECT_FALSE(run.SlotFileHolds("Save-3"));
   EXPECT_GE(_log.Count(Engine::LogLevel::Error), 3);
 }
 

@@ -72,7 +72,12 @@ class StoryRun {
     _runtime->Tick();
   }
   Engine::DialogueSystem& Dialogue() { return *Engine::DialogueManager::Instance(); }
-  Engine::Preferences& Prefs() { return Engine::Preferences::Current(); }
+  // Whether the slot's own file holds a saved game (as the writer left it).
+  static bool SlotFileHolds(const std::string& key) {
+    Engine::FileWriter::Shared().WaitIdle();
+    std::error_code ec;
+    return std::filesystem::file_size(Halfday::SlotFiles::Folder() / (key + ".text"), ec) > 0 && !ec;
+  }
 
   Engine::Ref<Halfday::PersistentDataCenter> Center;
   Engine::Ref<Halfday::GameplayData> Gameplay;
