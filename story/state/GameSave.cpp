@@ -66,9 +66,11 @@ void GameSave::OnEnable() {
 }
 
 void GameSave::OnDisable() {
-  _saveSystem.SaveEnded.Remove(_systemEvents.at(0));
-  _saveSystem.LoadEnded.Remove(_systemEvents.at(1));
-  _saveSystem.LoadStarted.Remove(_systemEvents.at(2));
+  if (_systemEvents.size() == 3) {
+    _saveSystem.SaveEnded.Remove(_systemEvents[0]);
+    _saveSystem.LoadEnded.Remove(_systemEvents[1]);
+    _saveSystem.LoadStarted.Remove(_systemEvents[2]);
+  }
   _systemEvents.clear();
   GameDelegate::RemoveOnDialogueInit(_initHandler);
   _initHandler = 0;
@@ -78,9 +80,11 @@ void GameSave::OnDisable() {
 void GameSave::OnDialogueInit() {
   Engine::Log::Info("GameSave OnDialogueInit");
   GetCurrentTimeLine();
-  if (auto* system = Engine::DialogueManager::Instance())
-    system->Watchers().Add("Variable['SaveSlot']", [this](const Engine::LuaValue& v) { OnSaveSlotChanged(v); },
-                           kWatchOwner);
+  auto* system = Engine::DialogueManager::Instance();
+  if (!system) return;
+  system->Watchers().Remove("Variable['SaveSlot']", kWatchOwner);  // a repeated notice adds it once
+  system->Watchers().Add("Variable['SaveSlot']", [this](const Engine::LuaValue& v) { OnSaveSlotChanged(v); },
+                         kWatchOwner);
 }
 
 Engine::Ref<GameplayData> GameSave::Record() const {

@@ -1,7 +1,11 @@
 // Typed access to the story values, and the small story components.
 #include "core/events/GamePlayEvents.h"
 #include "story/state/DialogueVariableManager.h"
+#include "engine/kernel/SceneData.h"
 #include "story/state/StoryHelpers.h"
+#include "story/state/StoryStateComponents.h"
+
+#include <nlohmann/json.hpp>
 #include "tests/story/state/StoryFixture.h"
 
 using namespace Halfday;
@@ -122,6 +126,38 @@ TEST_F(VariableTest, LuaScriptFieldsKeepTheirTypesAndTheObserverDestroysOnce) {
   run.Runtime().Tick();
   EXPECT_FALSE(Engine::DialogueManager::HasInstance());
   EXPECT_FALSE(GamePlayEvents::OnToMainMenu().HasObservers());
+}
+
+TEST_F(VariableTest, SceneDataKeepsTableOrderAndValueTypesAndRefusesBadEntries) {
+  StoryRun run(_data);
+  RegisterStoryStateComponents();
+  struct Case {
+    const char* what;
+    const char* component;
+    bool loads;
+  } cases[] = {
+      {"ordered table", R"({"type": "Halfday::DialogueVariableManager", "fields": {"_nodeClipSaveSlots": [["B", 2], ["A", 2]]}})", true},
+      {"three-entry pair", R"({"type": "Halfday::DialogueVariableManager", "fields": {"_nodeClipSaveSlots": [["B", 2, 3]]}})", false},
+      {"typed values", R"({"type": "Halfday::DialogueLuaScript", "fields": {"_variableFieldList": [{"VariableName": "DayCount", "Value": 2}, {"VariableName": "Clip", "Value": "2"}]}})", true},
+      {"null value", R"({"type": "Halfday::DialogueLuaScript", "fields": {"_variableFieldList": [{"VariableName": "DayCount", "Value": null}]}})", false},
+      {"missing actor", R"({"type": "Halfday::DialogueLuaScript", "fields": {"_actorFieldList": [{"FieldName": "Room", "Value": "x"}]}})", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto document = nlohmann::json::parse(std::string(R"({"objects": [{"name": "O", "components": [)") + c.component + "]}]}");
+    auto scene = Engine::LoadSceneFromData("Case", document, Engine::LoadSceneMode::Additive, "case.json");
+    EXPECT_EQ(scene.IsValid(), c.loads);
+    if (!scene.IsValid()) continue;
+    auto& root = *scene.Get()->RootObjects().at(0);
+    if (auto m = root.GetComponent<DialogueVariableManager>()) {
+      EXPECT_EQ(m->GetClipformSaveSlot(2), "B");
+    }
+    if (auto script = root.GetComponent<DialogueLuaScript>()) {
+      ASSERT_EQ(script->_variableFieldList.size(), 2u);
+      EXPECT_TRUE(script->_variableFieldList[0].Value.IsInteger());
+      EXPECT_TRUE(script->_variableFieldList[1].Value.IsString());
+    }
+  }
 }
 
 }  // namespace
