@@ -74,7 +74,6 @@ class DialogueVariableManager : public MonoInstance<DialogueVariableManager> {
   void ResetStatusWithnewGamePlus() {}
 
   std::vector<std::pair<std::string, int>> _nodeClipSaveSlots;
-  std::vector<std::string> _clipException;
 };
 
 }  // namespace Halfday
