@@ -4,6 +4,7 @@
 // library writing and parsing the same save text.
 #include "engine/dialogue/DialogueSystem.h"
 #include "engine/dialogue/SaveSystem.h"
+#include "engine/kernel/Log.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -6,10 +6,10 @@
 #include "engine/http/HttpClient.h"
 #include "engine/kernel/Runtime.h"
 #include "tests/support/http/TestHttpServer.h"
+#include "tests/support/ProcessId.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,7 +39,7 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 // The 1 GiB file lives in a temp folder that is removed when the benchmark ends.
 struct Served {
-  fs::path dir = fs::temp_directory_path() / fmt::format("halfday-http-bench-{}", ::getpid());
+  fs::path dir = fs::temp_directory_path() / fmt::format("halfday-http-bench-{}", TestSupport::ThisProcessId());
   std::unique_ptr<TestSupport::TestHttpServer> server;
 
   Served() {

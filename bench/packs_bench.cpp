@@ -6,6 +6,7 @@
 // longest_frame_ms (the harness's main thread), and speed_vs_curl / speed_vs_aria2 (their wall
 // time over ours; the target against curl is at least 1.5). Build halfday-packs first.
 #include "tests/content/videopacks/NginxServer.h"
+#include "tests/support/ProcessId.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -68,7 +69,7 @@ RunResult Run(const std::vector<std::string>& args, const fs::path& outFile) {
 }
 
 struct Group {
-  fs::path dir = fs::temp_directory_path() / fmt::format("halfday-packs-bench-{}", ::getpid());
+  fs::path dir = fs::temp_directory_path() / fmt::format("halfday-packs-bench-{}", TestSupport::ThisProcessId());
   fs::path served = dir / "served";
   std::vector<std::string> packs;
   std::unique_ptr<PackTests::NginxServer> nginx;

@@ -9,17 +9,17 @@
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
 #include "story/starter/StarterScene.h"
+#include "tests/support/ProcessId.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 namespace {
 
 std::filesystem::path DataFolder() {
-  return std::filesystem::temp_directory_path() / ("halfday-startup-bench-" + std::to_string(::getpid()));
+  return std::filesystem::temp_directory_path() / ("halfday-startup-bench-" + std::to_string(TestSupport::ThisProcessId()));
 }
 
 Engine::RuntimeOptions Options() {

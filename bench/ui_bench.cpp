@@ -77,7 +77,7 @@ void BM_SoftwareRendererFrame500Widgets1280x720(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   Runtime runtime;
   SdlWindowOptions options;
-  options.softwareRenderer = true;
+  options.SoftwareRenderer = true;
   SdlBackend backend(runtime, options);
   std::string error;
   if (!backend.Open(error)) {

@@ -1,8 +1,8 @@
 // The video player's budget: decoding and presenting a 1080p H.264 clip at 30 fps in real
 // time, as a fraction of one core, beside `ffmpeg -benchmark -i clip -f null -` decoding the same
 // file (the target is at most 1.2 times ffmpeg's CPU), and the peak memory while playing (the
-// budget is 250 MB). A second reference has ffmpeg also convert to RGBA, as the player must for
-// a renderer that takes RGBA textures only.
+// budget is 250 MB). The player hands the decoder's YUV planes to the camera's texture; a second
+// reference has ffmpeg also convert to RGBA, the work a video in another pixel format costs.
 #include "engine/kernel/Runtime.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/video/VideoCamera.h"
@@ -75,7 +75,7 @@ void BM_Play1080pAt30Fps(benchmark::State& state) {
     Engine::RuntimeOptions options;
     options.VirtualClock = false;
     Engine::Runtime runtime(options);
-    // The null renderer keeps each uploaded picture, as a texture upload copies it.
+    // The null renderer keeps each uploaded picture's planes, as a texture upload copies them.
     Engine::NullRenderer screen(1920, 1080);
     Engine::VideoCamera camera(screen);
     const Engine::DrawList scene;

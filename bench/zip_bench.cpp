@@ -1,9 +1,13 @@
 // Extracting a 200 MB stored zip against copying the same bytes in the same process. Each
-// iteration copies the raw file and extracts the archive with the same block size and the same
+// iteration copies the archive file and extracts it with the same block size and the same
 // flush to disk (or none); "vs_copy" is copy time / extraction time (1.0: as fast as a plain
-// copy). Runs flushed to disk depend on the disk and vary more.
+// copy). The copy reads the archive itself, not the raw file it was made of: a file written in
+// one go sits in the page cache in larger pieces than one written in small writes (as libzip
+// writes), and reads of it alone run about a quarter faster. Runs flushed to disk depend on the
+// disk and vary more.
 #include "core/qor/QorUtils.h"
 #include "engine/kernel/Log.h"
+#include "engine/zip/ZipExtract.h"
 #include "engine/zip/ZipReader.h"
 
 #include <fcntl.h>
@@ -12,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -65,12 +70,19 @@ void CopyFile(const fs::path& from, const fs::path& to, std::size_t block, bool 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 template <typename Extract>
 void RunAgainstCopy(benchmark::State& state, bool sync, const Extract& extract) {
   const std::size_t block = Engine::ZipReader::DefaultBlockSize;
   Engine::Log::SetStderrEnabled(false);
   auto& f = Files();
-  double copyTotal = 0, extractTotal = 0;
+  // Medians: a stall of the page cache's writeback (other processes write too) weighs on the
+  // one part it falls in, not on the whole ratio.
+  std::vector<double> copyTimes, extractTimes;
   bool copyFirst = true;
   for (auto _ : state) {
     // Each timed part starts with nothing left to write back from the one before, and the two
@@ -79,8 +91,8 @@ void RunAgainstCopy(benchmark::State& state, bool sync, const Extract& extract) 
       fs::remove(f.dir / "copy.bin");
       ::sync();
       auto start = Clock::now();
-      CopyFile(f.raw, f.dir / "copy.bin", block, sync);
-      copyTotal += Seconds(start);
+      CopyFile(f.zip, f.dir / "copy.bin", block, sync);
+      copyTimes.push_back(Seconds(start));
     };
     auto extractOnce = [&] {
       fs::remove(f.dir / "out.mp4");
@@ -89,7 +101,7 @@ void RunAgainstCopy(benchmark::State& state, bool sync, const Extract& extract) 
       auto start = Clock::now();
       extract(f);
       double took = Seconds(start);
-      extractTotal += took;
+      extractTimes.push_back(took);
       state.SetIterationTime(took);
     };
     if (copyFirst) copy();
@@ -98,7 +110,7 @@ void RunAgainstCopy(benchmark::State& state, bool sync, const Extract& extract) 
     copyFirst = !copyFirst;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
-  state.counters["vs_copy"] = copyTotal / extractTotal;
+  state.counters["vs_copy"] = Median(copyTimes) / Median(extractTimes);
   fs::remove(f.dir / "copy.bin");
 }
 
@@ -110,7 +122,20 @@ void BM_ZipReaderExtract(benchmark::State& state) {
   });
   state.SetLabel(sync ? "flushed to disk" : "page cache only");
 }
-BENCHMARK(BM_ZipReaderExtract)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_ZipReaderExtract)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// The one archive extraction (a temporary per file, renamed), unflushed and flushed.
+void BM_ExtractArchive(benchmark::State& state) {
+  const bool sync = state.range(0) != 0;
+  RunAgainstCopy(state, sync, [sync](Fixture& f) {
+    auto zip = Engine::ZipReader::Open(f.zip);
+    Engine::ExtractOptions options;
+    options.Sync = sync;
+    if (!zip || !Engine::ExtractArchive(*zip, f.dir / "target", options).Ok()) std::abort();
+  });
+  state.SetLabel(sync ? "flushed to disk" : "page cache only");
+}
+BENCHMARK(BM_ExtractArchive)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // The game's extraction: temporary name, flush, rename.
 void BM_UnzipFile(benchmark::State& state) {
@@ -118,6 +143,6 @@ void BM_UnzipFile(benchmark::State& state) {
     if (!Qor::QorUtils::UnzipFile(f.zip, f.dir / "target", true)) std::abort();
   });
 }
-BENCHMARK(BM_UnzipFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_UnzipFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace

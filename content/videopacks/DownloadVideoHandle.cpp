@@ -4,6 +4,7 @@
 #include "content/videopacks/DownloadProgressData.h"
 #include "content/videopacks/PackArchive.h"
 #include "content/videopacks/PackPaths.h"
+#include "content/videopacks/PackProgress.h"
 #include "engine/files/FileSystem.h"
 #include "engine/files/FileWriter.h"
 #include "engine/kernel/Await.h"
@@ -30,28 +31,20 @@ struct PassStopped {
   std::string reason;
 };
 
-bool Exists(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
-
-std::int64_t LengthOf(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return -1;
-  auto n = std::filesystem::file_size(path, ec);
-  return ec ? -1 : static_cast<std::int64_t>(n);
-}
-
-// Deletes when present; an error is only returned.
-bool TryDeleteFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
-  return !ec;
-}
+using Engine::Files::Exists;
+using Engine::Files::RemoveQuietly;
+using Engine::Files::SizeOf;
 
 bool PassesSizeRule(std::int64_t length, std::int64_t expected) {
   return expected > 0 ? length == expected : length > 0;
 }
+
+// A manifest file of the pass with its places.
+struct PassFile {
+  VideoFile listed;
+  PackFile places;
+  const std::string& Relative() const { return places.relative; }
+};
 
 }  // namespace
 
@@ -62,12 +55,8 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
   DownloadVideoHandle::ConfirmPresenter presenter;
 
   std::filesystem::path dataPath;
-  std::filesystem::path progressFilePath;
   VideoManifest manifest;
-  std::set<std::string> completedFiles;
-  std::set<std::string> unzippedFiles;
-  std::string selectedResolutionKey;
-  bool is_completed_all = false;
+  PackProgress progress;
   bool isProcressing = false;
   std::uint64_t downloadedBytes = 0;
   std::uint64_t totalBytes = 0;
@@ -88,67 +77,43 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
   CallbackList<int, float, int> onExtreactProgress;
   CallbackList<std::string> onUpdateSpeed;
 
-  // ---- paths and tests
-  void FillProgressPath() {
-    if (progressFilePath.empty()) progressFilePath = dataPath / "downloaded_files.json";
+  void UseDataPath(std::filesystem::path path) {
+    dataPath = std::move(path);
+    progress.SetFile(dataPath / "downloaded_files.json");
   }
-  std::filesystem::path ZipPath(const std::string& rel) const { return GetZipLocalPath(dataPath, rel); }
 
-  bool IsFileUnzipped(const std::string& rel, const std::string& legacyName) const {
-    return unzippedFiles.contains(rel) || (!legacyName.empty() && unzippedFiles.contains(legacyName));
-  }
-  bool HasExtractedContent(const std::string& rel) const { return Exists(GetExtractPath(dataPath, rel)); }
-  bool IsFileUnzippedAndExtracted(const std::string& rel, const std::string& legacyName) const {
-    return IsFileUnzipped(rel, legacyName) && HasExtractedContent(rel);
+  // ---- what is on disk
+  bool IsExtractedOnDisk(const PassFile& file) const {
+    return progress.IsExtracted(file.Relative(), file.listed.name) && Exists(file.places.extract);
   }
   // A zip that still has its chunk bitmap is being fetched, whatever its length.
-  bool IsFileAlreadyCompleted(const std::string& rel, std::int64_t expected, const std::string& legacyName) const {
-    const auto zip = ZipPath(rel);
-    if (!Exists(MetaPathOf(zip)) && PassesSizeRule(LengthOf(zip), expected)) return true;
-    return IsFileUnzippedAndExtracted(rel, legacyName);
+  bool IsFetchedOnDisk(const PassFile& file) const {
+    const auto& zip = file.places.zip;
+    if (!Exists(MetaPathOf(zip)) && PassesSizeRule(SizeOf(zip), file.listed.size)) return true;
+    return IsExtractedOnDisk(file);
   }
 
   // ---- progress file
-  void SaveProgress() {
-    FillProgressPath();
-    DownloadProgressData data{selectedResolutionKey, completedFiles, unzippedFiles, is_completed_all};
-    Engine::FileWriter::Shared().Write(progressFilePath, ProgressToJson(data));
-  }
   void LoadProgress() {
-    FillProgressPath();
-    std::string text;
-    if (!Engine::Files::IsFile(progressFilePath) || !Engine::Files::ReadText(progressFilePath, text)) return;
-    auto data = ParseProgress(text);
-    if (!data) {
-      Engine::Log::Warning("The download progress file {} does not parse; it is ignored", progressFilePath.string());
-      return;
-    }
-    completedFiles = data->completed;
-    unzippedFiles = data->unzipped;
-    selectedResolutionKey = data->selected_resolution;
-    is_completed_all = data->completed_all;
-    if (is_completed_all) ValidateLoadedProgressState();
+    progress.Load();
+    if (progress.Record().completed_all) ValidateLoadedProgressState();
   }
+  // A record that says everything is done must still match the disk.
   void ValidateLoadedProgressState() {
-    bool valid = !selectedResolutionKey.empty() && !completedFiles.empty() &&
-                 unzippedFiles.size() >= completedFiles.size();
-    for (auto it = completedFiles.begin(); valid && it != completedFiles.end(); ++it) {
+    const DownloadProgressData& record = progress.Record();
+    bool valid = !record.selected_resolution.empty() && !record.completed.empty() &&
+                 record.unzipped.size() >= record.completed.size();
+    for (auto it = record.completed.begin(); valid && it != record.completed.end(); ++it) {
       const std::string& rel = *it;
-      valid = IsFileUnzipped(rel, FileNameOf(rel)) && (Exists(ZipPath(rel)) || HasExtractedContent(rel));
+      valid = progress.IsExtracted(rel, FileNameOf(rel)) &&
+              (Exists(GetZipLocalPath(dataPath, rel)) || Exists(GetExtractPath(dataPath, rel)));
     }
-    if (!valid) {
-      is_completed_all = false;
-      SaveProgress();
-    }
+    if (!valid) progress.SetCompletedAll(false);
   }
   void ResetProgress() {
-    completedFiles.clear();
-    unzippedFiles.clear();
-    selectedResolutionKey.clear();
-    is_completed_all = false;
+    progress.Reset();
     downloadedBytes = totalBytes = 0;
     speedSamples.clear();
-    SaveProgress();
   }
 
   // ---- speed
@@ -183,16 +148,11 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
   }
 
   static Task<void> LoadManifest(std::shared_ptr<Core> self, CancellationToken token) {
-    Engine::HttpRequest request = self->http.Get(self->manifestUrl);
-    try {
-      while (!request.IsDone()) co_await Engine::NextFrame(token);
-    } catch (const Engine::OperationCanceledException&) {
-      request.Abort();
-      throw;
-    }
-    const Engine::HttpResponse response = request.Response();
+    // The token aborts the request when the load is cancelled.
+    Engine::HttpRequest request = self->http.Get(self->manifestUrl, {}, token);
+    const Engine::HttpResponse response = co_await request;
     if (!response.Succeeded()) {
-      std::string error = response.Error.empty() ? std::string(Engine::HttpOutcomeName(response.Outcome)) : response.Error;
+      const std::string error = response.ErrorText();
       Engine::Log::Error("Failed to load manifest: {}", error);
       self->Stop("Failed to load manifest: " + error);
       co_return;
@@ -203,13 +163,14 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
       co_return;
     }
     self->manifest = std::move(*manifest);
-    if (self->selectedResolutionKey.empty()) {
+    const std::string& key = self->progress.Record().selected_resolution;
+    if (key.empty()) {
       OnSelectResolution.OnNext(Engine::Unit{});
       co_return;
     }
-    const ResolutionGroup* group = self->manifest.videos->Find(self->selectedResolutionKey);
+    const ResolutionGroup* group = self->manifest.videos->Find(key);
     if (!group) {
-      self->Stop("the manifest has no group " + self->selectedResolutionKey);
+      self->Stop("the manifest has no group " + key);
       co_return;
     }
     self->StartDownload(*group, false);
@@ -228,26 +189,9 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
 
   void ConfirmSelection(const ResolutionGroup& group) {
     ResetProgress();
-    selectedResolutionKey = group.Key();
-    SaveProgress();
+    progress.Select(group.Key());
     StartDownload(group, true);
     OnStartDownload.OnNext(Engine::Unit{});
-  }
-
-  // A fresh choice fetches everything of the group again: zips, bitmaps and temp files left by
-  // another resolution at the same places would otherwise be mixed into the new zips.
-  std::vector<std::filesystem::path> Leftovers(const ResolutionGroup& group) const {
-    std::vector<std::filesystem::path> paths;
-    for (const auto& file : group.files) {
-      const auto zip = ZipPath(StripResolutionFolder(file.path));
-      paths.push_back(zip);
-      paths.push_back(MetaPathOf(zip));
-      for (int w = 0; w < std::max(settings.maxConcurrentDownloads, 16); ++w) {
-        paths.push_back(WorkerTempPathOf(zip, w));
-        paths.push_back(WorkerTempPathOf(zip, w).string() + ".part");
-      }
-    }
-    return paths;
   }
 
   static Task<void> WaitForJob(auto& job) {
@@ -260,6 +204,21 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
       } catch (const Engine::OperationCanceledException&) {
         shuttingDown = true;
       }
+    }
+  }
+
+  // One frame of waiting for a job that must not be abandoned.
+  static Task<void> WaitForJobFrame(auto& job) {
+    if (job.IsDone()) co_return;
+    bool cancelled = false;
+    try {
+      co_await Engine::NextFrame();
+    } catch (const Engine::OperationCanceledException&) {
+      cancelled = true;
+    }
+    if (cancelled) {
+      Task<void> wait = WaitForJob(job);
+      co_await wait;
     }
   }
 
@@ -279,171 +238,186 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
     }
   }
 
+  // ---- the pass: every zip fetched, then every zip verified, extracted and deleted
   Task<void> RunPass(ResolutionGroup group, bool freshChoice, CancellationToken token) {
     auto self = shared_from_this();
-    for (const auto& file : group.files) {
-      std::string reason;
-      if (!IsSafeManifestPath(file.path, &reason)) {
-        Engine::Log::Error("Download failed: {} - invalid path ({})", file.path, reason);
-        throw PassStopped{"invalid path " + file.path};
-      }
-    }
+    const std::vector<PassFile> files = ResolveFiles(group);
     if (freshChoice) {
-      auto remove = Engine::Runtime::Current().RunOnWorker([paths = Leftovers(group)] {
-        for (const auto& path : paths) TryDeleteFile(path);
-      });
-      Task<void> removed = WaitForJob(remove);
+      Task<void> removed = RemoveLeftovers(files);
       co_await removed;
       token.ThrowIfCancellationRequested();
     }
-
     totalBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(0, group.total_size));
-    downloadedBytes = 0;
-    for (const auto& file : group.files)
-      if (IsFileAlreadyCompleted(StripResolutionFolder(file.path), file.size, file.name))
-        downloadedBytes += static_cast<std::uint64_t>(std::max<std::int64_t>(0, file.size));
-    for (const auto& file : group.files) {
-      const std::string rel = StripResolutionFolder(file.path);
-      if (completedFiles.contains(rel) && !IsFileAlreadyCompleted(rel, file.size, file.name)) {
-        completedFiles.erase(rel);
-        unzippedFiles.erase(rel);
-        SaveProgress();
-      }
-    }
-    lastTime = Engine::Runtime::Current().Time().Time;
-    lastBytes = downloadedBytes;
+    CheckRecordAgainstDisk(files);
 
-    // Phase 1: download.
-    for (const auto& file : group.files) {
-      const std::string rel = StripResolutionFolder(file.path);
-      if (IsFileAlreadyCompleted(rel, file.size, file.name)) {
-        if (completedFiles.insert(rel).second) SaveProgress();
-        continue;
-      }
-      const auto zip = ZipPath(rel);
-      Engine::Files::CreateDirectories(zip.parent_path());
-      const std::uint64_t before = downloadedBytes;
-      auto onProgress = [self, before](std::uint64_t fetched, std::uint64_t) {
-        self->downloadedBytes = before + fetched;
-        self->UpdateSpeed(self->downloadedBytes);
-        self->onDownloadProgress.Invoke(self->downloadedBytes, self->totalBytes);
-      };
-      std::optional<std::string> failure;
-      try {
-        Task<void> fetch =
-            FetchZip(BuildPackUrl(manifestUrl, file.path), zip, file.size, onProgress, token, settings, Services());
-        co_await fetch;
-      } catch (const FetchError& e) {
-        failure = e.what();
-      }
-      if (failure) {
-        Engine::Log::Error("Download failed: {} - {}", file.path, *failure);
-        throw PassStopped{"Download failed: " + file.path + " - " + *failure};
-      }
-      const std::int64_t length = LengthOf(zip);
-      if (length < 0) throw PassStopped{"the zip is missing after its download: " + file.path};
-      if (!PassesSizeRule(length, file.size)) {
-        TryDeleteFile(zip);
-        TryDeleteFile(MetaPathOf(zip));
-        completedFiles.erase(rel);
-        SaveProgress();
-        throw PassStopped{fmt::format("{} has {} bytes, the manifest says {}", file.path, length, file.size)};
-      }
-      downloadedBytes = before + static_cast<std::uint64_t>(length);
-      completedFiles.insert(rel);
-      SaveProgress();
-    }
+    Task<void> fetch = FetchMissing(files, token);
+    co_await fetch;
     downloadedBytes = totalBytes;
     OnDownloadComplete.OnNext(Engine::Unit{});
 
-    // Phase 2: verify and extract.
-    const int fileCount = static_cast<int>(group.files.size());
-    int extracted = 0;
-    for (const auto& file : group.files) {
-      const std::string rel = StripResolutionFolder(file.path);
-      const auto zip = ZipPath(rel);
-      if (IsFileUnzippedAndExtracted(rel, file.name)) {
-        ++extracted;
-        if (completedFiles.insert(rel).second) SaveProgress();
-        if (Exists(zip) && !Exists(MetaPathOf(zip))) TryDeleteFile(zip);
-        continue;
-      }
-      onUpdateSpeed.Invoke("Verifying File...");
-      bool valid = false;
-      if (Exists(zip)) {
-        auto verify = Engine::Runtime::Current().RunOnWorker([zip] { return VerifyZip(zip); });
-        Task<void> wait = WaitForJob(verify);
-        co_await wait;
-        token.ThrowIfCancellationRequested();
-        valid = co_await verify;
-      }
-      if (!valid) {
-        Engine::Log::Error("ZIP file corrupted! Deleting...");
-        DropZip(rel, zip);
-        throw PassStopped{"corrupt zip " + file.path};
-      }
-      auto fraction = std::make_shared<std::atomic<double>>(0.0);
-      const auto target = GetExtractPath(dataPath, rel);
-      auto extract = Engine::Runtime::Current().RunOnWorker(
-          [zip, target, fraction] { return ExtractZip(zip, target, *fraction); });
-      while (!extract.IsDone()) {
-        onExtreactProgress.Invoke(extracted, static_cast<float>(fraction->load()), fileCount);
-        Task<void> frame = WaitForJobFrame(extract);
-        co_await frame;
-      }
-      token.ThrowIfCancellationRequested();
-      ExtractOutcome outcome = co_await extract;
-      onExtreactProgress.Invoke(extracted, 1.0f, fileCount);
-      if (outcome.Result == ExtractResult::CorruptArchive) {
-        // A damaged archive would fail the same way on every pass: fetch it again instead.
-        Engine::Log::Error("ZIP file corrupted! Deleting...");
-        Engine::Log::Error("{}: {}", file.path, outcome.Error);
-        DropZip(rel, zip);
-        throw PassStopped{"corrupt zip " + file.path + ": " + outcome.Error};
-      }
-      if (outcome.Result == ExtractResult::WriteFailed) {
-        Engine::Log::Error("Extraction of {} failed: {}", file.path, outcome.Error);
-        completedFiles.erase(rel);
-        unzippedFiles.erase(rel);
-        SaveProgress();
-        throw PassStopped{"extraction failed: " + file.path + ": " + outcome.Error};
-      }
-      unzippedFiles.insert(rel);
-      completedFiles.insert(rel);
-      SaveProgress();
-      // Freeing a large zip can take longer than a frame: on a worker thread.
-      auto remove = Engine::Runtime::Current().RunOnWorker([zip] { TryDeleteFile(zip); });
-      Task<void> removed = WaitForJob(remove);
-      co_await removed;
-      ++extracted;
-    }
-    is_completed_all = true;
-    SaveProgress();
+    Task<void> extract = ExtractAll(files, token);
+    co_await extract;
+    progress.SetCompletedAll(true);
     isProcressing = false;
     OnProgressCompleted.OnNext(Engine::Unit{});
   }
 
-  // One frame of waiting for a job that must not be abandoned.
-  static Task<void> WaitForJobFrame(auto& job) {
-    if (job.IsDone()) co_return;
-    bool cancelled = false;
-    try {
-      co_await Engine::NextFrame();
-    } catch (const Engine::OperationCanceledException&) {
-      cancelled = true;
+  // Every path is checked before anything is touched: one bad name stops the whole pass.
+  std::vector<PassFile> ResolveFiles(const ResolutionGroup& group) const {
+    std::vector<PassFile> files;
+    for (const auto& listed : group.files) {
+      std::string reason;
+      auto places = ResolvePackFile(dataPath, manifestUrl, listed.path, &reason);
+      if (!places) {
+        Engine::Log::Error("Download failed: {} - invalid path ({})", listed.path, reason);
+        throw PassStopped{"invalid path " + listed.path};
+      }
+      files.push_back(PassFile{listed, std::move(*places)});
     }
-    if (cancelled) {
-      Task<void> wait = WaitForJob(job);
-      co_await wait;
+    return files;
+  }
+
+  // A fresh choice fetches everything of the group again: zips, bitmaps and temp files left by
+  // another resolution at the same places would otherwise be mixed into the new zips.
+  Task<void> RemoveLeftovers(const std::vector<PassFile>& files) const {
+    std::vector<std::filesystem::path> paths;
+    for (const auto& file : files) {
+      const auto& zip = file.places.zip;
+      paths.push_back(zip);
+      paths.push_back(MetaPathOf(zip));
+      for (int w = 0; w < std::max(settings.maxConcurrentDownloads, 16); ++w) {
+        paths.push_back(WorkerTempPathOf(zip, w));
+        paths.push_back(WorkerTempPathOf(zip, w).string() + ".part");
+      }
+    }
+    auto remove = Engine::Runtime::Current().RunOnWorker([paths = std::move(paths)] {
+      for (const auto& path : paths) RemoveQuietly(path);
+    });
+    Task<void> removed = WaitForJob(remove);
+    co_await removed;
+  }
+
+  // Counts what is already on disk and forgets what the record lists but the disk lost.
+  void CheckRecordAgainstDisk(const std::vector<PassFile>& files) {
+    downloadedBytes = 0;
+    for (const auto& file : files)
+      if (IsFetchedOnDisk(file))
+        downloadedBytes += static_cast<std::uint64_t>(std::max<std::int64_t>(0, file.listed.size));
+    for (const auto& file : files)
+      if (progress.IsFetched(file.Relative()) && !IsFetchedOnDisk(file)) progress.Forget(file.Relative());
+    lastTime = Engine::Runtime::Current().Time().Time;
+    lastBytes = downloadedBytes;
+  }
+
+  Task<void> FetchMissing(const std::vector<PassFile>& files, CancellationToken token) {
+    for (const auto& file : files) {
+      if (IsFetchedOnDisk(file)) {
+        progress.MarkFetched(file.Relative());
+        continue;
+      }
+      Task<void> fetch = FetchOne(file, token);
+      co_await fetch;
     }
   }
 
-  void DropZip(const std::string& rel, const std::filesystem::path& zip) {
-    TryDeleteFile(zip);
-    TryDeleteFile(MetaPathOf(zip));
-    completedFiles.erase(rel);
-    unzippedFiles.erase(rel);
-    SaveProgress();
+  Task<void> FetchOne(const PassFile& file, CancellationToken token) {
+    auto self = shared_from_this();
+    const auto& zip = file.places.zip;
+    Engine::Files::CreateDirectories(zip.parent_path());
+    const std::uint64_t before = downloadedBytes;
+    auto onProgress = [self, before](std::uint64_t fetched, std::uint64_t) {
+      self->downloadedBytes = before + fetched;
+      self->UpdateSpeed(self->downloadedBytes);
+      self->onDownloadProgress.Invoke(self->downloadedBytes, self->totalBytes);
+    };
+    std::optional<std::string> failure;
+    try {
+      Task<void> fetch = FetchZip(file.places.url, zip, file.listed.size, onProgress, token, settings, Services());
+      co_await fetch;
+    } catch (const FetchError& e) {
+      failure = e.what();
+    }
+    if (failure) {
+      Engine::Log::Error("Download failed: {} - {}", file.listed.path, *failure);
+      throw PassStopped{"Download failed: " + file.listed.path + " - " + *failure};
+    }
+    const std::int64_t length = SizeOf(zip);
+    if (length < 0) throw PassStopped{"the zip is missing after its download: " + file.listed.path};
+    if (!PassesSizeRule(length, file.listed.size)) {
+      DropZip(file);
+      throw PassStopped{
+          fmt::format("{} has {} bytes, the manifest says {}", file.listed.path, length, file.listed.size)};
+    }
+    downloadedBytes = before + static_cast<std::uint64_t>(length);
+    progress.MarkFetched(file.Relative());
+  }
+
+  Task<void> ExtractAll(const std::vector<PassFile>& files, CancellationToken token) {
+    const int fileCount = static_cast<int>(files.size());
+    int extracted = 0;
+    for (const auto& file : files) {
+      if (IsExtractedOnDisk(file)) {
+        progress.MarkFetched(file.Relative());
+        const auto& zip = file.places.zip;
+        if (Exists(zip) && !Exists(MetaPathOf(zip))) RemoveQuietly(zip);
+      } else {
+        Task<void> one = VerifyAndExtract(file, extracted, fileCount, token);
+        co_await one;
+      }
+      ++extracted;
+    }
+  }
+
+  Task<void> VerifyAndExtract(const PassFile& file, int extracted, int fileCount, CancellationToken token) {
+    const auto zip = file.places.zip;
+    onUpdateSpeed.Invoke("Verifying File...");
+    bool valid = false;
+    if (Exists(zip)) {
+      auto verify = Engine::Runtime::Current().RunOnWorker([zip] { return VerifyZip(zip); });
+      Task<void> wait = WaitForJob(verify);
+      co_await wait;
+      token.ThrowIfCancellationRequested();
+      valid = co_await verify;
+    }
+    if (!valid) {
+      Engine::Log::Error("ZIP file corrupted! Deleting...");
+      DropZip(file);
+      throw PassStopped{"corrupt zip " + file.listed.path};
+    }
+    auto fraction = std::make_shared<std::atomic<double>>(0.0);
+    auto extract = Engine::Runtime::Current().RunOnWorker(
+        [zip, target = file.places.extract, fraction] { return ExtractZip(zip, target, *fraction); });
+    while (!extract.IsDone()) {
+      onExtreactProgress.Invoke(extracted, static_cast<float>(fraction->load()), fileCount);
+      Task<void> frame = WaitForJobFrame(extract);
+      co_await frame;
+    }
+    token.ThrowIfCancellationRequested();
+    ExtractOutcome outcome = co_await extract;
+    onExtreactProgress.Invoke(extracted, 1.0f, fileCount);
+    if (outcome.Result == ExtractResult::CorruptArchive) {
+      // A damaged archive would fail the same way on every pass: fetch it again instead.
+      Engine::Log::Error("ZIP file corrupted! Deleting...");
+      Engine::Log::Error("{}: {}", file.listed.path, outcome.Error);
+      DropZip(file);
+      throw PassStopped{"corrupt zip " + file.listed.path + ": " + outcome.Error};
+    }
+    if (outcome.Result == ExtractResult::WriteFailed) {
+      Engine::Log::Error("Extraction of {} failed: {}", file.listed.path, outcome.Error);
+      progress.Forget(file.Relative());
+      throw PassStopped{"extraction failed: " + file.listed.path + ": " + outcome.Error};
+    }
+    progress.MarkExtracted(file.Relative());
+    // Freeing a large zip can take longer than a frame: on a worker thread.
+    auto remove = Engine::Runtime::Current().RunOnWorker([zip] { RemoveQuietly(zip); });
+    Task<void> removed = WaitForJob(remove);
+    co_await removed;
+  }
+
+  void DropZip(const PassFile& file) {
+    RemoveQuietly(file.places.zip);
+    RemoveQuietly(MetaPathOf(file.places.zip));
+    progress.Forget(file.Relative());
   }
 
   FetchServices Services() {
@@ -464,13 +438,12 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
 
   static Task<void> DeleteAll(std::shared_ptr<Core> self) {
     self->CancelDownload();
-    self->FillProgressPath();
     while (!self->passTask.IsDone()) co_await Engine::NextFrame();
     std::error_code ec;
     std::filesystem::remove_all(self->dataPath / "Videos", ec);
     if (ec) Engine::Log::Error("Could not delete {}: {}", (self->dataPath / "Videos").string(), ec.message());
     Engine::FileWriter::Shared().WaitIdle();
-    TryDeleteFile(self->progressFilePath);
+    RemoveQuietly(self->progress.File());
     self->ResetProgress();
     co_await Engine::Delay(1.0);
     self->StartManifestLoad();
@@ -487,14 +460,14 @@ DownloadVideoHandle::~DownloadVideoHandle() {
   _core->deleteTask = Task<void>();
 }
 
-void DownloadVideoHandle::Init() { _core->dataPath = Engine::Runtime::Current().App().DataPath(); }
+void DownloadVideoHandle::Init() { _core->UseDataPath(Engine::Runtime::Current().App().DataPath()); }
 void DownloadVideoHandle::OnDestroy() { CancelDownload(); }
 
 void DownloadVideoHandle::SyncSettings() {
   _core->manifestUrl = manifestUrl;
   _core->settings = FetchSettings{maxConcurrentDownloads, retryDelaySeconds, internetCheckIntervalSeconds,
                                   maxRetryPerFile, autoWaitForInternet};
-  if (_core->dataPath.empty()) _core->dataPath = Engine::Runtime::Current().App().DataPath();
+  if (_core->dataPath.empty()) _core->UseDataPath(Engine::Runtime::Current().App().DataPath());
 }
 
 CallbackList<std::uint64_t, std::uint64_t>& DownloadVideoHandle::OnDownloadProgress() {
@@ -507,7 +480,7 @@ void DownloadVideoHandle::CheckVideoProgress() {
   SyncSettings();
   _core->isProcressing = true;
   _core->LoadProgress();
-  if (_core->is_completed_all) {
+  if (_core->progress.Record().completed_all) {
     _core->isProcressing = false;
     OnProgressCompleted.OnNext(Engine::Unit{});
     return;
@@ -519,7 +492,7 @@ void DownloadVideoHandle::SelectVideoResolution() {
   SyncSettings();
   _core->isProcressing = true;
   _core->LoadProgress();
-  _core->selectedResolutionKey.clear();
+  _core->progress.UnselectUntilChanged();
   _core->StartManifestLoad();
 }
 
@@ -574,14 +547,16 @@ void DownloadVideoHandle::DeleteAllFiles() {
 Engine::Task<void> DownloadVideoHandle::DownloadZipFromR2(std::string path, std::filesystem::path zipPath,
                                                           FetchProgress onProgress, Engine::CancellationToken token) {
   SyncSettings();
-  std::string reason;
-  if (!IsSafeManifestPath(path, &reason)) throw FetchError("invalid path");
-  return FetchZip(BuildPackUrl(_core->manifestUrl, path), std::move(zipPath), 0, std::move(onProgress),
-                  std::move(token), _core->settings, _core->Services());
+  auto places = ResolvePackFile(_core->dataPath, _core->manifestUrl, path);
+  if (!places) throw FetchError("invalid path");
+  return FetchZip(places->url, std::move(zipPath), 0, std::move(onProgress), std::move(token), _core->settings,
+                  _core->Services());
 }
 
 const VideoManifest& DownloadVideoHandle::Manifest() const { return _core->manifest; }
-const std::string& DownloadVideoHandle::SelectedResolutionKey() const { return _core->selectedResolutionKey; }
+const std::string& DownloadVideoHandle::SelectedResolutionKey() const {
+  return _core->progress.Record().selected_resolution;
+}
 std::uint64_t DownloadVideoHandle::DownloadedBytes() const { return _core->downloadedBytes; }
 std::uint64_t DownloadVideoHandle::TotalBytes() const { return _core->totalBytes; }
 const std::string& DownloadVideoHandle::LastStopReason() const { return _core->lastStopReason; }

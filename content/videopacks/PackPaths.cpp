@@ -83,6 +83,17 @@ std::string FileNameOf(std::string_view relativePath) {
   return std::string(slash == std::string_view::npos ? relativePath : relativePath.substr(slash + 1));
 }
 
+std::optional<PackFile> ResolvePackFile(const std::filesystem::path& dataPath, std::string_view manifestUrl,
+                                        std::string_view manifestPath, std::string* reason) {
+  if (!IsSafeManifestPath(manifestPath, reason)) return std::nullopt;
+  PackFile file;
+  file.relative = StripResolutionFolder(manifestPath);
+  file.zip = GetZipLocalPath(dataPath, file.relative);
+  file.extract = GetExtractPath(dataPath, file.relative);
+  file.url = BuildPackUrl(manifestUrl, manifestPath);
+  return file;
+}
+
 std::filesystem::path MetaPathOf(const std::filesystem::path& zipPath) {
   return std::filesystem::path(zipPath.string() + ".meta");
 }

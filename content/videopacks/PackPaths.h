@@ -29,6 +29,18 @@ std::filesystem::path GetExtractPath(const std::filesystem::path& dataPath, std:
 // The file name of a relative path (its last segment).
 std::string FileNameOf(std::string_view relativePath);
 
+// A manifest file's places, worked out once from a path that passed the check above.
+struct PackFile {
+  std::string relative;           // without the resolution folder: its name in the progress file
+  std::filesystem::path zip;      // GetZipLocalPath
+  std::filesystem::path extract;  // GetExtractPath
+  std::string url;                // BuildPackUrl
+};
+
+// Nothing (with the reason) when the manifest path is not safe.
+std::optional<PackFile> ResolvePackFile(const std::filesystem::path& dataPath, std::string_view manifestUrl,
+                                        std::string_view manifestPath, std::string* reason = nullptr);
+
 std::filesystem::path MetaPathOf(const std::filesystem::path& zipPath);
 std::filesystem::path WorkerTempPathOf(const std::filesystem::path& zipPath, int worker);
 

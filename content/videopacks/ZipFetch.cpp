@@ -9,13 +9,7 @@
 #include "engine/kernel/Runtime.h"
 #include "engine/net/NetworkReachability.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -44,14 +38,9 @@ struct RequestGuard {
   }
 };
 
-void RemoveQuietly(const std::filesystem::path& path) {
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
-}
-
 void RemoveWorkerTemp(const std::filesystem::path& temp) {
-  RemoveQuietly(temp);
-  RemoveQuietly(temp.string() + ".part");
+  Engine::Files::RemoveQuietly(temp);
+  Engine::Files::RemoveQuietly(temp.string() + ".part");
 }
 
 struct FetchState {
@@ -94,53 +83,10 @@ struct MergeRun {
 std::string MergeAndRecord(FetchState& state, const MergeRun& run) {
   {
     std::lock_guard writeLock(*state.services.fileWriteLock);
-    int in = ::open(run.temp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return fmt::format("{}: {}", run.temp.string(), std::strerror(errno));
-    int out = ::open(state.savePath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (out < 0) {
-      int e = errno;
-      ::close(in);
-      return fmt::format("{}: {}", state.savePath.string(), std::strerror(e));
-    }
     std::string error;
-    loff_t inOffset = 0;
-    loff_t outOffset = run.startByte;
-    std::int64_t left = run.length;
-    bool fallback = false;
-    while (left > 0 && !fallback) {
-      ssize_t n = ::copy_file_range(in, &inOffset, out, &outOffset, static_cast<std::size_t>(left), 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
-        fallback = true;
-        break;
-      }
-      if (n <= 0) {
-        error = n < 0 ? std::strerror(errno) : "the temp file is shorter than the run";
-        break;
-      }
-      left -= n;
-    }
-    std::vector<char> buffer(fallback ? 1 << 20 : 0);
-    while (fallback && left > 0 && error.empty()) {
-      ssize_t n = ::pread(in, buffer.data(), std::min<std::int64_t>(left, buffer.size()), inOffset);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error = n < 0 ? std::strerror(errno) : "the temp file is shorter than the run";
-        break;
-      }
-      for (ssize_t done = 0; done < n && error.empty();) {
-        ssize_t w = ::pwrite(out, buffer.data() + done, static_cast<std::size_t>(n - done), outOffset);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) error = std::strerror(errno);
-        else done += w, outOffset += w;
-      }
-      inOffset += n;
-      left -= n;
-    }
-    if (error.empty() && ::fdatasync(out) != 0) error = std::strerror(errno);
-    ::close(in);
-    if (::close(out) != 0 && error.empty()) error = std::strerror(errno);
-    if (!error.empty()) return fmt::format("merge into {} failed: {}", state.savePath.string(), error);
+    if (!Engine::Files::CopyRangeSynced(run.temp, state.savePath, static_cast<std::uint64_t>(run.startByte),
+                                        static_cast<std::uint64_t>(run.length), &error))
+      return fmt::format("merge into {} failed: {}", state.savePath.string(), error);
   }
   // Freeing a run of up to 50 MiB takes a while on some file systems: not on the main thread.
   RemoveWorkerTemp(run.temp);
@@ -158,18 +104,12 @@ struct AttemptResult {
   std::string error;
 };
 
-std::int64_t FileLength(const std::filesystem::path& path) {
-  std::error_code ec;
-  auto n = std::filesystem::file_size(path, ec);
-  return ec ? -1 : static_cast<std::int64_t>(n);
-}
-
 // The answer is exactly the bytes asked for.
 std::optional<std::string> CheckAnswer(const FetchState& state, const Engine::HttpResponse& r, std::int64_t startByte,
                                        std::int64_t endByte, const std::filesystem::path& temp) {
   auto encoding = r.Headers.Get("Content-Encoding");
   if (encoding && !encoding->empty() && *encoding != "identity") return "encoded body (" + *encoding + ")";
-  const std::int64_t length = FileLength(temp);
+  const std::int64_t length = Engine::Files::SizeOf(temp);
   if (length < 0) return std::string("no temp file");
   if (r.StatusCode == 206) {
     auto range = Engine::ParseContentRange(r.Headers.Get("Content-Range").value_or(""));
@@ -198,6 +138,7 @@ Task<AttemptResult> Attempt(std::shared_ptr<FetchState> state, int w, std::files
   options.Timeout = kRangeTimeout;
   options.File = temp;
   options.SyncFile = false;  // merged and deleted right after; the zip is synced instead
+  options.Token = token;
   RequestGuard guard{state->services.http->Send(std::move(options))};
   HttpRequest& request = guard.request;
   double watchdog = 0;
@@ -205,15 +146,15 @@ Task<AttemptResult> Attempt(std::shared_ptr<FetchState> state, int w, std::files
   bool ignoredRange = false;
   bool stalled = false;
   *requestTime = 0;
-  while (!request.IsDone()) {
-    co_await Engine::NextFrame(token);
+  auto watch = [&] {
+    if (ignoredRange || stalled) return;  // aborted: only its end is awaited
     const double dt = Engine::Runtime::Current().Time().DeltaTime;
     *requestTime += dt;
     if (request.StatusCode() == 200 && state->size > BASE_CHUNK_SIZE) {
       Engine::Log::Warning("[Worker {}] Server ignored Range header! Aborting.", w);
       ignoredRange = true;
       request.Abort();
-      break;
+      return;
     }
     const std::int64_t bytes = request.DownloadedBytes();
     if (bytes != lastBytes) {
@@ -224,14 +165,14 @@ Task<AttemptResult> Attempt(std::shared_ptr<FetchState> state, int w, std::files
       if (watchdog >= WATCHDOG_TIMEOUT) {
         stalled = true;
         request.Abort();
-        break;
+        return;
       }
     }
     state->activeBytes[w] = bytes;
     state->Report();
-  }
-  while (!request.IsDone()) co_await Engine::NextFrame(token);
-  const Engine::HttpResponse response = request.Response();
+  };
+  auto transfer = request.Watching(watch);
+  const Engine::HttpResponse response = co_await transfer;
   if (ignoredRange) co_return AttemptResult{AttemptEnd::Failed, "the server ignored the Range header"};
   if (stalled) co_return AttemptResult{AttemptEnd::Failed, "no bytes received for 8 s"};
   if (response.StatusCode == 200 && state->size > BASE_CHUNK_SIZE) {
@@ -239,10 +180,9 @@ Task<AttemptResult> Attempt(std::shared_ptr<FetchState> state, int w, std::files
     co_return AttemptResult{AttemptEnd::Failed, "the server ignored the Range header"};
   }
   if (!response.Succeeded()) {
-    std::string error = response.Error.empty() ? std::string(Engine::HttpOutcomeName(response.Outcome)) : response.Error;
     if (response.Outcome == Engine::HttpOutcome::HttpError && IsPermanentStatus(response.StatusCode))
       co_return AttemptResult{AttemptEnd::Permanent, fmt::format("HTTP {}", response.StatusCode)};
-    co_return AttemptResult{AttemptEnd::Failed, error};
+    co_return AttemptResult{AttemptEnd::Failed, response.ErrorText()};
   }
   if (auto wrong = CheckAnswer(*state, response, startByte, endByte, temp))
     co_return AttemptResult{AttemptEnd::Failed, *wrong};
@@ -337,9 +277,7 @@ Task<void> RunWorker(std::shared_ptr<FetchState> state, int w) {
 std::string StartEmptyZip(const std::filesystem::path& zip, const std::filesystem::path& meta) {
   std::string error;
   if (!SaveChunkProgress(meta, {}, &error)) return error;
-  int fd = ::open(zip.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fmt::format("{}: {}", zip.string(), std::strerror(errno));
-  ::close(fd);
+  if (!Engine::Files::CreateEmpty(zip, &error)) return error;
   return {};
 }
 
@@ -358,11 +296,9 @@ Task<void> WaitForInternetAsync(CancellationToken token, int intervalSeconds,
 
 Task<std::int64_t> GetRemoteFileSize(Engine::HttpClient& http, std::string url, CancellationToken token) {
   for (int attempt = 0; attempt < MAX_RETRY; ++attempt) {
-    RequestGuard guard{http.Head(url, kHeadTimeout)};
-    while (!guard.request.IsDone()) co_await Engine::NextFrame(token);
-    const Engine::HttpResponse response = guard.request.Response();
-    if (!response.Succeeded())
-      throw FetchError(response.Error.empty() ? std::string(Engine::HttpOutcomeName(response.Outcome)) : response.Error);
+    RequestGuard guard{http.Head(url, kHeadTimeout, token)};
+    const Engine::HttpResponse response = co_await guard.request;
+    if (!response.Succeeded()) throw FetchError(response.ErrorText());
     auto length = response.Headers.Get("Content-Length");
     if (length && !length->empty()) {
       try {
@@ -419,11 +355,11 @@ Task<void> FetchZip(std::string url, std::filesystem::path savePath, std::int64_
         [zip = state->savePath, meta = state->metaPath, resumable, size]() -> std::string {
           if (!resumable) return StartEmptyZip(zip, meta);
           std::error_code ec;
-          if (FileLength(zip) > size) std::filesystem::resize_file(zip, static_cast<std::uintmax_t>(size), ec);
+          if (Engine::Files::SizeOf(zip) > size) std::filesystem::resize_file(zip, static_cast<std::uintmax_t>(size), ec);
           return ec ? ec.message() : std::string();
         });
-    std::string error = co_await prepare;
-    if (!error.empty()) throw FetchError(error);
+    std::string prepareError = co_await prepare;
+    if (!prepareError.empty()) throw FetchError(prepareError);
   }
   for (int c = 0; c < chunkCount; ++c) {
     if (state->completedChunks.contains(c)) state->recordedBytes += ChunkLength(c, state->size);
@@ -444,7 +380,7 @@ Task<void> FetchZip(std::string url, std::filesystem::path savePath, std::int64_
   }
   if (state->firstError) throw FetchError(*state->firstError);
   if (cancelled) throw Engine::OperationCanceledException();
-  RemoveQuietly(state->metaPath);
+  Engine::Files::RemoveQuietly(state->metaPath);
 }
 
 }  // namespace Halfday::DownloadVideo

@@ -3,43 +3,11 @@
 #include "engine/files/FileSystem.h"
 #include "engine/files/SafePath.h"
 #include "engine/kernel/Log.h"
-#include "engine/zip/ZipReader.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <system_error>
+#include "engine/zip/ZipExtract.h"
 
 namespace Qor {
 namespace fs = std::filesystem;
 namespace Log = Engine::Log;
-
-namespace {
-
-// Beside the destination, hidden, so a listing of the folder never offers a part.
-fs::path PartName(const fs::path& destination) {
-  return destination.parent_path() / ("." + destination.filename().string() + ".unzipping");
-}
-
-bool ExistsOrIsLink(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
-}
-
-// Extracts one file entry; false with a message, and no part file left, on failure.
-bool ExtractEntry(const Engine::ZipReader& zip, std::uint64_t index, const fs::path& destination, std::string& error) {
-  fs::path part = PartName(destination);
-  std::error_code ec;
-  bool ok = zip.ExtractTo(index, part, &error, /*sync=*/true);
-  if (ok && std::rename(part.c_str(), destination.c_str()) != 0) {
-    error = "cannot rename " + part.string() + " to " + destination.string() + ": " + std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) fs::remove(part, ec);
-  return ok;
-}
-
-}  // namespace
 
 bool QorUtils::UnzipFile(const fs::path& zipPath, const fs::path& target, bool overwrite,
                          const UnzipProgress& progress) {
@@ -63,30 +31,19 @@ bool QorUtils::UnzipFile(const fs::path& zipPath, const fs::path& target, bool o
     if (!Engine::Files::CreateDirectories(root, &error)) return failed(error);
     auto zip = Engine::ZipReader::Open(zipPath, &error);
     if (!zip) return failed(error);
-    const int total = static_cast<int>(zip->EntryCount());
-
-    for (std::uint64_t index = 0; index < zip->EntryCount(); ++index) {
-      const int handled = static_cast<int>(index) + 1;
-      auto entry = zip->Entry(index, &error);
-      if (!entry) return failed(error);
-      if (entry->Name.empty()) continue;
-
-      auto destination = Engine::Files::ResolveInside(root, entry->Name);
-      // A file cannot take the target folder's own place.
-      if (!destination || (!entry->IsDirectory && *destination == root)) {
-        Log::Warning("Skipping suspicious entry: " + entry->Name);
-        continue;
-      }
-      if (entry->IsDirectory) {
-        if (!Engine::Files::CreateDirectories(*destination, &error)) return failed(error);
-        continue;
-      }
-      if (!Engine::Files::CreateDirectories(destination->parent_path(), &error)) return failed(error);
-      if (!overwrite && ExistsOrIsLink(*destination)) continue;
-      // Symlink entries are written as regular files holding the link text.
-      if (!ExtractEntry(*zip, index, *destination, error)) return failed(error);
-      if (progress) progress(handled, total);
-    }
+    Engine::ExtractOptions options;
+    options.UnsafeNames = Engine::ExtractOptions::Names::Skip;
+    // Symlink entries are written as regular files holding the link text.
+    options.SymlinkEntries = Engine::ExtractOptions::Symlinks::AsFile;
+    options.KeepExisting = !overwrite;
+    options.Sync = true;
+    // Hidden beside the destination, so a listing of the folder never offers a part.
+    options.TemporarySuffix = ".unzipping";
+    auto reportFiles = [&](const Engine::ExtractStep& step) {
+      if (step.Written && progress) progress(static_cast<int>(step.Handled), static_cast<int>(step.Total));
+    };
+    auto result = Engine::ExtractArchive(*zip, root, options, reportFiles);
+    if (!result.Ok()) return failed(result.Error);
     Log::Info("Unzip completed.");
     return true;
   } catch (const std::exception& e) {

@@ -1,9 +1,8 @@
 #include "engine/content/BundleInstall.h"
 
 #include "engine/content/Sha256.h"
-#include "engine/files/SafePath.h"
 #include "engine/kernel/Log.h"
-#include "engine/zip/ZipReader.h"
+#include "engine/zip/ZipExtract.h"
 
 namespace Engine::Content {
 
@@ -11,38 +10,15 @@ namespace {
 
 // Unpacks every entry below folder; false (logged) on the first refused or failed entry.
 bool Unpack(const BundleInfo& b, const ZipReader& zip, const std::filesystem::path& folder) {
-  std::error_code ec;
-  for (std::uint64_t i = 0; i < zip.EntryCount(); ++i) {
-    std::string error;
-    auto entry = zip.Entry(i, &error);
-    if (!entry) {
-      Log::Error("Bundle '{}' refused: {}", b.Name, error);
-      return false;
-    }
-    if (entry->IsSymlink) {
-      Log::Error("Bundle '{}' refused: the entry '{}' is a symbolic link", b.Name, entry->Name);
-      return false;
-    }
-    auto target = Files::ResolveInside(folder, entry->Name, &error);
-    if (!target) {
-      Log::Error("Bundle '{}' refused: the entry '{}' {}", b.Name, entry->Name, error);
-      return false;
-    }
-    if (entry->IsDirectory) {
-      std::filesystem::create_directories(*target, ec);
-    } else {
-      std::filesystem::create_directories(target->parent_path(), ec);
-      if (!ec && !zip.ExtractTo(i, *target, &error)) {
-        Log::Error("Bundle '{}' refused: the entry '{}' cannot be unpacked: {}", b.Name, entry->Name, error);
-        return false;
-      }
-    }
-    if (ec) {
-      Log::Error("Bundle '{}': cannot create {}: {}", b.Name, target->string(), ec.message());
-      return false;
-    }
-  }
-  return true;
+  ExtractResult result = ExtractArchive(zip, folder);  // refuses unsafe names and symlinks
+  if (result.Ok()) return true;
+  if (result.Entry.empty())
+    Log::Error("Bundle '{}' refused: {}", b.Name, result.Error);
+  else if (result.Fault == ExtractFault::Refused)
+    Log::Error("Bundle '{}' refused: the entry '{}' {}", b.Name, result.Entry, result.Error);
+  else
+    Log::Error("Bundle '{}' refused: the entry '{}' cannot be unpacked: {}", b.Name, result.Entry, result.Error);
+  return false;
 }
 
 }  // namespace

@@ -280,7 +280,7 @@ ContentSystem& ContentSystem::Current() {
 bool ContentSystem::HasCurrent() { return g_current != nullptr; }
 
 Operation<bool> ContentSystem::Initialize() {
-  auto op = Operation<bool>::Create();
+  auto result = Operation<bool>::Create();
   [](std::shared_ptr<Impl> self, Operation<bool> op) -> Task<void> {
     co_await Impl::Latency(self, op);
     bool readable = false;
@@ -300,26 +300,26 @@ Operation<bool> ContentSystem::Initialize() {
       Log::Error("Content system initialisation failed: {}", e.what());
       op.Fail(e.what());
     }
-  }(_impl, op).Forget();
-  return op;
+  }(_impl, result).Forget();
+  return result;
 }
 
 bool ContentSystem::IsInitialized() const { return _impl->catalog.has_value(); }
 
 Operation<std::vector<ResourceLocation>> ContentSystem::LoadResourceLocations(
     const std::vector<std::string>& keysOrLabels, MergeMode mode, std::optional<AssetType> type) {
-  auto op = Operation<std::vector<ResourceLocation>>::Create();
+  auto result = Operation<std::vector<ResourceLocation>>::Create();
   [](std::shared_ptr<Impl> self, Operation<std::vector<ResourceLocation>> op, std::vector<std::string> keys,
-     MergeMode mode, std::optional<AssetType> type) -> Task<void> {
+     MergeMode merge, std::optional<AssetType> only) -> Task<void> {
     co_await Impl::Latency(self, op);
     std::string error;
     if (!self->RequireCatalog("LoadResourceLocations", error)) {
       op.Fail(error);
       co_return;
     }
-    op.Succeed(mode == MergeMode::Union ? self->catalog->Locate(keys, type) : self->catalog->LocateAll(keys, type));
-  }(_impl, op, keysOrLabels, mode, type).Forget();
-  return op;
+    op.Succeed(merge == MergeMode::Union ? self->catalog->Locate(keys, only) : self->catalog->LocateAll(keys, only));
+  }(_impl, result, keysOrLabels, mode, type).Forget();
+  return result;
 }
 
 Operation<Ref<Asset>> ContentSystem::LoadAsset(const ResourceLocation& location) {
@@ -343,15 +343,15 @@ Operation<Ref<Asset>> ContentSystem::LoadAsset(const std::string& key) {
 }
 
 Operation<Ref<GameObject>> ContentSystem::Instantiate(const std::string& key, const Ref<GameObject>& parent) {
-  auto op = Operation<Ref<GameObject>>::Create();
-  auto load = LoadAsset(key);
+  auto result = Operation<Ref<GameObject>>::Create();
+  auto assetLoad = LoadAsset(key);
   [](std::shared_ptr<Impl> self, Operation<Ref<GameObject>> op, Operation<Ref<Asset>> load,
-     Ref<GameObject> parent) -> Task<void> {
+     Ref<GameObject> under) -> Task<void> {
     try {
       auto asset = co_await load;
       auto templ = std::dynamic_pointer_cast<TemplateAsset>(asset);
       if (!templ) throw ContentException("'" + asset->Name() + "' is not a template");
-      auto instance = Engine::Instantiate(templ->Root(), parent);
+      auto instance = Engine::Instantiate(templ->Root(), under);
       if (!instance) throw ContentException("'" + asset->Name() + "' could not be instantiated");
       self->instances[instance.get()] = {instance, load};
       op.Succeed(instance);
@@ -359,8 +359,8 @@ Operation<Ref<GameObject>> ContentSystem::Instantiate(const std::string& key, co
       load.Release();
       op.Fail(e.what());
     }
-  }(_impl, op, load, parent).Forget();
-  return op;
+  }(_impl, result, assetLoad, parent).Forget();
+  return result;
 }
 
 bool ContentSystem::ReleaseInstance(const Ref<GameObject>& instance) {

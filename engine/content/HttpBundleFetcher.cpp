@@ -1,6 +1,5 @@
 #include "engine/content/HttpBundleFetcher.h"
 
-#include "engine/kernel/Await.h"
 #include "engine/kernel/Log.h"
 
 namespace Engine::Content {
@@ -9,11 +8,10 @@ BundleFetcher MakeHttpBundleFetcher(HttpClient& client) {
   return [&client](const BundleInfo& bundle, const std::filesystem::path& target,
                    std::function<void(long long)> progress) -> Task<bool> {
     HttpRequest request = client.Download(bundle.Url, target);
-    while (!request.IsDone()) {
-      progress(request.DownloadedBytes());
-      co_await NextFrame();
-    }
-    HttpResponse response = request.Response();
+    auto reportBytes = [&request, &progress] { progress(request.DownloadedBytes()); };
+    if (!request.IsDone()) reportBytes();
+    auto download = request.Watching(reportBytes);
+    HttpResponse response = co_await download;
     if (!response.Succeeded()) {
       Log::Error("Bundle '{}' download failed ({}, status {}): {}", bundle.Name, HttpOutcomeName(response.Outcome),
                  response.StatusCode, response.Error);

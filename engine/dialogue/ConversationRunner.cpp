@@ -23,7 +23,7 @@ bool ConversationRunner::Start(std::string_view title) {
   _title = conversation->Title;
   _current = conversation->FindEntry(0);
   unsigned generation = ++_generation;
-  ConversationStarted.Raise(_title);
+  ConversationStarted.Invoke(_title);
   if (generation != _generation) return true;
   Enter(conversation->FindEntry(0));
   return true;
@@ -41,7 +41,7 @@ void ConversationRunner::End() {
   ++_generation;
   std::string title = std::move(_title);
   _title.clear();
-  ConversationEnded.Raise(title);
+  ConversationEnded.Invoke(title);
 }
 
 std::string ConversationRunner::Where(const DialogueEntry& entry, const char* part) const {
@@ -70,7 +70,7 @@ void ConversationRunner::Enter(const DialogueEntry* entry) {
     _store.Run(entry->Script, Where(*entry, "script"));
     if (_afterScript) _afterScript();
     if (generation != _generation) return;
-    EntryEntered.Raise(*entry);
+    EntryEntered.Invoke(*entry);
     if (generation != _generation) return;
 
     const DialogueEntry* nextLine = nullptr;
@@ -141,7 +141,7 @@ bool ConversationRunner::ChooseResponse(std::size_t index) {
   _responses.clear();
   _menuEntries.clear();
   unsigned generation = _generation;
-  ResponseSelected.Raise(chosen);
+  ResponseSelected.Invoke(chosen);
   if (generation != _generation) return true;
   Enter(entry);
   return true;

@@ -28,7 +28,7 @@ void DialogueSystem::Start() {
 void DialogueSystem::FlushTracker() {
   if (!_trackerPending) return;
   _trackerPending = false;
-  UpdateTracker.Raise();
+  UpdateTracker.Invoke();
 }
 
 std::string DialogueSystem::GetText(std::string_view table, std::string_view key) const {
@@ -58,7 +58,7 @@ void DialogueSystem::Update(double deltaTime) {
   if (_startRequested) {
     _startRequested = false;
     _initialized = true;
-    Initialized.Raise();
+    Initialized.Invoke();
   }
   _runner->Update(deltaTime);
   _watchers->Update();

@@ -56,7 +56,7 @@ class DialogueSystem {
   bool ApplySaveData(std::string_view text);
 
   // Raised by scripts calling UpdateTracker() (after the script) or by RaiseUpdateTracker.
-  void RaiseUpdateTracker() { UpdateTracker.Raise(); }
+  void RaiseUpdateTracker() { UpdateTracker.Invoke(); }
 
   void Update(double deltaTime);
 

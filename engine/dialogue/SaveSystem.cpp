@@ -19,7 +19,7 @@ bool SaveSystem::SaveToSlot(int slot) {
     Log::Error("Save slots: save refused for negative slot {}", slot);
     return false;
   }
-  SaveStarted.Raise();
+  SaveStarted.Invoke();
   SavedGame game;
   game.SceneName = !_sceneName.empty()          ? _sceneName
                    : Runtime::HasCurrent() ? Runtime::Current().Scenes().ActiveScene().Name()
@@ -31,7 +31,7 @@ bool SaveSystem::SaveToSlot(int slot) {
     return false;
   }
   _currentText = std::move(text);
-  SaveEnded.Raise();
+  SaveEnded.Invoke();
   return true;
 }
 
@@ -41,7 +41,7 @@ bool SaveSystem::LoadFromSlot(int slot) {
     Log::Error("Save slots: no dialogue system; slot {} not loaded", slot);
     return false;
   }
-  LoadStarted.Raise();
+  LoadStarted.Invoke();
   if (!_storer.Has(slot)) {
     Log::Warning("Save slots: slot {} holds no saved game; nothing loaded", slot);
     return false;
@@ -58,7 +58,7 @@ bool SaveSystem::LoadFromSlot(int slot) {
     return false;
   }
   _currentText = SavedGameSerializer::ToText(*game);
-  LoadEnded.Raise();
+  LoadEnded.Invoke();
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/files/FileSystem.h"
 
+#include "engine/files/OpenFile.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -69,6 +71,36 @@ bool IsFile(const fs::path& path) {
 bool IsDirectory(const fs::path& path) {
   std::error_code ec;
   return fs::is_directory(path, ec);
+}
+
+bool Exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+std::int64_t SizeOf(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return -1;
+  auto size = fs::file_size(path, ec);
+  return ec ? -1 : static_cast<std::int64_t>(size);
+}
+
+void RemoveQuietly(const fs::path& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+bool CreateEmpty(const fs::path& path, std::string* error) {
+  OpenFile file = OpenFile::Open(path, OpenFile::Mode::Replace, error);
+  return file.IsOpen() && file.Close(error);
+}
+
+bool CopyRangeSynced(const fs::path& from, const fs::path& to, std::uint64_t toOffset, std::uint64_t length,
+                     std::string* error) {
+  OpenFile in = OpenFile::Open(from, OpenFile::Mode::Read, error);
+  if (!in.IsOpen()) return false;
+  OpenFile out = OpenFile::Open(to, OpenFile::Mode::Update, error);
+  return out.IsOpen() && out.CopyRange(in, 0, toOffset, length, error) && out.SyncData(error) && out.Close(error);
 }
 
 namespace {

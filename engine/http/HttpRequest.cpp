@@ -18,6 +18,10 @@ std::string_view HttpOutcomeName(HttpOutcome outcome) {
   return "unknown";
 }
 
+std::string HttpResponse::ErrorText() const {
+  return Error.empty() ? std::string(HttpOutcomeName(Outcome)) : Error;
+}
+
 bool HttpRequest::IsDone() const { return !_state || _state->done.load(std::memory_order_acquire); }
 
 std::int64_t HttpRequest::DownloadedBytes() const { return _state ? _state->downloaded.load() : 0; }
@@ -58,13 +62,27 @@ void HttpRequest::Awaiter::await_suspend(std::coroutine_handle<> handle) {
   Scheduler& scheduler = Runtime::Current().Tasks();
   _waiter = scheduler.MakeWaiter(handle, _state->options.Token);
   auto state = _state;
-  scheduler.WhenTrue([state] { return state->done.load(std::memory_order_acquire); }, _waiter);
+  if (!_eachFrame) {
+    scheduler.WhenTrue([state] { return state->done.load(std::memory_order_acquire); }, _waiter);
+    return;
+  }
+  // A predicate added during an update stage is checked in that same stage: the watcher starts
+  // with the next frame, so that it never counts the time of the frame before the request.
+  const std::int64_t began = scheduler.Time().FrameCount;
+  scheduler.WhenTrue(
+      [state, eachFrame = _eachFrame, began, &scheduler] {
+        if (scheduler.Time().FrameCount > began) eachFrame();
+        return state->done.load(std::memory_order_acquire);
+      },
+      _waiter);
 }
 
 HttpResponse HttpRequest::Awaiter::await_resume() const {
   if (!_state) return {};
-  if (_state->options.Token.IsCancellationRequested() || (_waiter && _waiter->cancelled) || !_state->done.load())
+  if (_state->options.Token.IsCancellationRequested() || (_waiter && _waiter->cancelled))
     throw OperationCanceledException();
+  if (_waiter && _waiter->exception) std::rethrow_exception(_waiter->exception);
+  if (!_state->done.load()) throw OperationCanceledException();
   std::lock_guard lock(_state->mutex);
   return _state->response;
 }

@@ -14,6 +14,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,8 @@ struct HttpResponse {
   std::int64_t DownloadedBytes = 0;  // body bytes received
 
   bool Succeeded() const { return Outcome == HttpOutcome::Success; }
+  // Error, or the outcome's name when there is no message.
+  std::string ErrorText() const;
 };
 
 namespace Detail {
@@ -91,16 +94,23 @@ class HttpRequest {
   // OperationCanceledException when the request's token is cancelled or the runtime stops.
   class Awaiter {
    public:
-    explicit Awaiter(std::shared_ptr<Detail::HttpRequestState> state) : _state(std::move(state)) {}
+    Awaiter(std::shared_ptr<Detail::HttpRequestState> state, std::function<void()> eachFrame)
+        : _state(std::move(state)), _eachFrame(std::move(eachFrame)) {}
     bool await_ready() const;
     void await_suspend(std::coroutine_handle<> handle);
     HttpResponse await_resume() const;
 
    private:
     std::shared_ptr<Detail::HttpRequestState> _state;
+    std::function<void()> _eachFrame;
     Scheduler::WaiterRef _waiter;
   };
-  Awaiter operator co_await() const { return Awaiter(_state); }
+  Awaiter operator co_await() const { return Awaiter(_state, {}); }
+  // The same await, and eachFrame runs at every update stage while the request is in flight,
+  // from the frame after the await began, just before the check for its end: progress reports
+  // and watchdogs (which may Abort() it). An exception from it ends the await with that
+  // exception. Name the awaiter before awaiting it (auto w = request.Watching(...); co_await w;).
+  Awaiter Watching(std::function<void()> eachFrame) const { return Awaiter(_state, std::move(eachFrame)); }
 
  private:
   std::shared_ptr<Detail::HttpRequestState> _state;

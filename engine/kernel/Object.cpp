@@ -56,14 +56,10 @@ int Component::AddDestroyListener(std::function<void()> listener) {
     listener();
     return 0;
   }
-  int id = _nextListenerId++;
-  _destroyListeners.emplace_back(id, std::move(listener));
-  return id;
+  return _destroyListeners.Add(std::move(listener));
 }
 
-void Component::RemoveDestroyListener(int id) {
-  std::erase_if(_destroyListeners, [id](auto& p) { return p.first == id; });
-}
+void Component::RemoveDestroyListener(int id) { _destroyListeners.Remove(id); }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
   if (_destroyed || !_gameObject || !_gameObject->ActiveInHierarchy()) {
@@ -129,9 +125,9 @@ void ComponentCallbacks::Destroy(Component& c) {
   if (c._awake) Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
   c._destroyed = true;
   if (c._on) Deactivate(c);  // enabled again from its own OnDestroy
-  auto listeners = std::move(c._destroyListeners);
-  c._destroyListeners.clear();
-  for (auto& [id, listener] : listeners) Guard(c, "destroy listener", listener);
+  // Logged with the component's type, as its callbacks are.
+  c._destroyListeners.ForEach([&](std::function<void()>& listener) { Guard(c, "destroy listener", listener); });
+  c._destroyListeners.Clear();
 }
 
 void ComponentCallbacks::FirstFrame(Component& c) {

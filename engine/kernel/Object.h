@@ -9,6 +9,7 @@
 //  - Destroy is deferred to the end of the frame (OnDisable then OnDestroy run then).
 //    DestroyImmediate exists for teardown and platform internals.
 //  - Engine calls on a destroyed object log an error and do nothing.
+#include "engine/kernel/ListenerList.h"
 #include "engine/kernel/Math.h"
 #include "engine/kernel/Ref.h"
 
@@ -88,8 +89,7 @@ class Component : public std::enable_shared_from_this<Component> {
   bool _destroyPending = false;
   int _updateSlot = -1;
   std::vector<std::shared_ptr<RoutineState>> _routines;
-  std::vector<std::pair<int, std::function<void()>>> _destroyListeners;
-  int _nextListenerId = 1;
+  ListenerList<> _destroyListeners;
 };
 
 struct Transform {

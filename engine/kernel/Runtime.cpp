@@ -9,7 +9,22 @@ namespace Engine {
 
 namespace {
 Runtime* g_current = nullptr;
+
+const char* HookName(FrameHook point) {
+  switch (point) {
+    case FrameHook::InputPoll: return "InputPoll";
+    case FrameHook::Early: return "Early";
+    case FrameHook::UpdateReactive: return "UpdateReactive";
+    case FrameHook::UpdateTweens: return "UpdateTweens";
+    case FrameHook::PostLateLayout: return "PostLateLayout";
+    case FrameHook::PostLateMesh: return "PostLateMesh";
+    case FrameHook::Render: return "Render";
+    case FrameHook::Quit: return "Quit";
+    case FrameHook::Teardown: return "Teardown";
+  }
+  return "?";
 }
+}  // namespace
 
 Runtime& Runtime::Current() {
   if (!g_current) {
@@ -58,31 +73,22 @@ void Runtime::TickFrames(int n, double dt) {
 }
 
 int Runtime::AddHook(FrameHook hook, std::function<void()> callback) {
-  int id = _nextHookId++;
-  _hooks.push_back({id, hook, std::move(callback)});
-  return id;
-}
-
-void Runtime::RemoveHook(int id) {
-  std::erase_if(_hooks, [id](const Hook& h) { return h.id == id; });
-}
-
-void Runtime::RunHooks(FrameHook point) {
-  // Snapshot by id: a hook may add or remove hooks.
-  std::vector<int> ids;
-  for (auto& h : _hooks)
-    if (h.point == point) ids.push_back(h.id);
-  for (int id : ids) {
-    auto it = std::find_if(_hooks.begin(), _hooks.end(), [id](const Hook& h) { return h.id == id; });
-    if (it == _hooks.end()) continue;
-    auto callback = it->callback;
+  // Caught here, not by the list, so the log names the hook's point.
+  return _hooks.Add([hook, run = std::move(callback)](FrameHook point) {
+    if (point != hook || !run) return;
     try {
-      callback();
+      run();
     } catch (const std::exception& e) {
-      Log::Error("Exception in a frame hook: {}", e.what());
+      Log::Error("Exception in frame hook {}: {}", HookName(point), e.what());
+    } catch (...) {
+      Log::Error("Unknown exception in frame hook {}", HookName(point));
     }
-  }
+  });
 }
+
+void Runtime::RemoveHook(int id) { _hooks.Remove(id); }
+
+void Runtime::RunHooks(FrameHook point) { _hooks.Invoke(point); }
 
 void Runtime::RegisterEnabled(Component& component) {
   int& slot = ComponentCallbacks::UpdateSlot(component);
@@ -224,7 +230,7 @@ void Runtime::Shutdown() {
   }
   _shutDown = true;
   RunHooks(FrameHook::Teardown);
-  _hooks.clear();
+  _hooks.Clear();
 }
 
 }  // namespace Engine

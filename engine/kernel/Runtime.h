@@ -14,6 +14,7 @@
 // Hooks let other modules (reactive sources, tweens, layout, rendering) run at their point.
 #include "engine/kernel/Application.h"
 #include "engine/kernel/Jobs.h"
+#include "engine/kernel/ListenerList.h"
 #include "engine/kernel/Routine.h"
 #include "engine/kernel/Scene.h"
 #include "engine/kernel/Scheduler.h"
@@ -117,13 +118,8 @@ class Runtime {
   int _iterating = 0;
   std::vector<Ref<Component>> _pendingFirstFrame;
   std::vector<std::function<void()>> _pendingDestroy;
-  struct Hook {
-    int id;
-    FrameHook point;
-    std::function<void()> callback;
-  };
-  std::vector<Hook> _hooks;
-  int _nextHookId = 1;
+  // One list for every point (ids stay unique across points); each hook answers only its own.
+  ListenerList<FrameHook> _hooks{"frame hook"};
   bool _quitRequested = false;
   bool _quitting = false;
   bool _shutDown = false;

@@ -103,14 +103,14 @@ void Scheduler::RunUpdate() {
     std::vector<WaiterRef> met;
     for (auto& [predicate, waiter] : predicates) {
       if (waiter->done) continue;
-      bool ready = false;
+      bool fulfilled = false;
       try {
-        ready = predicate();
+        fulfilled = predicate();
       } catch (...) {
         waiter->exception = std::current_exception();
-        ready = true;
+        fulfilled = true;
       }
-      if (ready) met.push_back(waiter);
+      if (fulfilled) met.push_back(waiter);
       else _predicates.emplace_back(std::move(predicate), std::move(waiter));
     }
     for (auto& w : met) Resume(w);

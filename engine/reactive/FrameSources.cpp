@@ -22,7 +22,7 @@ class FrameDriver {
  public:
   Detail::SlotList<FrameCallback> callbacks;
   void Run() {
-    callbacks.ForEach([](FrameCallback& c) { Detail::Guarded(c.name, c.callback); });
+    callbacks.ForEach([](FrameCallback& c) { Detail::GuardListener(c.name, c.callback); });
   }
 };
 
@@ -64,13 +64,10 @@ Disposable Detail::AddFrameCallback(std::string_view name, std::function<void()>
     return Disposable();
   }
   auto driver = DriverFor(Runtime::Current());
-  auto slot = driver->callbacks.Add(FrameCallback{name, std::move(callback)});
+  const int id = driver->callbacks.Add(FrameCallback{name, std::move(callback)});
   std::weak_ptr<FrameDriver> weakDriver = driver;
-  std::weak_ptr<Detail::SlotList<FrameCallback>::Slot> weakSlot = slot;
-  return Disposable([weakDriver, weakSlot] {
-    auto d = weakDriver.lock();
-    auto s = weakSlot.lock();
-    if (d && s) d->callbacks.Remove(s);
+  return Disposable([weakDriver, id] {
+    if (auto d = weakDriver.lock()) d->callbacks.Remove(id);
   });
 }
 

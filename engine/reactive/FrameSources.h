@@ -51,7 +51,7 @@ auto ObserveEveryValueChanged(F getter, FirstReading first = FirstReading::AtSub
     auto last = std::make_shared<std::optional<T>>();
     auto next = out.OnNext;
     if (first == FirstReading::AtSubscription) {
-      Detail::Guarded("ObserveEveryValueChanged", [&] {
+      Detail::GuardListener("ObserveEveryValueChanged", [&] {
         *last = read();
         T value = **last;
         if (next) next(value);

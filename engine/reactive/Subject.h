@@ -1,35 +1,23 @@
 #pragma once
 // Subjects: streams the owner publishes to.
-//  - Delivery is synchronous, in subscription order, to the subscribers present when the value
-//    is published (see SlotList); a handler may publish again (the delivery nests).
+//  - Delivery follows the listener lists' rules (engine/kernel/ListenerList.h): synchronous, in
+//    subscription order, to the subscribers present when the value is published; a handler
+//    may publish again (the delivery nests).
 //  - A handler's exception is logged with the stream's name and delivery goes on.
 //  - Subject keeps no value (no replay). BehaviorSubject and ReactiveProperty hold one and give
 //    it to each new subscriber at once; ReactiveProperty publishes only real changes.
 //  - OnCompleted tells every subscriber, ends every subscription and ignores later values; a
 //    later subscriber is told at once.
 // Main thread only.
+#include "engine/kernel/ListenerList.h"
 #include "engine/reactive/Observable.h"
-#include "engine/reactive/SlotList.h"
 
-#include <exception>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace Engine {
 
 namespace Detail {
-
-void LogHandlerException(std::string_view streamName, const std::exception_ptr& exception);
-
-template <typename F>
-void Guarded(std::string_view streamName, F&& f) {
-  try {
-    f();
-  } catch (...) {
-    LogHandlerException(streamName, std::current_exception());
-  }
-}
 
 template <typename T>
 struct SubjectCore {
@@ -43,20 +31,19 @@ struct SubjectCore {
 template <typename T>
 Disposable Subscribe(const std::shared_ptr<SubjectCore<T>>& core, Observer<T> observer) {
   if (core->completed) {
-    if (observer.OnCompleted) Guarded(core->name, observer.OnCompleted);
+    if (observer.OnCompleted) GuardListener(core->name, observer.OnCompleted);
     return Disposable();
   }
-  auto slot = core->observers.Add(std::move(observer));
+  const int id = core->observers.Add(std::move(observer));
   std::weak_ptr<SubjectCore<T>> weakCore = core;
-  std::weak_ptr<typename SlotList<Observer<T>>::Slot> weakSlot = slot;
-  Disposable subscription([weakCore, weakSlot] {
-    auto c = weakCore.lock();
-    auto s = weakSlot.lock();
-    if (c && s) c->observers.Remove(s);
+  Disposable subscription([weakCore, id] {
+    if (auto c = weakCore.lock()) c->observers.Remove(id);
   });
-  if (core->current && slot->fn.OnNext) {
+  if (core->current) {
     T value = *core->current;
-    Guarded(core->name, [&] { slot->fn.OnNext(value); });
+    core->observers.VisitOne(id, [&](Observer<T>& o) {
+      if (o.OnNext) GuardListener(core->name, [&] { o.OnNext(value); });
+    });
   }
   return subscription;
 }
@@ -66,7 +53,7 @@ void Publish(std::shared_ptr<SubjectCore<T>> core, const T& value) {
   // core is held by value: a handler may destroy the subject that is delivering.
   if (core->completed) return;
   core->observers.ForEach([&](Observer<T>& o) {
-    if (o.OnNext && !core->completed) Guarded(core->name, [&] { o.OnNext(value); });
+    if (o.OnNext && !core->completed) GuardListener(core->name, [&] { o.OnNext(value); });
   });
 }
 
@@ -75,7 +62,7 @@ void Complete(std::shared_ptr<SubjectCore<T>> core) {
   if (core->completed) return;
   core->completed = true;
   core->observers.ForEach([&](Observer<T>& o) {
-    if (o.OnCompleted) Guarded(core->name, o.OnCompleted);
+    if (o.OnCompleted) GuardListener(core->name, o.OnCompleted);
   });
   core->observers.RemoveAll();
 }

@@ -5,7 +5,7 @@ namespace Engine {
 TextureId NullRenderer::CreateTexture(const PixelImage& image, TextureFilter) {
   if (image.Empty()) return 0;
   TextureId id = _nextId++;
-  PixelImage& stored = _textures[id];
+  PixelImage& stored = _textures[id].pixels;
   stored.width = image.width;
   stored.height = image.height;
   if (_recording) stored.pixels = image.pixels;
@@ -14,9 +14,36 @@ TextureId NullRenderer::CreateTexture(const PixelImage& image, TextureFilter) {
 
 bool NullRenderer::UpdateTexture(TextureId texture, const PixelImage& image) {
   auto it = _textures.find(texture);
-  if (it == _textures.end() || it->second.width != image.width || it->second.height != image.height) return false;
-  if (_recording) it->second.pixels = image.pixels;
+  if (it == _textures.end() || it->second.planes) return false;
+  PixelImage& stored = it->second.pixels;
+  if (stored.width != image.width || stored.height != image.height) return false;
+  if (_recording) stored.pixels = image.pixels;
   return true;
+}
+
+TextureId NullRenderer::CreateYuvTexture(const YuvImage& image, TextureFilter) {
+  if (image.Empty()) return 0;
+  TextureId id = _nextId++;
+  Texture& stored = _textures[id];
+  stored.planes.emplace();
+  StorePlanes(stored, image);
+  return id;
+}
+
+bool NullRenderer::UpdateYuvTexture(TextureId texture, const YuvImage& image) {
+  auto it = _textures.find(texture);
+  if (it == _textures.end() || !it->second.planes) return false;
+  if (it->second.planes->width != image.width || it->second.planes->height != image.height) return false;
+  StorePlanes(it->second, image);
+  return true;
+}
+
+void NullRenderer::StorePlanes(Texture& texture, const YuvImage& image) const {
+  texture.planes->width = texture.pixels.width = image.width;
+  texture.planes->height = texture.pixels.height = image.height;
+  if (!_recording) return;
+  texture.planes->bytes = image.bytes;
+  texture.pixelsStale = true;
 }
 
 void NullRenderer::DestroyTexture(TextureId texture) { _textures.erase(texture); }
@@ -24,12 +51,23 @@ void NullRenderer::DestroyTexture(TextureId texture) { _textures.erase(texture);
 Vector2 NullRenderer::TextureSize(TextureId texture) const {
   auto it = _textures.find(texture);
   if (it == _textures.end()) return {0, 0};
-  return {static_cast<float>(it->second.width), static_cast<float>(it->second.height)};
+  return {static_cast<float>(it->second.pixels.width), static_cast<float>(it->second.pixels.height)};
 }
 
 const PixelImage* NullRenderer::TexturePixels(TextureId texture) const {
   auto it = _textures.find(texture);
-  return it == _textures.end() ? nullptr : &it->second;
+  if (it == _textures.end()) return nullptr;
+  const Texture& stored = it->second;
+  if (stored.pixelsStale) {
+    stored.planes->ToRgba(stored.pixels);
+    stored.pixelsStale = false;
+  }
+  return &stored.pixels;
+}
+
+const YuvImage* NullRenderer::TexturePlanes(TextureId texture) const {
+  auto it = _textures.find(texture);
+  return it == _textures.end() || !it->second.planes ? nullptr : &*it->second.planes;
 }
 
 void NullRenderer::BeginFrame(Color) {

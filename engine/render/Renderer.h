@@ -1,8 +1,10 @@
 #pragma once
 // The renderer the UI draws through. Textures are owned by the renderer and named by id;
-// a frame is BeginFrame, any number of Submit calls, then the backend presents it.
+// a frame is BeginFrame, any number of Submit calls, then the backend presents it. A texture
+// is RGBA or YUV (video frames, uploaded as their planes); draw lists use either kind alike.
 #include "engine/render/DrawList.h"
 #include "engine/render/PixelImage.h"
+#include "engine/render/YuvImage.h"
 
 #include <optional>
 
@@ -18,9 +20,12 @@ class Renderer {
   virtual int Width() const = 0;
   virtual int Height() const = 0;
 
-  // 0 when the texture could not be made (logged).
+  // Creating gives 0 when the texture could not be made (logged); updating is false for an
+  // unknown texture, or one of another kind or size.
   virtual TextureId CreateTexture(const PixelImage& image, TextureFilter filter = TextureFilter::Linear) = 0;
   virtual bool UpdateTexture(TextureId texture, const PixelImage& image) = 0;
+  virtual TextureId CreateYuvTexture(const YuvImage& image, TextureFilter filter = TextureFilter::Linear) = 0;
+  virtual bool UpdateYuvTexture(TextureId texture, const YuvImage& image) = 0;
   virtual void DestroyTexture(TextureId texture) = 0;
   // {0, 0} for an unknown texture.
   virtual Vector2 TextureSize(TextureId texture) const = 0;

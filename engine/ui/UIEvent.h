@@ -1,63 +1,45 @@
 #pragma once
-// A listener list for widget events (a button's click, a slider's value). Listeners may carry
-// a tag so a binding can be recognised later; a listener's exception is logged and the others
-// still run. Listeners added during an invocation hear the next one.
-#include "engine/kernel/Log.h"
+// A widget event (a button's click, a slider's value): a listener list whose listeners may
+// carry a tag, so a binding can be recognised later.
+#include "engine/kernel/ListenerList.h"
 
-#include <exception>
-#include <functional>
+#include <map>
 #include <string>
-#include <vector>
 
 namespace Engine {
 
 template <typename... Args>
 class UIEvent {
  public:
-  using Listener = std::function<void(Args...)>;
+  using Listener = typename ListenerList<Args...>::Listener;
+
+  explicit UIEvent(std::string name = "UI event") : _listeners(std::move(name)) {}
 
   int AddListener(Listener listener, std::string tag = {}) {
-    _listeners.push_back({_nextId, std::move(tag), std::move(listener)});
-    return _nextId++;
+    const int id = _listeners.Add(std::move(listener));
+    _tags.emplace(id, std::move(tag));
+    return id;
   }
   void RemoveListener(int id) {
-    std::erase_if(_listeners, [&](const Entry& e) { return e.id == id; });
+    _listeners.Remove(id);
+    _tags.erase(id);
   }
-  void RemoveAllListeners() { _listeners.clear(); }
+  void RemoveAllListeners() {
+    _listeners.Clear();
+    _tags.clear();
+  }
   bool HasListenerTagged(const std::string& tag) const {
-    for (auto& e : _listeners)
-      if (e.tag == tag) return true;
+    for (const auto& [id, t] : _tags)
+      if (t == tag) return true;
     return false;
   }
-  std::size_t ListenerCount() const { return _listeners.size(); }
+  std::size_t ListenerCount() const { return _listeners.Count(); }
 
-  void Invoke(Args... args) {
-    auto snapshot = _listeners;
-    for (auto& e : snapshot) {
-      if (!StillListening(e.id)) continue;
-      try {
-        e.fn(args...);
-      } catch (const std::exception& ex) {
-        Log::Error("A UI event listener threw: {}", ex.what());
-      } catch (...) {
-        Log::Error("A UI event listener threw a non-standard exception");
-      }
-    }
-  }
+  void Invoke(Args... args) { _listeners.Invoke(args...); }
 
  private:
-  struct Entry {
-    int id;
-    std::string tag;
-    Listener fn;
-  };
-  bool StillListening(int id) const {
-    for (auto& e : _listeners)
-      if (e.id == id) return true;
-    return false;
-  }
-  std::vector<Entry> _listeners;
-  int _nextId = 1;
+  ListenerList<Args...> _listeners;
+  std::map<int, std::string> _tags;  // by listener id
 };
 
 }  // namespace Engine

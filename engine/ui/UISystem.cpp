@@ -144,19 +144,12 @@ void UISystem::Render() {
     _renderer->BeginFrame(clearColor);
     _renderer->Submit(_drawList);
   }
-  auto callbacks = _afterRender;
-  for (auto& [id, callback] : callbacks) callback();
+  _afterRender.Invoke();
   _texts->EndFrame(static_cast<std::uint64_t>(_runtime.Time().FrameCount));
 }
 
-int UISystem::AddAfterRender(std::function<void()> callback) {
-  _afterRender.emplace_back(_nextAfterRender, std::move(callback));
-  return _nextAfterRender++;
-}
+int UISystem::AddAfterRender(std::function<void()> callback) { return _afterRender.Add(std::move(callback)); }
 
-void UISystem::RemoveAfterRender(int id) {
-  _afterRender.erase(std::remove_if(_afterRender.begin(), _afterRender.end(), [&](auto& e) { return e.first == id; }),
-                     _afterRender.end());
-}
+void UISystem::RemoveAfterRender(int id) { _afterRender.Remove(id); }
 
 }  // namespace Engine

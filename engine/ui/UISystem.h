@@ -2,6 +2,7 @@
 // Runs the UI in the frame loop: input events to the event system at input poll, layout at
 // the layout stage, dirty meshes at the mesh stage, the draw list at render. One is current
 // at a time; the backend (or a test) makes it with the renderer to draw through.
+#include "engine/kernel/ListenerList.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/CanvasGroup.h"
@@ -62,8 +63,7 @@ class UISystem {
   std::unique_ptr<TextEngine> _texts;
   std::vector<int> _hooks;
   DrawList _drawList;
-  std::vector<std::pair<int, std::function<void()>>> _afterRender;
-  int _nextAfterRender = 1;
+  ListenerList<> _afterRender{"after render"};
   UISystem* _previous = nullptr;
 };
 

@@ -41,6 +41,12 @@ class VideoCamera final : public Renderer {
     return _inner.CreateTexture(image, filter);
   }
   bool UpdateTexture(TextureId texture, const PixelImage& image) override { return _inner.UpdateTexture(texture, image); }
+  TextureId CreateYuvTexture(const YuvImage& image, TextureFilter filter = TextureFilter::Linear) override {
+    return _inner.CreateYuvTexture(image, filter);
+  }
+  bool UpdateYuvTexture(TextureId texture, const YuvImage& image) override {
+    return _inner.UpdateYuvTexture(texture, image);
+  }
   void DestroyTexture(TextureId texture) override { _inner.DestroyTexture(texture); }
   Vector2 TextureSize(TextureId texture) const override { return _inner.TextureSize(texture); }
   void BeginFrame(Color clear) override;

@@ -85,10 +85,10 @@ double VideoDecodeThread::EndTime() const {
   return _endTime;
 }
 
-void VideoDecodeThread::Recycle(PixelImage image) {
-  if (image.pixels.empty()) return;
+void VideoDecodeThread::Recycle(VideoPicture picture) {
+  if (!picture.HoldsStorage()) return;
   std::lock_guard lock(_lock);
-  if (_pool.size() < 2) _pool.push_back(std::move(image));
+  if (_pool.size() < 2) _pool.push_back(std::move(picture));
 }
 
 void VideoDecodeThread::SeekToTime(double seconds) {
@@ -98,7 +98,7 @@ void VideoDecodeThread::SeekToTime(double seconds) {
     _seekByFrame = false;
     _seekTime = std::max(0.0, seconds);
     for (auto& f : _queue)
-      if (_pool.size() < 2) _pool.push_back(std::move(f.Image));
+      if (_pool.size() < 2) _pool.push_back(std::move(f.Picture));
     _queue.clear();
     _ended = false;
     _rewindPending = false;
@@ -114,7 +114,7 @@ void VideoDecodeThread::SeekToFrame(std::int64_t index) {
     _seekByFrame = true;
     _seekFrame = std::max<std::int64_t>(0, index);
     for (auto& f : _queue)
-      if (_pool.size() < 2) _pool.push_back(std::move(f.Image));
+      if (_pool.size() < 2) _pool.push_back(std::move(f.Picture));
     _queue.clear();
     _ended = false;
     _rewindPending = false;
@@ -178,6 +178,7 @@ void VideoDecodeThread::DecodeLoop(VideoDecoder& decoder) {
   double lastEnd = -1;  // where the last decoded frame of this lap ends, in the file
   int dropped = 0;
   DecodedFrame frame;
+  decoder.SetPlanarOutput(true);
   for (;;) {
     VideoOutputTarget output;
     double dropBefore;
@@ -225,8 +226,8 @@ void VideoDecodeThread::DecodeLoop(VideoDecoder& decoder) {
       }
       output = _output;
       dropBefore = _dropBefore;
-      if (frame.Image.pixels.empty() && !_pool.empty()) {
-        frame.Image = std::move(_pool.back());
+      if (!frame.HoldsStorage() && !_pool.empty()) {
+        static_cast<VideoPicture&>(frame) = std::move(_pool.back());
         _pool.pop_back();
       }
     }
@@ -252,8 +253,8 @@ void VideoDecodeThread::DecodeLoop(VideoDecoder& decoder) {
       queued.Time = frame.Time;
       queued.StreamTime = lapOffset + frame.Time;
       queued.Lap = lap;
-      queued.Image = std::move(frame.Image);
-      frame.Image = PixelImage();
+      queued.Picture = std::move(static_cast<VideoPicture&>(frame));
+      static_cast<VideoPicture&>(frame) = VideoPicture();
       _queue.push_back(std::move(queued));
       continue;
     }

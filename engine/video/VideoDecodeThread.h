@@ -3,7 +3,8 @@
 // frames ahead of the player. Seeks are tagged with a generation so frames decoded before a
 // seek never reach the player. With looping on, frames carry a stream time that keeps growing
 // across laps (lap offset + time in the file), so "the frame due at stream time t" stays one
-// question. Everything public is called from the main thread, but RequestStop and the
+// question. Pictures at the video's own size keep the decoder's YUV planes when it has them.
+// Everything public is called from the main thread, but RequestStop and the
 // destructor.
 #include "engine/audio/AudioClip.h"
 #include "engine/video/VideoAspectRatio.h"
@@ -25,7 +26,7 @@ struct QueuedFrame {
   double Time = 0;        // in the file
   double StreamTime = 0;  // across laps
   int Lap = 0;
-  PixelImage Image;
+  VideoPicture Picture;
 };
 
 // The size frames are decoded at, fitted by the mode; empty: the video's own size.
@@ -65,8 +66,8 @@ class VideoDecodeThread {
   // The decoder reached the end (not looping) or failed; EndTime is where the last frame ends.
   bool Ended() const;
   double EndTime() const;
-  // Hands a presented frame's pixels back for reuse.
-  void Recycle(PixelImage image);
+  // Hands a presented frame's picture back for reuse.
+  void Recycle(VideoPicture picture);
 
   // Drops the queue and decodes from the frame shown at `seconds` (or frame `index`).
   void SeekToTime(double seconds);
@@ -92,7 +93,7 @@ class VideoDecodeThread {
   std::shared_ptr<AudioClip> _audio;
   std::string _error;
   std::deque<QueuedFrame> _queue;
-  std::vector<PixelImage> _pool;
+  std::vector<VideoPicture> _pool;
   std::uint32_t _generation = 0;
   bool _seekByFrame = false;
   double _seekTime = 0;

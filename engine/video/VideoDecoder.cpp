@@ -37,6 +37,7 @@ struct VideoDecoder::Impl {
   std::int64_t startPts = 0;
   VideoStreamInfo info;
   VideoOutputGeometry output;
+  bool planar = false;
   bool demuxEnded = false;
   std::int64_t lastIndex = -1;
   std::int64_t discardBefore = -1;  // after a seek: frames before this index are dropped
@@ -141,6 +142,24 @@ struct VideoDecoder::Impl {
     return std::llround(double(pts - startPts) * av_q2d(timeBase) * info.FrameRate);
   }
 
+  bool Store(VideoPicture& picture) {
+    picture.Planar = planar && output.Empty() && frame->format == AV_PIX_FMT_YUV420P;
+    if (!picture.Planar) return Convert(picture.Image);
+    YuvImage& planes = picture.Planes;
+    planes.Resize(frame->width, frame->height);
+    for (int p = 0; p < 3; ++p) {
+      const std::size_t row = std::size_t(planes.Stride(p));
+      const std::uint8_t* from = frame->data[p];
+      std::uint8_t* to = planes.Plane(p);
+      if (frame->linesize[p] == planes.Stride(p)) {
+        std::memcpy(to, from, planes.PlaneSize(p));
+        continue;
+      }
+      for (int y = 0; y < planes.Rows(p); ++y, from += frame->linesize[p], to += row) std::memcpy(to, from, row);
+    }
+    return true;
+  }
+
   bool Convert(PixelImage& image) {
     VideoOutputGeometry g = output;
     if (g.Empty()) g = {info.Width, info.Height, 0, 0, info.Width, info.Height, 0, 0, info.Width, info.Height};
@@ -215,6 +234,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& pathOrUrl, s
 const VideoStreamInfo& VideoDecoder::Info() const { return _impl->info; }
 const std::string& VideoDecoder::Error() const { return _impl->error; }
 void VideoDecoder::SetOutput(const VideoOutputGeometry& geometry) { _impl->output = geometry; }
+void VideoDecoder::SetPlanarOutput(bool planar) { _impl->planar = planar; }
 
 VideoDecoder::Result VideoDecoder::Next(DecodedFrame& out, double convertFrom) {
   Impl& d = *_impl;
@@ -231,7 +251,7 @@ VideoDecoder::Result VideoDecoder::Next(DecodedFrame& out, double convertFrom) {
     out.Index = index;
     out.Time = double(index) / d.info.FrameRate;
     out.HasPicture = out.Time >= convertFrom;
-    const bool ok = !out.HasPicture || d.Convert(out.Image);
+    const bool ok = !out.HasPicture || d.Store(out);
     av_frame_unref(d.frame);
     return ok ? Result::Frame : Result::Failed;
   }

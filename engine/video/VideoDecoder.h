@@ -1,7 +1,9 @@
 #pragma once
-// Decodes the picture of one local video file with FFmpeg, frame by frame, into RGBA images.
-// One thread at a time (the player's decode thread, or a thumbnail reader).
+// Decodes the picture of one local video file with FFmpeg, frame by frame, into RGBA images or,
+// when asked, the decoder's own YUV planes. One thread at a time (the player's decode thread,
+// or a thumbnail reader).
 #include "engine/render/PixelImage.h"
+#include "engine/render/YuvImage.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -30,11 +32,23 @@ struct VideoOutputGeometry {
   friend bool operator==(const VideoOutputGeometry&, const VideoOutputGeometry&) = default;
 };
 
-struct DecodedFrame {
+// One picture, in whichever of the two buffers `Planar` names; both keep their storage from
+// frame to frame.
+struct VideoPicture {
+  bool Planar = false;
+  PixelImage Image;
+  YuvImage Planes;
+  int Width() const { return Planar ? Planes.width : Image.width; }
+  int Height() const { return Planar ? Planes.height : Image.height; }
+  bool Empty() const { return Planar ? Planes.Empty() : Image.Empty(); }
+  bool HoldsStorage() const { return !Planes.bytes.empty() || !Image.pixels.empty(); }
+};
+
+// A picture and its place in the file.
+struct DecodedFrame : VideoPicture {
   std::int64_t Index = 0;  // frame number from the start of the file
   double Time = 0;         // seconds from the start of the file
   bool HasPicture = false;
-  PixelImage Image;
 };
 
 class VideoDecoder {
@@ -52,13 +66,16 @@ class VideoDecoder {
   enum class Result { Frame, Ended, Failed };
   // The next frame in presentation order. A frame starting before `convertFrom` seconds is
   // returned without its picture (HasPicture false: a frame about to be dropped costs no
-  // conversion). `out.Image` is reused when its size fits.
+  // conversion). `out`'s picture is reused when its size fits.
   Result Next(DecodedFrame& out, double convertFrom = -1e300);
   // Repositions so the next frame returned is the one shown at `seconds` (the last frame
   // starting at or before it).
   bool SeekToTime(double seconds);
   bool SeekToFrame(std::int64_t frame);
   void SetOutput(const VideoOutputGeometry& geometry);
+  // Pictures in 8-bit YUV 4:2:0 (limited range), wanted at the video's own size (an empty
+  // output), come as their planes, copied without conversion; others are converted to RGBA.
+  void SetPlanarOutput(bool planar);
   const std::string& Error() const;
 
   // The normalised local path a name stands for; empty, with `error`, when it is not a local

@@ -90,6 +90,8 @@ void VideoPlayer::Release() {
   _audioClip.reset();
   ReleaseThread();
   _current = QueuedFrame();
+  _currentRgba = PixelImage();
+  _currentRgbaStale = false;
   _prepared = false;
   _playing = false;
   _paused = false;
@@ -259,7 +261,7 @@ void VideoPlayer::PresentDueFrames() {
         break;
       }
       ++_skipped;
-      _thread->Recycle(std::move(due.Image));
+      _thread->Recycle(std::move(due.Picture));
     }
     due = _thread->Pop();
     have = true;
@@ -273,8 +275,9 @@ void VideoPlayer::Present(QueuedFrame frame) {
     _lap = frame.Lap;
     _lapOffset = frame.StreamTime - frame.Time;
   }
-  _thread->Recycle(std::move(_current.Image));
+  _thread->Recycle(std::move(_current.Picture));
   _current = std::move(frame);
+  _currentRgbaStale = _current.Picture.Planar;
   _frame = _current.Index;
   _awaitingSeek = false;
   UploadFrame();
@@ -431,28 +434,38 @@ void VideoPlayer::DetachLayer() {
   _layerAttached = false;
 }
 
+const PixelImage& VideoPlayer::FrameImage() const {
+  if (!_current.Picture.Planar) return _current.Picture.Image;
+  if (_currentRgbaStale) {
+    _current.Picture.Planes.ToRgba(_currentRgba);
+    _currentRgbaStale = false;
+  }
+  return _currentRgba;
+}
+
 void VideoPlayer::UploadFrame() {
-  const PixelImage& image = _current.Image;
-  if (image.Empty()) return;
+  const VideoPicture& picture = _current.Picture;
+  if (picture.Empty()) return;
   if (_renderMode == VideoRenderMode::RenderTexture) {
     if (!_targetRenderer || !_targetTexture) return;
     // Frames decoded before the texture was set come at the video's size: skipped.
     const Vector2 size = _targetRenderer->TextureSize(_targetTexture);
-    if (int(size.x) == image.width && int(size.y) == image.height) _targetRenderer->UpdateTexture(_targetTexture, image);
+    if (int(size.x) == picture.Width() && int(size.y) == picture.Height())
+      _targetRenderer->UpdateTexture(_targetTexture, FrameImage());
     return;
   }
   if (!CameraAlive()) return;
   Renderer& renderer = _camera->Inner();
-  const Vector2 size = _ownTexture ? renderer.TextureSize(_ownTexture) : Vector2{};
-  if (_ownTexture && int(size.x) == image.width && int(size.y) == image.height) {
-    renderer.UpdateTexture(_ownTexture, image);
-  } else {
+  // A texture of another kind or size is made anew.
+  const bool updated = _ownTexture && (picture.Planar ? renderer.UpdateYuvTexture(_ownTexture, picture.Planes)
+                                                      : renderer.UpdateTexture(_ownTexture, picture.Image));
+  if (!updated) {
     if (_ownTexture) renderer.DestroyTexture(_ownTexture);
-    _ownTexture = renderer.CreateTexture(image);
+    _ownTexture = picture.Planar ? renderer.CreateYuvTexture(picture.Planes) : renderer.CreateTexture(picture.Image);
   }
   _layer.Texture = _ownTexture;
-  _layer.VideoWidth = image.width;
-  _layer.VideoHeight = image.height;
+  _layer.VideoWidth = picture.Width();
+  _layer.VideoHeight = picture.Height();
   if (!_layerAttached) {
     _camera->AddLayer(_layer);
     _layerAttached = true;

@@ -109,8 +109,9 @@ class VideoPlayer : public Component {
   TextureId TargetTexture() const { return _targetTexture; }
   // The texture the picture is in now (the target texture, or the camera plane's own).
   TextureId Texture() const;
-  // The frame shown, as decoded (empty before the first).
-  const PixelImage& FrameImage() const { return _current.Image; }
+  // The frame shown, in RGBA (empty before the first); converted from its planes when first
+  // asked for, since planes go to the camera's texture as they are.
+  const PixelImage& FrameImage() const;
 
   // Audio. Only track 0 is played.
   VideoAudioOutputMode AudioOutputMode() const { return _audioMode; }
@@ -178,6 +179,8 @@ class VideoPlayer : public Component {
   std::int64_t _pendingFrame = -1;  // a frame asked for before the frame rate was known
   std::int64_t _skipped = 0;
   QueuedFrame _current;
+  mutable PixelImage _currentRgba;  // FrameImage of a planar frame
+  mutable bool _currentRgbaStale = false;
 
   VideoTimeReference _timeReference = VideoTimeReference::Internal;
   double _externalTime = 0;

@@ -1,9 +1,10 @@
 #include "engine/zip/ZipReader.h"
 
-#include "engine/zip/ChecksumPipeline.h"
+#include "engine/files/OpenFile.h"
+#include "engine/zip/ChecksumAhead.h"
+#include "engine/zip/Crc32.h"
 #include "engine/zip/StoredData.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,23 +35,11 @@ std::string CodeError(int code) {
   return text;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 struct ZipReader::Archive {
   zip_t* handle = nullptr;
-  int fd = -1;  // the same file, for plain reads of stored data
+  Files::OpenFile file;  // the same file, for plain reads of stored data
   bool layoutRead = false;
   std::vector<std::uint64_t> localHeaders;
 };
@@ -60,7 +49,6 @@ ZipReader::ZipReader(std::filesystem::path path, Archive* archive, std::uint64_t
 
 ZipReader::~ZipReader() {
   zip_discard(_archive->handle);
-  if (_archive->fd >= 0) ::close(_archive->fd);
   delete _archive;
 }
 
@@ -79,7 +67,7 @@ std::unique_ptr<ZipReader> ZipReader::Open(const std::filesystem::path& path, st
   }
   auto* archive = new Archive;
   archive->handle = handle;
-  archive->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  archive->file = Files::OpenFile::Open(path, Files::OpenFile::Mode::Read);
   return std::unique_ptr<ZipReader>(new ZipReader(path, archive, static_cast<std::uint64_t>(count)));
 }
 
@@ -119,15 +107,16 @@ bool IsPlainStored(const zip_stat_t& stat) {
 
 std::optional<std::uint64_t> ZipReader::StoredDataStart(std::uint64_t index, std::uint64_t size) const {
   Archive& a = *_archive;
-  if (a.fd < 0) return std::nullopt;
+  const int fd = a.file.Descriptor();
+  if (fd < 0) return std::nullopt;
   if (!a.layoutRead) {
-    a.localHeaders = Detail::ReadLocalHeaderOffsets(a.fd);
+    a.localHeaders = Detail::ReadLocalHeaderOffsets(fd);
     a.layoutRead = true;
   }
   if (a.localHeaders.size() != _count) return std::nullopt;
-  auto start = Detail::DataStart(a.fd, a.localHeaders[index]);
+  auto start = Detail::DataStart(fd, a.localHeaders[index]);
   struct stat info;
-  if (!start || ::fstat(a.fd, &info) != 0 || *start + size > static_cast<std::uint64_t>(info.st_size))
+  if (!start || ::fstat(fd, &info) != 0 || *start + size > static_cast<std::uint64_t>(info.st_size))
     return std::nullopt;
   return start;
 }
@@ -183,35 +172,43 @@ bool ZipReader::ReadStored(std::uint64_t index, std::uint64_t start, std::uint64
   const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
   const std::uint64_t mapStart = start / page * page;
   const std::size_t mapSize = static_cast<std::size_t>(size + (start - mapStart));
-  void* mapped = ::mmap(nullptr, mapSize, PROT_READ, MAP_SHARED, _archive->fd, static_cast<off_t>(mapStart));
+  void* mapped = ::mmap(nullptr, mapSize, PROT_READ, MAP_SHARED, _archive->file.Descriptor(), static_cast<off_t>(mapStart));
   // A file system that cannot map still reads through libzip.
   if (mapped == MAP_FAILED) return ReadDecoded(index, sink, error, blockSize);
   const char* data = static_cast<const char*>(mapped) + (start - mapStart);
 
   std::string failure;
   std::uint32_t crc = 0;
-  {
-    Detail::ChecksumPipeline checksum(/*threaded=*/size > 4 * blockSize);
-    // Pages already summed and taken are dropped from the mapping as it goes, so a large entry
-    // never counts whole in the process's memory (the page cache keeps them).
+  const std::string_view whole(data, static_cast<std::size_t>(size));
+  if (size <= 4 * blockSize) {
+    // Small: summed here, block by block, while the block is in the cache.
+    for (std::uint64_t done = 0; done < size && failure.empty();) {
+      std::string_view block = whole.substr(done, blockSize);
+      crc = Detail::Crc32(crc, block);
+      done += block.size();
+      if (!sink(block)) failure = fmt::format("entry {} of {} not taken", index, _path.string());
+    }
+  } else {
+    // Pages summed and taken are dropped from the mapping as it goes, so a large entry never
+    // counts whole in the process's memory (the page cache keeps them).
     constexpr std::uint64_t kReleaseEvery = 32u << 20;
+    Detail::ChecksumAhead checksum(whole, blockSize, kReleaseEvery);
     std::uint64_t released = 0;  // bytes of the mapping let go, from its start
     for (std::uint64_t done = 0; done < size;) {
-      std::string_view block(data + done, static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, size - done)));
-      checksum.Add(block);
+      std::string_view block = whole.substr(done, blockSize);
       done += block.size();
       if (!sink(block)) {
         failure = fmt::format("entry {} of {} not taken", index, _path.string());
         break;
       }
-      const std::uint64_t consumed = (start - mapStart + done) / page * page;
+      checksum.Taken(done);
+      const std::uint64_t consumed = (start - mapStart + std::min(done, checksum.Summed())) / page * page;
       if (consumed - released >= kReleaseEvery) {
-        checksum.Drain();
         ::madvise(static_cast<char*>(mapped) + released, static_cast<std::size_t>(consumed - released), MADV_DONTNEED);
         released = consumed;
       }
     }
-    crc = checksum.Finish();
+    if (failure.empty()) crc = checksum.Finish();
   }
   ::munmap(mapped, mapSize);
   if (!failure.empty()) return Fail(error, std::move(failure));
@@ -232,27 +229,23 @@ bool ZipReader::ReadAll(std::uint64_t index, std::string& bytes, std::string* er
 
 bool ZipReader::ExtractTo(std::uint64_t index, const std::filesystem::path& destination, std::string* error,
                           bool sync, std::size_t blockSize) const {
-  int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return Fail(error, fmt::format("cannot create {}: {}", destination.string(), std::strerror(errno)));
+  return ExtractFile(index, destination, error, sync, blockSize) == ZipFault::None;
+}
+
+ZipFault ZipReader::ExtractFile(std::uint64_t index, const std::filesystem::path& destination, std::string* error,
+                                bool sync, std::size_t blockSize) const {
+  Files::OpenFile out = Files::OpenFile::Open(destination, Files::OpenFile::Mode::Replace, error);
+  if (!out.IsOpen()) return ZipFault::Write;
   std::string writeError;
-  bool ok = Read(
-      index,
-      [&](std::string_view block) {
-        if (WriteAll(fd, block)) return true;
-        writeError = fmt::format("cannot write {}: {}", destination.string(), std::strerror(errno));
-        return false;
-      },
-      error, blockSize);
-  if (ok && sync && ::fsync(fd) != 0) {
-    writeError = fmt::format("cannot sync {}: {}", destination.string(), std::strerror(errno));
-    ok = false;
+  auto write = [&](std::string_view block) { return out.Write(block, &writeError); };
+  if (!Read(index, write, error, blockSize)) {
+    if (writeError.empty()) return ZipFault::Archive;
+    Fail(error, std::move(writeError));
+    return ZipFault::Write;
   }
-  if (::close(fd) != 0 && ok) {
-    writeError = fmt::format("cannot close {}: {}", destination.string(), std::strerror(errno));
-    ok = false;
-  }
-  if (!writeError.empty()) return Fail(error, std::move(writeError));
-  return ok;
+  if (sync && !out.Sync(error)) return ZipFault::Write;
+  if (!out.Close(error)) return ZipFault::Write;
+  return ZipFault::None;
 }
 
 }  // namespace Engine

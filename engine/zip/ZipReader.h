@@ -2,9 +2,9 @@
 // Read-only access to a zip archive (libzip behind it): entries in archive order with their
 // names, sizes and kinds, and extraction of one entry to a file. Every read runs to the end of
 // the entry's data and its checksum is compared, so a mismatch is an error, never a success.
-// Stored entries are read from a mapping of the archive and checksummed on a helper thread
-// beside the caller's writes (the archive must not be cut short meanwhile); compressed ones go
-// through libzip. Not for use from several threads at once.
+// Stored entries are read from a mapping of the archive and large ones checksummed on a helper
+// thread running ahead of the caller's writes (the archive must not be cut short meanwhile);
+// compressed ones go through libzip. Not for use from several threads at once.
 // Entry names are outside input: callers resolve them with Files::ResolveInside before use.
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +16,10 @@
 #include <string_view>
 
 namespace Engine {
+
+// Whose fault a failed extraction was: the archive's (bad data, a checksum mismatch: the zip
+// must be fetched again) or the destination's (cannot create, write, flush).
+enum class ZipFault { None, Archive, Write };
 
 struct ZipEntry {
   std::uint64_t Index = 0;
@@ -49,6 +53,9 @@ class ZipReader {
   // extract to a temporary name and rename it. sync flushes the file to disk before returning.
   bool ExtractTo(std::uint64_t index, const std::filesystem::path& destination, std::string* error = nullptr,
                  bool sync = false, std::size_t blockSize = DefaultBlockSize) const;
+  // As ExtractTo, telling whose fault a failure was.
+  ZipFault ExtractFile(std::uint64_t index, const std::filesystem::path& destination, std::string* error = nullptr,
+                       bool sync = false, std::size_t blockSize = DefaultBlockSize) const;
 
   const std::filesystem::path& Path() const { return _path; }
 

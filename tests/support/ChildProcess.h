@@ -1,12 +1,21 @@
 #pragma once
-// A test that needs a fresh process (forking one that already runs threads would copy dead
-// ones) runs its own binary again with HALFDAY_TEST_CHILD set to a child's name. The test main
-// then runs that child instead of the tests and exits with what it returns, so a child never
-// shows up among the tests.
+// Child processes for tests that kill a process in the middle of its work. A fresh process, not
+// a fork: a fork of a process that already runs threads would copy dead ones.
+// A test that needs its own code in the child runs this test binary again with
+// HALFDAY_TEST_CHILD set to a registered child's name: the test main then runs that child
+// instead of the tests and exits with what it returns, so a child never shows up among the tests.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace TestSupport {
 
@@ -31,5 +40,63 @@ inline std::optional<int> RunChildFromEnvironment() {
   auto it = Children().find(name);
   return it == Children().end() ? 127 : it->second();
 }
+
+// Starts args[0] with args, env ("NAME=value") added to this process's environment, and its
+// output to /dev/null (its errors too when quiet). The child's id, or -1 when it did not start.
+inline pid_t SpawnProcess(std::vector<std::string> args, const std::vector<std::string>& env = {},
+                          bool quiet = false) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> entries(env);
+  for (char** e = environ; *e; ++e) entries.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : entries) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// A registered child of this test binary, run quietly with env added; killed when it goes.
+class ChildProcess {
+ public:
+  // Id() is -1 when it did not start.
+  ChildProcess(const std::string& child, std::vector<std::string> env)
+      : _pid(SpawnProcess({"/proc/self/exe"}, WithChild(child, std::move(env)), /*quiet=*/true)) {}
+  ~ChildProcess() { Kill(); }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  int Id() const { return _pid; }
+  // True once it has ended (it is then reaped).
+  bool Ended() {
+    if (_pid < 0) return true;
+    if (::waitpid(_pid, &_status, WNOHANG) != _pid) return false;
+    _pid = -1;
+    return true;
+  }
+  // SIGKILL, then waits for it to be gone.
+  void Kill() {
+    if (_pid < 0) return;
+    ::kill(_pid, SIGKILL);
+    ::waitpid(_pid, &_status, 0);
+    _pid = -1;
+  }
+
+ private:
+  static std::vector<std::string> WithChild(const std::string& child, std::vector<std::string> env) {
+    env.push_back(std::string(kChildEnv) + "=" + child);
+    return env;
+  }
+
+  pid_t _pid = -1;
+  int _status = 0;
+};
 
 }  // namespace TestSupport

@@ -105,7 +105,7 @@ void PackServer::Run() {
     _openFds.push_back(fd);
     _threads.emplace_back([this, fd] {
       Serve(fd);
-      std::lock_guard lock(_mutex);
+      std::lock_guard served(_mutex);
       std::erase(_openFds, fd);
       ::close(fd);
     });

@@ -27,17 +27,17 @@ bool SdlBackend::Open(std::string& error) {
     return false;
   }
   _sdlStarted = true;
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (_options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-  _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _options.width,
-                             _options.height, flags);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (_options.Hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  _window = SDL_CreateWindow(_options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _options.Width,
+                             _options.Height, flags);
   if (!_window) {
     error = std::string("Could not open the window: ") + SDL_GetError();
     return false;
   }
-  Uint32 rendererFlags = _options.softwareRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
-  if (!_options.softwareRenderer && _runtime.App().TargetFrameRate() <= 0) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
+  Uint32 rendererFlags = _options.SoftwareRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+  if (!_options.SoftwareRenderer && _runtime.App().TargetFrameRate() <= 0) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
   SDL_Renderer* renderer = SDL_CreateRenderer(_window, -1, rendererFlags);
-  if (!renderer && !_options.softwareRenderer) {
+  if (!renderer && !_options.SoftwareRenderer) {
     Log::Warning("No accelerated renderer ({}); drawing in software", SDL_GetError());
     renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
   }

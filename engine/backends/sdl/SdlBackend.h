@@ -16,11 +16,11 @@ struct SDL_Window;
 namespace Engine {
 
 struct SdlWindowOptions {
-  std::string title = "Halfday";
-  int width = 1280;
-  int height = 720;
-  bool softwareRenderer = false;  // deterministic pixels (screenshot tests)
-  bool hidden = false;
+  std::string Title = "Halfday";
+  int Width = 1280;
+  int Height = 720;
+  bool SoftwareRenderer = false;  // deterministic pixels (screenshot tests)
+  bool Hidden = false;
 };
 
 class SdlBackend final : public Backend {

@@ -28,6 +28,23 @@ int SdlRenderer::Height() const {
   return h;
 }
 
+TextureId SdlRenderer::Add(SDL_Texture* texture, TextureFilter filter) {
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, filter == TextureFilter::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  TextureId id = _nextId++;
+  _textures[id] = texture;
+  return id;
+}
+
+SDL_Texture* SdlRenderer::Find(TextureId id, std::uint32_t format, int width, int height) const {
+  auto it = _textures.find(id);
+  if (it == _textures.end()) return nullptr;
+  std::uint32_t actual = 0;
+  int w = 0, h = 0;
+  SDL_QueryTexture(it->second, &actual, nullptr, &w, &h);
+  return actual == format && w == width && h == height ? it->second : nullptr;
+}
+
 TextureId SdlRenderer::CreateTexture(const PixelImage& image, TextureFilter filter) {
   if (image.Empty()) return 0;
   SDL_Texture* texture =
@@ -36,21 +53,35 @@ TextureId SdlRenderer::CreateTexture(const PixelImage& image, TextureFilter filt
     Log::Error("Could not create a {}×{} texture: {}", image.width, image.height, SDL_GetError());
     return 0;
   }
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture, filter == TextureFilter::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
-  TextureId id = _nextId++;
-  _textures[id] = texture;
-  return id;
+  return Add(texture, filter);
 }
 
 bool SdlRenderer::UpdateTexture(TextureId id, const PixelImage& image) {
-  auto it = _textures.find(id);
-  if (it == _textures.end()) return false;
-  int w = 0, h = 0;
-  SDL_QueryTexture(it->second, nullptr, nullptr, &w, &h);
-  if (w != image.width || h != image.height) return false;
-  return SDL_UpdateTexture(it->second, nullptr, image.pixels.data(), image.width * 4) == 0;
+  SDL_Texture* texture = Find(id, SDL_PIXELFORMAT_RGBA32, image.width, image.height);
+  return texture && SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4) == 0;
+}
+
+TextureId SdlRenderer::CreateYuvTexture(const YuvImage& image, TextureFilter filter) {
+  if (image.Empty()) return 0;
+  // Streaming: a video texture changes every frame, and the software renderer converts
+  // straight into it instead of through a scratch copy.
+  SDL_Texture* texture =
+      SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, image.width, image.height);
+  if (!texture) {
+    Log::Error("Could not create a {}×{} YUV texture: {}", image.width, image.height, SDL_GetError());
+    return 0;
+  }
+  const TextureId id = Add(texture, filter);
+  UpdateYuvTexture(id, image);
+  return id;
+}
+
+bool SdlRenderer::UpdateYuvTexture(TextureId id, const YuvImage& image) {
+  SDL_Texture* texture = Find(id, SDL_PIXELFORMAT_IYUV, image.width, image.height);
+  if (!texture || image.bytes.size() < image.PlaneSize(0) + 2 * image.PlaneSize(1)) return false;
+  return SDL_UpdateYUVTexture(texture, nullptr, image.Plane(0), image.Stride(0), image.Plane(1), image.Stride(1),
+                              image.Plane(2), image.Stride(2)) == 0;
 }
 
 void SdlRenderer::DestroyTexture(TextureId id) {

@@ -6,9 +6,9 @@
 #include "engine/storage/Permissions.h"
 #include "engine/storage/StorageSpace.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ProcessId.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
@@ -26,7 +26,7 @@ class StorageCheckTest : public ::testing::Test {
     std::error_code ignored;
     fs::remove_all(_dir, ignored);
   }
-  fs::path _dir = fs::temp_directory_path() / ("halfday-storage-" + std::to_string(::getpid()));
+  fs::path _dir = fs::temp_directory_path() / ("halfday-storage-" + std::to_string(TestSupport::ThisProcessId()));
   Engine::Runtime runtime{WithDataDir(_dir)};
   TestSupport::LogCapture log;
 };

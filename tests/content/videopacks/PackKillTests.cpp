@@ -1,13 +1,7 @@
 // The harness killed with SIGKILL at two points of a fetch and run again: the packs end
 // byte-identical and no chunk that the bitmap recorded before a kill is fetched again.
 #include "tests/content/videopacks/PackTestSupport.h"
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace PackTests {
 namespace {
@@ -21,15 +15,8 @@ class PackKillTest : public PackFixture {
     if (args.empty())
       args = {HALFDAY_PACKS_TOOL, "--manifest", server->Url("videos_zip_manifest.json"), "--data-dir",
               dataDir.string(), "--resolution", "720p", "--retry-delay", "1"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t pid = TestSupport::SpawnProcess(std::move(args));
+    EXPECT_GE(pid, 0);
     return pid;
   }
   static int Kill(pid_t pid) {

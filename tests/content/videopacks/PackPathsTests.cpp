@@ -47,6 +47,40 @@ TEST(PackPaths, LocalPlacesAndAddresses) {
   EXPECT_EQ(WorkerTempPathOf("/d/Videos/a.zip", 2), std::filesystem::path("/d/Videos/a.zip.worker_2.tmp"));
 }
 
+TEST(PackPaths, AManifestFileResolvesOnceToAllItsPlaces) {
+  struct Case {
+    const char* path;
+    const char* relative;
+    const char* zip;
+    const char* extract;
+    const char* url;
+  };
+  const char* manifestUrl = "http://h/x/videos_zip_manifest.json?sig=1";
+  for (auto c : std::initializer_list<Case>{
+           {"r720/ep1.zip", "ep1.zip", "/d/Videos/ep1.zip", "/d/Videos/ep1", "http://h/x/r720/ep1.zip?sig=1"},
+           {"r720/season 1/ep#1.zip", "season 1/ep#1.zip", "/d/Videos/season 1/ep#1.zip", "/d/Videos/season 1/ep#1",
+            "http://h/x/r720/season%201/ep%231.zip?sig=1"},
+           {"ep1.zip", "ep1.zip", "/d/Videos/ep1.zip", "/d/Videos/ep1", "http://h/x/ep1.zip?sig=1"},
+           {"r720/a.zip.b.zip", "a.zip.b.zip", "/d/Videos/a.zip.b.zip", "/d/Videos/a.b",
+            "http://h/x/r720/a.zip.b.zip?sig=1"},
+       }) {
+    SCOPED_TRACE(c.path);
+    auto file = ResolvePackFile("/d", manifestUrl, c.path);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->relative, c.relative);
+    EXPECT_EQ(file->zip, std::filesystem::path(c.zip));
+    EXPECT_EQ(file->extract, std::filesystem::path(c.extract));
+    EXPECT_EQ(file->url, c.url);
+  }
+  for (const char* path : {"r720/../../evil.zip", "r720/a/../b.zip", "/abs/x.zip", "r720/.zip", "r720/a.zip/.zip",
+                           "r720/x/..zip", "r720/noext", ""}) {
+    SCOPED_TRACE(path);
+    std::string reason;
+    EXPECT_FALSE(ResolvePackFile("/d", manifestUrl, path, &reason).has_value());
+    EXPECT_FALSE(reason.empty());
+  }
+}
+
 TEST(PackPaths, ChunkArithmetic) {
   const std::int64_t C = BASE_CHUNK_SIZE;
   EXPECT_EQ(ChunkCount(C), 1);

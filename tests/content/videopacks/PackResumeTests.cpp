@@ -105,5 +105,25 @@ TEST_F(PackResumeTest, AClosedAppDuringExtractionExtractsAgain) {
   EXPECT_GT(server->Requests().size(), before);
 }
 
+TEST_F(PackResumeTest, APackLostAfterCompletionUndoesTheCompletion) {
+  packs = {Pack("r720/a.zip", 100000, 24), Pack("r720/b.zip", 100000, 25)};
+  WritePacks(packs);
+  ChooseAndRun();
+  ASSERT_TRUE(Saw("completed")) << handle->LastStopReason();
+  fs::remove_all(VideosDir() / "b");
+  HttpFault gone;
+  gone.status = 404;
+  server->AddFault(packs[1].path, gone, -1);
+  handle->ResumeDownload();
+  ASSERT_TRUE(RunUntil([&] { return !handle->LastStopReason().empty(); }));
+  // Still listing a as complete, the record must not say the group is.
+  EXPECT_FALSE(Progress().completed_all);
+  StopRuntime();
+  StartRuntime();
+  handle->CheckVideoProgress();
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_FALSE(Saw("completed"));
+}
+
 }  // namespace
 }  // namespace PackTests

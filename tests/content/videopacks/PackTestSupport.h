@@ -15,8 +15,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/http/TestHttpServer.h"
+#include "tests/support/ProcessId.h"
 
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -59,7 +59,7 @@ class PackFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     root = fs::temp_directory_path() /
-           ("halfday-packs-" + std::to_string(::getpid()) + "-" +
+           ("halfday-packs-" + std::to_string(TestSupport::ThisProcessId()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     serverRoot = root / "server";

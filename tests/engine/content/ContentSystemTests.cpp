@@ -97,9 +97,9 @@ TEST_F(ContentTest, LocationsByLabelAreAUnionAndDataAssetsCarryTheirDocument) {
   for (auto& l : *locations.Result()) keys.push_back(l.PrimaryKey);
   // "MainMenu" is both a label and the key of the scene.
   EXPECT_EQ(keys, (std::vector<std::string>{"Menus/UIMainMenu", "Menus/UIPopup", "Data/Table", "MainMenu"}));
-  auto data = content->LoadAsset(locations.Result()->at(2));
-  TickUntilDone(data);
-  auto asset = std::dynamic_pointer_cast<DataAsset>(*data.Result());
+  auto table = content->LoadAsset(locations.Result()->at(2));
+  TickUntilDone(table);
+  auto asset = std::dynamic_pointer_cast<DataAsset>(*table.Result());
   ASSERT_TRUE(asset);
   EXPECT_EQ(asset->Data()["rows"].size(), 3u);
 }

@@ -1,8 +1,12 @@
-// Requests awaited from tasks on the frame loop: results, cancellation by token, and a runtime
-// that stops while a request is outstanding.
+// Requests awaited from tasks on the frame loop: results, watched awaits, cancellation by
+// token, and a runtime that stops while a request is outstanding.
 #include "HttpTestFixture.h"
 
 #include "engine/kernel/Await.h"
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
 
 namespace HttpTests {
 namespace {
@@ -93,6 +97,63 @@ TEST_F(HttpTaskTest, TokenCancelledBeforeSendingSendsNothing) {
   EXPECT_TRUE(task.IsDone());
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(server->RequestCount("data.bin"), 0);
+}
+
+TEST_F(HttpTaskTest, AWatchedAwaitCallsItsWatcherEachFrameFromTheNextOne) {
+  HttpFault stall;
+  stall.stallAfterBytes = 1000;
+  server->AddFault("data.bin", stall);
+  auto request = client->Get(Url("data.bin"));
+  std::int64_t began = 0;
+  std::vector<std::int64_t> watched;
+  // Named: the coroutine reads its captures after it first suspends.
+  auto body = [&]() -> Engine::Task<Engine::HttpResponse> {
+    co_await Engine::NextFrame();  // the await begins inside an update stage
+    began = runtime.Time().FrameCount;
+    auto transfer = request.Watching([&] { watched.push_back(runtime.Time().FrameCount); });
+    co_return co_await transfer;
+  };
+  auto task = body();
+  ASSERT_TRUE(WaitForBytes(request, 1000));
+  for (int i = 0; i < 4; ++i) runtime.Tick();
+  server->ReleaseStalls();
+  TickUntilDone(task, request);
+  EXPECT_EQ(task.Result().Body, Data());
+  ASSERT_GE(watched.size(), 3u);
+  EXPECT_EQ(watched.front(), began + 1) << "the frame the await began in is not the request's";
+  for (std::size_t i = 1; i < watched.size(); ++i) EXPECT_EQ(watched[i], watched[i - 1] + 1);
+}
+
+TEST_F(HttpTaskTest, AWatcherEndsTheAwaitByAbortingOrByThrowing) {
+  for (bool throws : {false, true}) {
+    SCOPED_TRACE(throws ? "throws" : "aborts");
+    HttpFault stall;
+    stall.stallAfterBytes = 1000;
+    server->AddFault("data.bin", stall);
+    auto request = client->Download(Url("data.bin"), Out("data.bin"));
+    std::optional<Engine::HttpOutcome> outcome;
+    std::string thrown;
+    auto body = [&]() -> Engine::Task<void> {
+      auto transfer = request.Watching([&] {
+        if (throws) throw std::runtime_error("watchdog");
+        request.Abort();
+      });
+      try {
+        outcome = (co_await transfer).Outcome;
+      } catch (const std::runtime_error& e) {
+        thrown = e.what();
+      }
+    };
+    auto task = body();
+    ASSERT_TRUE(WaitForBytes(request, 1000));
+    TickUntilDone(task, request);
+    EXPECT_EQ(thrown, throws ? "watchdog" : "");
+    EXPECT_EQ(outcome, throws ? std::nullopt : std::optional(HttpOutcome::Aborted));
+    request.Abort();
+    EXPECT_EQ(Finish(request).Outcome, HttpOutcome::Aborted);
+    EXPECT_FALSE(fs::exists(Out("data.bin.part")));
+    server->ReleaseStalls();
+  }
 }
 
 TEST_F(HttpTaskTest, RuntimeShutdownUnwindsATaskWaitingOnTheNetwork) {

@@ -4,9 +4,9 @@
 #include "engine/kernel/Runtime.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/http/TestHttpServer.h"
+#include "tests/support/ProcessId.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -44,7 +44,7 @@ class HttpFixture : public ::testing::Test {
 
   HttpFixture() {
     static std::atomic<int> counter{0};
-    _dir = fs::temp_directory_path() / ("halfday-http-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    _dir = fs::temp_directory_path() / ("halfday-http-" + std::to_string(TestSupport::ThisProcessId()) + "-" + std::to_string(counter++));
     fs::create_directories(_dir / "served");
     fs::create_directories(_dir / "out");
     _data = Pattern(kSize);

@@ -129,6 +129,33 @@ TEST_F(LifecycleTest, ExceptionInACallbackIsLoggedAndOthersStillRun) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Tests.Probe.Update: boom"));
 }
 
+TEST_F(LifecycleTest, ThrowingFrameHookIsLoggedByNameAndTheFrameGoesOn) {
+  struct Case {
+    std::function<void()> thrower;
+    std::string logged;
+  };
+  const std::vector<Case> cases = {
+      {[] { throw std::runtime_error("boom"); }, "Exception in frame hook UpdateTweens: boom"},
+      {[] { throw 42; }, "Unknown exception in frame hook UpdateTweens"},
+  };
+  auto o = GameObject::Create("o");
+  AddProbe(o, "a");
+  runtime.Tick();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged);
+    journal.clear();
+    log.Clear();
+    int thrower = runtime.AddHook(FrameHook::UpdateTweens, c.thrower);
+    int after = runtime.AddHook(FrameHook::UpdateTweens, [&] { journal.push_back("hook:after"); });
+    int render = runtime.AddHook(FrameHook::Render, [&] { journal.push_back("hook:render"); });
+    runtime.Tick();
+    EXPECT_EQ(journal, (Journal{"a:update", "hook:after", "hook:render"}));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    for (int id : {thrower, after, render}) runtime.RemoveHook(id);
+  }
+}
+
 TEST_F(LifecycleTest, ShutdownSendsQuitThenTearsDownObjectsMadeDuringTeardown) {
   auto o = GameObject::Create("o");
   auto p = AddProbe(o, "p");

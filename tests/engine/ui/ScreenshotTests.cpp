@@ -89,9 +89,9 @@ TEST(ScreenshotTest, ScreenMatchesTheReferenceImage) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   Runtime runtime;
   SdlWindowOptions options;
-  options.width = 480;
-  options.height = 320;
-  options.softwareRenderer = true;
+  options.Width = 480;
+  options.Height = 320;
+  options.SoftwareRenderer = true;
   SdlBackend backend(runtime, options);
   std::string error;
   ASSERT_TRUE(backend.Open(error)) << error;

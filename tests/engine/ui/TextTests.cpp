@@ -66,9 +66,9 @@ TEST(LineBreakTest, WrappingEndsLinesOnlyAtBreakOpportunities) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> got;
-    for (auto& line : WrapText(c.text, "en", c.width, measure)) got.push_back(c.text.substr(line.begin, line.end - line.begin));
-    EXPECT_EQ(got, c.expected);
+    std::vector<std::string> wrapped;
+    for (auto& line : WrapText(c.text, "en", c.width, measure)) wrapped.push_back(c.text.substr(line.begin, line.end - line.begin));
+    EXPECT_EQ(wrapped, c.expected);
   }
 }
 

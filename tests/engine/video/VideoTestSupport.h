@@ -36,9 +36,12 @@ class TempFolder {
 // Each frame shows its number in binary as eight vertical bands (bit 0 on the left), bright
 // for 1 and dark for 0, which survives lossy coding. Keyframes every 10 frames, so seeks
 // decode on from an earlier keyframe; B-frames make decode and display order differ.
-inline std::string CounterVideoGraph(int width = 160, int height = 120, int rate = 30) {
+// The graph draws in `drawFormat` (yuv444p for odd sizes, which 4:2:0 cannot hold).
+inline std::string CounterVideoGraph(int width = 160, int height = 120, int rate = 30,
+                                     const std::string& drawFormat = "yuv420p") {
   return "color=c=black:size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=" +
-         std::to_string(rate) + ",format=yuv420p,geq=lum='if(bitand(N\\,pow(2\\,floor(X*8/W)))\\,235\\,16)':cb=128:cr=128";
+         std::to_string(rate) + ",format=" + drawFormat +
+         ",geq=lum='if(bitand(N\\,pow(2\\,floor(X*8/W)))\\,235\\,16)':cb=128:cr=128";
 }
 
 inline void RunFfmpeg(const std::string& arguments) {

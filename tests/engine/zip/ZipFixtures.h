@@ -2,6 +2,7 @@
 // Zip archives made by the test itself with libzip, plus byte patches for the broken ones.
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -72,6 +73,26 @@ inline void PatchZip(const std::filesystem::path& path, const std::string& from,
     bytes.replace(at, to.size(), to);
   ASSERT_GT(found, 0) << from;
   WriteWhole(path, bytes);
+}
+
+// Flips one bit of the byte at offset `at` of an entry's stored data (a stored entry of data
+// whose 16 bytes around `at` occur once in the archive).
+inline void FlipStoredByte(const std::filesystem::path& path, const std::string& data, std::size_t at) {
+  const std::size_t from = at >= 15 ? at - 15 : 0;
+  std::string marker = data.substr(from, 16), flipped = marker;
+  flipped[at - from] ^= 0x20;
+  PatchZip(path, marker, flipped);
+}
+
+// Every path below folder, relative and sorted, folders marked with "/" and symlinks with "@".
+inline std::vector<std::string> TreeOf(const std::filesystem::path& folder) {
+  std::vector<std::string> out;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder); it != std::filesystem::recursive_directory_iterator(); ++it) {
+    auto rel = it->path().lexically_relative(folder).string();
+    out.push_back(rel + (it->is_symlink() ? "@" : it->is_directory() ? "/" : ""));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 }  // namespace TestSupport

@@ -226,7 +226,7 @@ void TestHttpServer::AcceptLoop() {
     Connection* raw = connection.get();
     connection->thread = std::thread([this, raw, fd] {
       Serve(fd);
-      std::lock_guard lock(_mutex);
+      std::lock_guard served(_mutex);
       ::close(raw->fd);
       raw->fd = -1;
       raw->finished = true;

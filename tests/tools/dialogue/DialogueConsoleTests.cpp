@@ -1,9 +1,9 @@
 #include "tests/engine/dialogue/DialogueFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ProcessId.h"
 #include "tools/halfday-dialogue/DialogueConsole.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -64,7 +64,7 @@ std::string RunTool(const std::string& arguments, const std::string& input, int&
   // Tests run in parallel processes: each run gets its own input file.
   static int runs = 0;
   auto inputPath = std::filesystem::temp_directory_path() /
-                   ("halfday-dialogue-input-" + std::to_string(::getpid()) + "-" + std::to_string(++runs) + ".txt");
+                   ("halfday-dialogue-input-" + std::to_string(TestSupport::ThisProcessId()) + "-" + std::to_string(++runs) + ".txt");
   std::ofstream(inputPath) << input;
   std::string command = std::string(HALFDAY_DIALOGUE_TOOL) + " " + arguments + " < " + inputPath.string() + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
@@ -83,7 +83,7 @@ TEST(DialogueTool, RunsFromTheCommandLineAndRefusesABadDatabase) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(out.find("Teyra: It grows.\n(conversation Teyra_Day ended)"), std::string::npos) << out;
 
-  auto badPath = std::filesystem::temp_directory_path() / ("halfday-dialogue-bad-" + std::to_string(::getpid()) + ".json");
+  auto badPath = std::filesystem::temp_directory_path() / ("halfday-dialogue-bad-" + std::to_string(TestSupport::ThisProcessId()) + ".json");
   std::ofstream(badPath) << R"({"version":1,"conversations":[{"id":1,"title":"A","entries":[{"id":0,"links":[{"entryId":4}]}]}]})";
   out = RunTool(badPath.string() + " A", "", status);
   EXPECT_EQ(WEXITSTATUS(status), 2);
@@ -97,7 +97,7 @@ TEST(DialogueTool, RunsFromTheCommandLineAndRefusesABadDatabase) {
 TEST(DialogueTool, SlotsInAPreferencesFileOutliveTheRun) {
   int status = 0;
   std::string db = TestSupport::DialogueFixturePath().string();
-  auto prefs = std::filesystem::temp_directory_path() / ("halfday-dialogue-tool-prefs-" + std::to_string(::getpid()) + ".json");
+  auto prefs = std::filesystem::temp_directory_path() / ("halfday-dialogue-tool-prefs-" + std::to_string(TestSupport::ThisProcessId()) + ".json");
   std::filesystem::remove(prefs);
   RunTool(db + " Teyra_Day " + prefs.string(), "2\nsave 4\n", status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
