@@ -1,16 +1,17 @@
 #include "story/state/GameDelegate.h"
 
+#include "engine/kernel/ListenerList.h"
+
 #include <mutex>
-#include <utility>
-#include <vector>
 
 namespace Halfday::GameDelegate {
 
 namespace {
+// The engine's listener list behind a lock, since adds and removes may come from any thread;
+// recursive, so a handler may remove itself while the notice runs.
 struct Handlers {
-  std::mutex Lock;
-  std::vector<std::pair<int, DialogueInitDelegate>> List;
-  int NextId = 1;
+  std::recursive_mutex Lock;
+  Engine::ListenerList<> List{"GameDelegate.OnDialogueInit"};
   int Generation = 0;
 };
 Handlers& State() {
@@ -22,34 +23,20 @@ Handlers& State() {
 int AddOnDialogueInit(DialogueInitDelegate handler) {
   auto& s = State();
   std::lock_guard lock(s.Lock);
-  s.List.emplace_back(s.NextId, std::move(handler));
-  return s.NextId++;
+  return s.List.Add(std::move(handler));
 }
 
 void RemoveOnDialogueInit(int id) {
   auto& s = State();
   std::lock_guard lock(s.Lock);
-  std::erase_if(s.List, [id](const auto& h) { return h.first == id; });
-}
-
-bool HasOnDialogueInit(int id) {
-  auto& s = State();
-  std::lock_guard lock(s.Lock);
-  for (const auto& h : s.List)
-    if (h.first == id) return true;
-  return false;
+  s.List.Remove(id);
 }
 
 void InvokeOnDialogueInit() {
-  std::vector<std::pair<int, DialogueInitDelegate>> snapshot;
-  {
-    auto& s = State();
-    std::lock_guard lock(s.Lock);
-    ++s.Generation;
-    snapshot = s.List;
-  }
-  for (auto& [id, handler] : snapshot)
-    if (HasOnDialogueInit(id)) handler();
+  auto& s = State();
+  std::lock_guard lock(s.Lock);
+  ++s.Generation;
+  s.List.Invoke();
 }
 
 int DialogueGeneration() {

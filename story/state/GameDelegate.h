@@ -10,8 +10,7 @@ using DialogueInitDelegate = std::function<void()>;
 
 int AddOnDialogueInit(DialogueInitDelegate handler);
 void RemoveOnDialogueInit(int id);
-bool HasOnDialogueInit(int id);
-// Calls the handlers present at the call, in the order added.
+// Calls the handlers present at the call, in the order added (one removed meanwhile is skipped).
 void InvokeOnDialogueInit();
 // Counts the invocations: a dialogue system started again gives a new number.
 int DialogueGeneration();
