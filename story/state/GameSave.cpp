@@ -391,6 +391,29 @@ Engine::Task<void> GameSave::SaveTextFileToGameSlot() {
   GamePlayEvents::OnSetTextFileToGameSlotCompleted().OnNext();
 }
 
+Engine::Task<void> GameSave::GetSaveFormStreamingAssets(int slot) {
+  auto path = SlotTextFile(slot);
+  Engine::Log::Info("--> {}", path.string());
+  std::error_code ec;
+  if (slot < 0 || !std::filesystem::exists(path, ec)) {
+    Engine::Log::Info("not found path  {}", path.string());
+    co_return;
+  }
+  Engine::Log::Info("Processing slot {}", slot);
+  std::string text, error;
+  std::optional<Engine::SavedGame> game;
+  if (Engine::Files::ReadText(path, text, &error)) game = Engine::SavedGameSerializer::FromText(text, &error);
+  const Engine::SavedGameRecord* record = game ? game->Find(dataKey) : nullptr;
+  if (game && !record) error = "no record \"" + dataKey + "\"";
+  if (!record || !Engine::StoreSaveData::Parse(record->Data, &error)) {
+    Engine::Log::Error("GameSave: {} for slot {} is not a saved game ({}); the slot is kept", path.string(), slot, error);
+    co_return;
+  }
+  _storer.Store(slot, *game);
+  auto frame = Engine::NextFrame();
+  co_await frame;
+}
+
 void GameSave::ConvertSaveSlotDataToList(std::string_view saveSlotText, std::string_view checkpointText) {
   _saveSlotList.clear();
   for (auto text : {saveSlotText, checkpointText})

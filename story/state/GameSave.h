@@ -64,6 +64,8 @@ class GameSave : public MonoSingleton<GameSave> {
   Engine::Task<void> SaveGameSlotListToTextFile();
   Engine::Task<void> LoadTextFileAndSaveToSlot(int slot);
   Engine::Task<void> SaveTextFileToGameSlot();
+  // Saved-game import: the file holds a whole saved game's text; checked whole before it is stored.
+  Engine::Task<void> GetSaveFormStreamingAssets(int slot);
 
   // Authoring: the slot list from the two CSV texts, each slot once.
   void ConvertSaveSlotDataToList(std::string_view saveSlotText, std::string_view checkpointText);

@@ -210,6 +210,39 @@ TEST_F(SaveTest, RawExportAndImportRoundTripAndACorruptFileKeepsTheSlot) {
   sub2.Dispose();
 }
 
+TEST_F(SaveTest, SavedGameImportStoresOnlyAWholeSavedGame) {
+  StoryRun run(_data);
+  auto& ds = run.StartDialogue();
+  ds.SetVariable("Clip", "Kept");
+  run.Save->SetSlotAndSave(3);
+  Engine::SavedGame good;
+  good.SceneName = "Gameplay2D";
+  ds.SetVariable("Clip", "Imported");
+  good.List.push_back({"DialogueManager2D(Clone)", -1, ds.GetSaveData()});
+  Engine::SavedGame noRecord = good;
+  noRecord.List[0].Key = "Other";
+  Engine::SavedGame badData = good;
+  badData.List[0].Data = "Variable['Clip'] = 'code'";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* clip;
+  } cases[] = {
+      {"torn text", Engine::SavedGameSerializer::ToText(good).substr(0, 40), "Kept"},
+      {"no dialogue record", Engine::SavedGameSerializer::ToText(noRecord), "Kept"},
+      {"record that is not store data", Engine::SavedGameSerializer::ToText(badData), "Kept"},
+      {"whole saved game", Engine::SavedGameSerializer::ToText(good), "Imported"},
+  };
+  std::filesystem::create_directories(GameSave::SlotTextFile(3).parent_path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(GameSave::SlotTextFile(3), std::ios::binary | std::ios::trunc) << c.text;
+    auto task = run.Save->GetSaveFormStreamingAssets(3);
+    Finish(run.Runtime(), task);
+    EXPECT_EQ(SlotStore(run, 3)->Variables.at("Clip"), LuaValue(c.clip));
+  }
+}
+
 TEST_F(SaveTest, ARestartKeepsTheSlotTheStoreTheJourneyAndTheHistory) {
   std::string journey, history;
   {
