@@ -18,6 +18,7 @@
 #include "engine/ui/UIComponents.h"
 #include "screens/loading/UISceneLoader.h"
 #include "story/starter/StarterScene.h"
+#include "story/state/StoryStateComponents.h"
 
 namespace Halfday {
 
@@ -31,6 +32,7 @@ void RegisterGameComponentTypes() {
   RegisterPreloadComponents();
   RegisterLoadingScreenComponents();
   RegisterStarterComponents();
+  RegisterStoryStateComponents();
   // Modules without a registration function of their own yet.
   auto& registry = Engine::ComponentRegistry::Global();
   registry.Register<SceneFlow>();

@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #define HALFDAY_COMPONENT(Type, QualifiedName)                               \
@@ -62,6 +63,10 @@ struct FieldCodec;
 namespace Detail {
 using Json::Detail::IsVector;
 template <typename T>
+struct IsPair : std::false_type {};
+template <typename A, typename B>
+struct IsPair<std::pair<A, B>> : std::true_type {};
+template <typename T>
 struct IsRef : std::false_type {};
 template <typename T>
 struct IsRef<Ref<T>> : std::true_type {};
@@ -85,6 +90,8 @@ struct FieldCodec {
       out = static_cast<T>(c.AsInt<std::underlying_type_t<T>>());
     } else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
       out = c.As<T>();
+    } else if constexpr (std::is_same_v<T, nlohmann::json>) {
+      out = c.Value();  // checked by the component's own setter
     } else if constexpr (std::is_same_v<T, Vector2>) {
       auto f = Detail::ReadFloats<2>(c);
       out = {f[0], f[1]};
@@ -108,6 +115,13 @@ struct FieldCodec {
         FieldCodec<typename T::value_type>::Read(e, v, refs);
         out.push_back(std::move(v));
       }
+    } else if constexpr (Detail::IsPair<T>::value) {
+      // A two-entry list; lists of pairs are the ordered tables of scene data.
+      if (!c.IsArray() || c.Size() != 2) c.Fail("expected a list of two values");
+      auto entry = c.Elements().begin();
+      FieldCodec<typename T::first_type>::Read(*entry, out.first, refs);
+      ++entry;
+      FieldCodec<typename T::second_type>::Read(*entry, out.second, refs);
     } else if constexpr (Detail::IsRef<T>::value) {
       using Target = typename T::element_type;
       if (c.IsNull()) {

@@ -1,0 +1,50 @@
+#pragma once
+// Where play stands: the game state, the UI states holding play (the first added pauses, the
+// last removed resumes) and the pause flag; every change is published on GamePlayEvents.
+#include "core/keys/Enums.h"
+#include "core/singletons/MonoInstance.h"
+#include "engine/kernel/ComponentRegistry.h"
+#include "engine/reactive/Disposable.h"
+
+#include <vector>
+
+namespace Halfday {
+
+class GameState : public Engine::Component {
+  HALFDAY_COMPONENT(GameState, "Halfday::GameState")
+
+ public:
+  void AddState(ActiveStateEnum state);
+  void RemoveState(ActiveStateEnum state);
+  void ClearActiveStates() { ActiveStates.clear(); }
+  void PauseGame();
+  void ResumeGame();
+  void SwitchPause();
+  void UpdateGameState(GameStateEnum state) { CurrentGameState = state; }
+
+  GameStateEnum CurrentGameState = GameStateEnum::Start;
+  std::vector<ActiveStateEnum> ActiveStates;
+  bool IsPaused = false;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override { _disposables.Clear(); }
+
+ private:
+  Engine::DisposableList _disposables;
+};
+
+// The gameplay scene's manager; for now it only exposes the game state.
+class GamePlayManager : public MonoInstance<GamePlayManager> {
+  HALFDAY_COMPONENT(GamePlayManager, "Halfday::GamePlayManager")
+
+ public:
+  // The game state on the manager's object (added there when missing).
+  Engine::Ref<Halfday::GameState> GameState;
+
+ protected:
+  void Init() override;
+  void OnDisable() override;
+};
+
+}  // namespace Halfday
