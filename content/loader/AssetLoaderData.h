@@ -1,6 +1,7 @@
 #pragma once
 // Loader data: a loader key and the content labels to load for it, read from the built-in
-// resources. The fields of LabelToPoolData other than Key are carried but not read.
+// resources. The fields of LabelToPoolData other than Key are carried but not read. A member
+// of the wrong type or a Type other than 0 or 1 refuses the data, naming the element.
 #include "engine/content/Asset.h"
 
 #include <optional>

@@ -39,19 +39,19 @@ namespace Engine {
 template <>
 struct FieldCodec<Halfday::DeviceSetting> {
   // Members left out keep their values; an unknown mode number is refused.
-  static void Read(const nlohmann::json& j, Halfday::DeviceSetting& out, const ObjectResolver& refs) {
-    if (!j.is_object()) throw SceneDataError("expected a device setting object");
-    if (j.contains("DeviceModeName")) FieldCodec<std::string>::Read(j["DeviceModeName"], out.DeviceModeName, refs);
-    if (j.contains("IsVRMode")) FieldCodec<bool>::Read(j["IsVRMode"], out.IsVRMode, refs);
-    if (j.contains("DeviceMode")) {
+  static void Read(const Json::Cursor& c, Halfday::DeviceSetting& out, const ObjectResolver& refs) {
+    if (!c.IsObject()) c.Fail("expected a device setting object");
+    if (auto m = c.Find("DeviceModeName")) FieldCodec<std::string>::Read(*m, out.DeviceModeName, refs);
+    if (auto m = c.Find("IsVRMode")) FieldCodec<bool>::Read(*m, out.IsVRMode, refs);
+    if (auto m = c.Find("DeviceMode")) {
       Halfday::DeviceMode mode{};
-      FieldCodec<Halfday::DeviceMode>::Read(j["DeviceMode"], mode, refs);
+      FieldCodec<Halfday::DeviceMode>::Read(*m, mode, refs);
       if (!Halfday::IsDeviceMode(mode))
-        throw SceneDataError("DeviceMode " + std::to_string(static_cast<int>(mode)) + " is no device mode");
+        m->Fail("DeviceMode " + std::to_string(static_cast<int>(mode)) + " is no device mode");
       out.DeviceMode = mode;
     }
-    if (j.contains("EnableGyroscope")) FieldCodec<bool>::Read(j["EnableGyroscope"], out.EnableGyroscope, refs);
-    if (j.contains("EnableTouchInput")) FieldCodec<bool>::Read(j["EnableTouchInput"], out.EnableTouchInput, refs);
+    if (auto m = c.Find("EnableGyroscope")) FieldCodec<bool>::Read(*m, out.EnableGyroscope, refs);
+    if (auto m = c.Find("EnableTouchInput")) FieldCodec<bool>::Read(*m, out.EnableTouchInput, refs);
   }
   static void Copy(const Halfday::DeviceSetting& from, Halfday::DeviceSetting& to, const CloneMap&) { to = from; }
 };

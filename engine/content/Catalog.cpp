@@ -2,9 +2,11 @@
 
 #include "engine/content/Operation.h"
 #include "engine/files/SafePath.h"
+#include "engine/kernel/JsonRead.h"
 #include "engine/kernel/SceneData.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Engine::Content {
 
@@ -23,13 +25,12 @@ bool IsContainedRelativePath(const std::string& path) {
   return Files::ResolveInside("/content", path).has_value() && path.front() != '/';
 }
 
-std::string Text(const nlohmann::json& j, const char* field, const std::string& where, bool required = true) {
-  if (!j.contains(field)) {
+std::string Text(const Json::Cursor& c, const char* field, const std::string& where, bool required = true) {
+  if (!c.Has(field)) {
     if (required) throw ContentException(where + ": \"" + field + "\" is missing");
     return {};
   }
-  if (!j[field].is_string()) throw ContentException(where + ": \"" + field + "\" is not a string");
-  return j[field].get<std::string>();
+  return c.String(field);
 }
 
 bool IsHex64(const std::string& s) {
@@ -41,30 +42,48 @@ bool IsHex64(const std::string& s) {
 Catalog Catalog::Parse(const nlohmann::json& document, const std::string& fileName) {
   if (!document.is_object() || !document.contains("entries") || !document["entries"].is_array())
     throw ContentException(fileName + ": the catalog needs an \"entries\" list");
+  try {
+    return Json::Checked([&] { return ParseChecked(document, fileName); });
+  } catch (const Json::ReadError& e) {
+    throw ContentException(fileName + ": " + e.what());
+  }
+}
+
+Catalog Catalog::FromText(std::string_view text, const std::string& fileName) {
+  nlohmann::json document;
+  try {
+    document = Json::Parse(text, fileName);
+  } catch (const Json::ReadError& e) {
+    throw ContentException(e.what());
+  }
+  return Parse(document, fileName);
+}
+
+Catalog Catalog::ParseChecked(const nlohmann::json& document, const std::string& fileName) {
   Catalog catalog;
-  if (document.contains("bundles")) {
-    if (!document["bundles"].is_array()) throw ContentException(fileName + ": \"bundles\" is not a list");
-    for (auto& b : document["bundles"]) {
+  Json::Cursor root(document);
+  if (auto bundles = root.Find("bundles")) {
+    for (auto b : bundles->Elements()) {
       std::string where = fileName + ": bundle";
-      if (!b.is_object()) throw ContentException(where + " is not an object");
+      b.ExpectObject();
       BundleInfo info;
       info.Name = Text(b, "name", where);
       where += " '" + info.Name + "'";
       info.Url = Text(b, "url", where);
       if (!info.Url.starts_with("http://") && !info.Url.starts_with("https://"))
         throw ContentException(where + ": only http and https addresses are allowed");
-      if (!b.contains("size") || !b["size"].is_number_integer() || b["size"].get<long long>() < 0)
-        throw ContentException(where + ": \"size\" must be a byte count");
-      info.Size = b["size"].get<long long>();
+      if (!b.Has("size")) throw ContentException(where + ": \"size\" must be a byte count");
+      info.Size = b.Member("size").AsInt<long long>(0, std::numeric_limits<long long>::max());
       info.Sha256 = Text(b, "sha256", where);
       if (!IsHex64(info.Sha256)) throw ContentException(where + ": \"sha256\" must be 64 lower-case hex digits");
       if (catalog.FindBundle(info.Name)) throw ContentException(where + " is listed twice");
       catalog._bundles.push_back(std::move(info));
     }
   }
-  for (auto& e : document["entries"]) {
+  Json::Cursor entries = root.Member("entries");
+  for (auto e : entries.Elements()) {
     std::string where = fileName + ": entry";
-    if (!e.is_object()) throw ContentException(where + " is not an object");
+    e.ExpectObject();
     ResourceLocation loc;
     loc.PrimaryKey = Text(e, "key", where);
     where += " '" + loc.PrimaryKey + "'";
@@ -76,13 +95,8 @@ Catalog Catalog::Parse(const nlohmann::json& document, const std::string& fileNa
     loc.Bundle = Text(e, "bundle", where, false);
     if (!loc.Bundle.empty() && !catalog.FindBundle(loc.Bundle))
       throw ContentException(where + ": unknown bundle '" + loc.Bundle + "'");
-    if (e.contains("labels")) {
-      if (!e["labels"].is_array()) throw ContentException(where + ": \"labels\" is not a list");
-      for (auto& l : e["labels"]) {
-        if (!l.is_string()) throw ContentException(where + ": a label is not a string");
-        loc.Labels.push_back(l.get<std::string>());
-      }
-    }
+    if (auto labels = e.Find("labels"))
+      for (auto l : labels->Elements()) loc.Labels.push_back(l.AsString());
     if (catalog._byKey.contains(loc.PrimaryKey)) throw ContentException(where + " is listed twice");
     catalog._byKey.emplace(loc.PrimaryKey, catalog._entries.size());
     catalog._entries.push_back(std::move(loc));

@@ -38,8 +38,11 @@ struct BundleInfo {
 
 class Catalog {
  public:
-  // Throws ContentException naming what is wrong.
+  // Throws ContentException naming the file and the element ("entries[2].path: expected a
+  // string") or what is wrong with it.
   static Catalog Parse(const nlohmann::json& document, const std::string& fileName);
+  // The same from the file's text.
+  static Catalog FromText(std::string_view text, const std::string& fileName);
 
   const ResourceLocation* Find(std::string_view key) const;
   // Locations whose key or one of whose labels is in keys; union of all, in catalog order.
@@ -53,6 +56,7 @@ class Catalog {
   const std::vector<ResourceLocation>& Entries() const { return _entries; }
 
  private:
+  static Catalog ParseChecked(const nlohmann::json& document, const std::string& fileName);
   std::vector<ResourceLocation> _entries;
   std::map<std::string, std::size_t, std::less<>> _byKey;
   std::vector<BundleInfo> _bundles;

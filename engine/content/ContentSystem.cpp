@@ -287,13 +287,7 @@ Operation<bool> ContentSystem::Initialize() {
     std::string text = ReadAll(self->catalogFile, readable);
     try {
       if (!readable) throw ContentException(self->catalogFile.string() + ": cannot be read");
-      nlohmann::json document;
-      try {
-        document = nlohmann::json::parse(text);
-      } catch (const nlohmann::json::parse_error& e) {
-        throw ContentException(self->catalogFile.string() + ": not valid JSON: " + e.what());
-      }
-      self->catalog = Catalog::Parse(document, self->catalogFile.string());
+      self->catalog = Catalog::FromText(text, self->catalogFile.string());
       self->catalogText = std::move(text);
       op.Succeed(true);
     } catch (const ContentException& e) {

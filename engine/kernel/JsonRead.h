@@ -45,13 +45,14 @@ nlohmann::json Parse(std::string_view text, std::string_view fileName);
 nlohmann::ordered_json ParseOrdered(std::string_view text, std::string_view fileName);
 
 // Runs a reader; a JSON library exception that escapes it (a check the reader missed) becomes
-// a ReadError instead of ending the process.
+// a ReadError starting with kUncheckedRead instead of ending the process.
+inline constexpr std::string_view kUncheckedRead = "a value was read without its check: ";
 template <typename F>
 auto Checked(F&& read) -> decltype(read()) {
   try {
     return read();
   } catch (const nlohmann::json::exception& e) {
-    throw ReadError(e.what());
+    throw ReadError(std::string(kUncheckedRead) + e.what());
   }
 }
 

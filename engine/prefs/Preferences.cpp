@@ -2,12 +2,14 @@
 
 #include "engine/files/FileSystem.h"
 #include "engine/files/FileWriter.h"
+#include "engine/kernel/JsonRead.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -58,21 +60,28 @@ void Preferences::Load() {
   std::string text, error;
   nlohmann::json j;
   if (Files::ReadText(_file, text, &error)) {
-    j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) error = "it is not a JSON object";
+    try {
+      j = Json::Parse(text, _file.filename().string());
+      if (!j.is_object()) error = "it is not a JSON object";
+    } catch (const Json::ReadError& e) {
+      error = e.what();
+    }
   }
   if (error.empty()) {
+    // One unreadable value is dropped with a warning; the others still load.
     for (auto& [key, value] : j.items()) {
       if (value.is_number_integer() && value.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
           value.get<std::int64_t>() <= std::numeric_limits<int>::max() &&
           !(value.is_number_unsigned() && value.get<std::uint64_t>() > std::numeric_limits<int>::max()))
         _values[key] = static_cast<int>(value.get<std::int64_t>());
-      else if (value.is_number_float())
+      else if (value.is_number_float() && std::isfinite(value.get<double>()) &&
+               std::fabs(value.get<double>()) <= std::numeric_limits<float>::max())
         _values[key] = static_cast<float>(value.get<double>());
       else if (value.is_string())
         _values[key] = value.get<std::string>();
       else
-        Log::Warning("[Preferences] Ignoring '{}' in {}: not a whole number, float or text", key, _file.string());
+        Log::Warning("[Preferences] Ignoring '{}' in {}: not a whole number, float or text that fits", key,
+                     _file.string());
     }
     return;
   }

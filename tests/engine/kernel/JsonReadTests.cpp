@@ -124,7 +124,7 @@ TEST(JsonRead, ParseNamesTheFileAndRefusesDeepNesting) {
 
 TEST(JsonRead, CheckedTurnsALibraryExceptionIntoAReadError) {
   json number = 5;
-  EXPECT_NE(ErrorOf([&] { Engine::Json::Checked([&] { return number.get<std::string>(); }); }).find("type must be string"),
+  EXPECT_NE(ErrorOf([&] { Engine::Json::Checked([&] { return number.get<std::string>(); }); }).find("a value was read without its check: [json.exception.type_error.302] type must be string"),
             std::string::npos);
 }
 
