@@ -45,6 +45,14 @@ TEST(Catalog, RefusesBadCatalogsNamingTheProblem) {
        "only http and https"},
       {R"({"entries": [], "bundles": [{"name": "b", "url": "http://h/b.zip", "size": 1, "sha256": "00"}]})",
        "\"sha256\" must be 64 lower-case hex digits"},
+      {R"({"entries": [{"key": 5, "type": "data", "path": "a.json"}]})", "entries[0].key: expected a string"},
+      {R"({"entries": [{"key": "k", "type": "data", "path": "a.json", "labels": ["UI", 1]}]})",
+       "entries[0].labels[1]: expected a string"},
+      {R"({"entries": [], "bundles": {}})", "bundles: expected a list"},
+      {R"({"entries": [], "bundles": [{"name": "b", "url": "http://h/b.zip", "size": -1, "sha256": "00"}]})",
+       "bundles[0].size: -1 is out of range"},
+      {R"({"entries": [], "bundles": [{"name": "b", "url": "http://h/b.zip", "size": 1.5, "sha256": "00"}]})",
+       "bundles[0].size: expected an integer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -54,6 +62,18 @@ TEST(Catalog, RefusesBadCatalogsNamingTheProblem) {
     } catch (const ContentException& e) {
       EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
       EXPECT_NE(std::string(e.what()).find("catalog.json"), std::string::npos);
+    }
+  }
+}
+
+TEST(Catalog, UnparsableTextIsRefusedNamingTheFile) {
+  for (const char* text : {"", "{\"entries\": [", "{\"entries\": [1e999]}"}) {
+    SCOPED_TRACE(text);
+    try {
+      Catalog::FromText(text, "catalog.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const ContentException& e) {
+      EXPECT_NE(std::string(e.what()).find("catalog.json: not valid JSON"), std::string::npos) << e.what();
     }
   }
 }

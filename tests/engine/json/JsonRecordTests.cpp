@@ -120,6 +120,11 @@ TEST(JsonRecord, UnreadableDocumentsFailAndLeaveTheRecordUnchanged) {
       {R"({"Labels":{"k":1}})", "Labels"},
       {R"({"Pitch":"High"})", "Pitch"},
       {"\x01\x02garbage", "not valid JSON"},
+      {R"({"Volume":1e300})", "Volume: expected a number that fits a float"},
+      {R"({"Count":18446744073709551615})", "Count: 18446744073709551615 is out of range"},
+      {R"({"Names":["a",2]})", "Names[1]: expected a string"},
+      {R"({"Labels":{"k":"v","n":null}})", "Labels.n: expected a string"},
+      {R"({"Count":1e999})", "not valid JSON"},
   };
   for (const Case& c : cases) {
     Sample s;

@@ -101,7 +101,8 @@ TEST_F(PreferencesTest, ValuesSetWhileQuittingStillReachTheFile) {
 }
 
 TEST_F(PreferencesTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
-  for (const char* text : {"", "{\"a\":", "[1,2]", "null"}) {
+  const std::string deep = std::string(500, '[') + std::string(500, ']');
+  for (const char* text : {"", "{\"a\":", "[1,2]", "null", "{\"a\": 1e999}", deep.c_str()}) {
     std::filesystem::remove(_data / "preferences.json.bad");
     std::ofstream(_data / "preferences.json") << text;
     _log.Clear();
@@ -116,11 +117,11 @@ TEST_F(PreferencesTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
 }
 
 TEST_F(PreferencesTest, EntriesOfAnotherKindAreSkippedWithAWarning) {
-  std::ofstream(_data / "preferences.json") << R"({"ok":3,"list":[1],"big":99999999999,"flag":true,"f":2.5})";
+  std::ofstream(_data / "preferences.json") << R"({"ok":3,"list":[1],"big":99999999999,"flag":true,"f":2.5,"huge":1e300})";
   Preferences store(_data / "preferences.json");
   EXPECT_EQ(store.GetInt("ok"), 3);
   EXPECT_EQ(store.GetFloat("f"), 2.5f);
-  for (const char* key : {"list", "big", "flag"}) {
+  for (const char* key : {"list", "big", "flag", "huge"}) {  // huge: beyond a float
     EXPECT_FALSE(store.HasKey(key)) << key;
     EXPECT_TRUE(_log.Contains(LogLevel::Warning, std::string("'") + key + "'")) << key;
   }
