@@ -145,16 +145,15 @@ class RecordFields {
   template <typename E, typename Base>
     requires std::is_enum_v<E> && std::is_base_of_v<Base, R>
   RecordFields& AddEnum(std::string name, E Base::*member, std::size_t count, E fallback) {
-    std::string fieldName = name;
     _fields.push_back(
         {std::move(name), [member](const R& r) { return Codec<E>::Write(r.*member); },
-         [member, count, fallback, fieldName](const OrderedCursor& c, R& r, ReadWarnings& warnings) {
+         [member, count, fallback](const OrderedCursor& c, R& r, ReadWarnings& warnings) {
            const Document& j = c.Value();
            if (!j.is_number_integer()) c.Fail("expected an enumeration value (integer)");
            bool inRange = !j.is_number_unsigned() || j.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX);
            std::int64_t v = inRange ? j.get<std::int64_t>() : -1;
            if (v < 0 || static_cast<std::uint64_t>(v) >= count) {
-             warnings.Lines.push_back("'" + fieldName + "' has no member " + j.dump() + "; it takes its default " +
+             warnings.Lines.push_back("'" + c.Path() + "' has no member " + j.dump() + "; it takes its default " +
                                       std::to_string(static_cast<std::int64_t>(fallback)));
              r.*member = fallback;
              return;

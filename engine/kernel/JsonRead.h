@@ -4,7 +4,8 @@
 // number out of range or a non-finite number throws ReadError with the element path:
 //
 //   Json::Cursor root(document);
-//   for (auto object : root.Member("objects").Elements())
+//   Json::Cursor objects = root.Member("objects");
+//   for (auto object : objects.Elements())
 //     std::string name = object.String("name", "GameObject");
 //   -> ReadError "objects[2].name: expected a string"
 //
@@ -94,7 +95,6 @@ class BasicCursor {
   bool IsNull() const { return _value->is_null(); }
   bool IsObject() const { return _value->is_object(); }
   bool IsArray() const { return _value->is_array(); }
-  bool IsString() const { return _value->is_string(); }
 
   // --- this value, type-checked ---
   const std::string& StringRef() const {

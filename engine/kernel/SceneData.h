@@ -3,8 +3,9 @@
 // "templates/<name>.json") that name objects, their children and their components with field
 // values. Inside a file, {"ref": "id"} names another object of the file (or a component of it,
 // by the field's type) and {"asset": "key"} an asset. A file with an unknown component, a
-// wrong field type or a broken reference is refused whole, with an error naming the file and
-// the object.
+// member of the wrong type, a number out of range or a broken reference is refused whole, with
+// an error naming the file, the object and the element ("objects[0].components[1].type:
+// expected a string"; inside fields from the component's type: "Game.Door.speed: ...").
 //
 //   {"objects": [{"id": "menu", "name": "Menu", "active": true, "tag": "Untagged", "layer": 5,
 //                 "position": [0, 0, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1],

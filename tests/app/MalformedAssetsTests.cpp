@@ -131,6 +131,6 @@ TEST_P(MalformedAssetsTest, TheGameEndsCleanlyAndLogsTheRefusedFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedAssetsTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 }  // namespace

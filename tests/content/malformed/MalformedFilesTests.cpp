@@ -403,6 +403,7 @@ TEST_F(MalformedFilesTest, EveryMutationOfEveryFormatLoadsOrIsRefusedWithANamedE
     }
   }
   EXPECT_GT(cases, 1000u);
+  ::testing::Test::RecordProperty("cases", static_cast<int>(cases));
   for (const char* folder : {"tmp", "home", "work"})
     EXPECT_TRUE(Listing(_box / folder).empty()) << "a reader wrote into " << folder;
   std::set<std::string> top;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,12 @@ TEST(JsonRead, ErrorsNameTheElementPathAndWhatWasExpected) {
       {"negative for unsigned", [&] { second.Get<unsigned>("neg"); }, "objects[1].neg: -1 is out of range (0 to"},
       {"explicit range", [&] { second.Member("layer").AsInt<int>(0, 31); }, "objects[1].layer: 40 is out of range (0 to 31)"},
       {"fraction as an integer", [&] { first.Get<int>("speed"); }, "objects[0].speed: expected an integer"},
+      {"non-finite number (built, not parsed)",
+       [&] {
+         json infinite = std::numeric_limits<double>::infinity();
+         Cursor(infinite, "gain").AsFloat<double>();
+       },
+       "gain: expected a finite number"},
       {"object as a list", [&] { second.Elements(); }, "objects[1]: expected a list"},
       {"list as an object", [&] { objects.Member("x"); }, "objects: expected an object"},
   };
