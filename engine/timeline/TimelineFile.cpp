@@ -50,7 +50,7 @@ std::shared_ptr<TimelineAsset> ReadTimeline(const Json::Cursor& root, const std:
     JsonFields fields(j);
     const std::string name = fields.String("name", "");
     auto kind = fields.Find("kind");
-    if (!kind || !kind->IsString()) fields.Fail("kind", "must name the track's type");
+    if (!kind || !kind->Value().is_string()) fields.Fail("kind", "must name the track's type");
     const TrackType* type = registry.Find(kind->StringRef());
     if (!type) kind->Fail(fmt::format("track '{}' has the unknown type \"{}\"", name, kind->StringRef()));
     const bool muted = fields.Bool("muted", false);
