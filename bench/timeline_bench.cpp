@@ -32,7 +32,7 @@ Engine::TrackTypeRegistry& Registry() {
     Engine::TrackTypeRegistry r;
     Engine::TrackType type;
     type.Kind = "Sum";
-    type.ReadClip = [](const nlohmann::json&) { return std::make_shared<SumClip>(); };
+    type.ReadClip = [](const Engine::Json::Cursor&) { return std::make_shared<SumClip>(); };
     type.NewClip = [] { return std::make_shared<SumClip>(); };
     type.CreateMixer = [](Engine::TimelineDirector&, const Engine::TimelineTrack&) {
       return std::make_unique<SumMixer>();

@@ -2,8 +2,13 @@
 
 #include "engine/files/AtomicFile.h"
 #include "engine/files/FileSystem.h"
+#include "engine/kernel/JsonRead.h"
+#include "engine/kernel/Log.h"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace Halfday::DownloadVideo {
 
@@ -11,16 +16,18 @@ std::set<int> LoadChunkProgress(const std::filesystem::path& metaPath, std::int6
   std::string text;
   if (!Engine::Files::IsFile(metaPath) || !Engine::Files::ReadBytes(metaPath, text)) return {};
   try {
-    auto j = nlohmann::json::parse(text);
-    if (!j.is_object() || !j.contains("completedChunks") || !j.at("completedChunks").is_array()) return {};
-    std::set<int> chunks;
-    for (const auto& e : j.at("completedChunks")) {
-      int chunk = e.get<int>();
-      if (chunk < 0 || chunk >= chunkCount) return {};
-      chunks.insert(chunk);
-    }
-    return chunks;
-  } catch (const std::exception&) {
+    nlohmann::json document = Engine::Json::Parse(text, metaPath.string());
+    return Engine::Json::Checked([&] {
+      Engine::Json::Cursor j(document);
+      Engine::Json::Cursor list = j.Member("completedChunks");
+      std::set<int> chunks;
+      // A chunk outside the zip: the bitmap is of another file.
+      const int last = static_cast<int>(std::clamp<std::int64_t>(chunkCount - 1, -1, INT32_MAX));
+      for (auto e : list.Elements()) chunks.insert(e.AsInt<int>(0, last));
+      return chunks;
+    });
+  } catch (const Engine::Json::ReadError& e) {
+    Engine::Log::Warning("The chunk progress {} is ignored: {}", metaPath.string(), e.what());
     return {};
   }
 }

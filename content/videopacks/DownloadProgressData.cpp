@@ -1,5 +1,8 @@
 #include "content/videopacks/DownloadProgressData.h"
 
+#include "engine/kernel/JsonRead.h"
+#include "engine/kernel/Log.h"
+
 #include <nlohmann/json.hpp>
 
 namespace Halfday::DownloadVideo {
@@ -17,21 +20,26 @@ std::string ProgressToJson(const DownloadProgressData& data) {
 
 std::optional<DownloadProgressData> ParseProgress(std::string_view text) {
   try {
-    Json j = Json::parse(text);
-    if (!j.is_object()) return std::nullopt;
-    DownloadProgressData data;
-    if (j.contains("selected_resolution") && !j.at("selected_resolution").is_null())
-      data.selected_resolution = j.at("selected_resolution").get<std::string>();
-    for (const char* key : {"completed", "unzipped"})
-      if (j.contains(key) && !j.at(key).is_null() && !j.at(key).is_array()) return std::nullopt;
-    if (j.contains("completed") && !j.at("completed").is_null())
-      for (const auto& e : j.at("completed")) data.completed.insert(e.get<std::string>());
-    if (j.contains("unzipped") && !j.at("unzipped").is_null())
-      for (const auto& e : j.at("unzipped")) data.unzipped.insert(e.get<std::string>());
-    if (j.contains("completed_all") && !j.at("completed_all").is_null())
-      data.completed_all = j.at("completed_all").get<bool>();
-    return data;
-  } catch (const std::exception&) {
+    Json document = Engine::Json::ParseOrdered(text, "the download progress");
+    return Engine::Json::Checked([&] {
+      Engine::Json::OrderedCursor j(document);
+      j.ExpectObject();
+      auto given = [&](std::string_view name) {
+        auto member = j.Find(name);
+        if (member && member->IsNull()) return decltype(member){};
+        return member;
+      };
+      DownloadProgressData data;
+      if (auto selected = given("selected_resolution")) data.selected_resolution = selected->AsString();
+      if (auto completed = given("completed"))
+        for (auto e : completed->Elements()) data.completed.insert(e.AsString());
+      if (auto unzipped = given("unzipped"))
+        for (auto e : unzipped->Elements()) data.unzipped.insert(e.AsString());
+      if (auto all = given("completed_all")) data.completed_all = all->AsBool();
+      return data;
+    });
+  } catch (const Engine::Json::ReadError& e) {
+    Engine::Log::Warning("The download progress is refused: {}", e.what());
     return std::nullopt;
   }
 }

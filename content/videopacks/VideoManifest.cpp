@@ -1,5 +1,6 @@
 #include "content/videopacks/VideoManifest.h"
 
+#include "engine/kernel/JsonRead.h"
 #include "engine/kernel/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -19,22 +20,28 @@ std::optional<ResolutionGroup>& Slot(VideosByResolution& videos, std::string_vie
   return videos.r2160;
 }
 
-// Throws nlohmann's type_error for a member of the wrong type.
-ResolutionGroup ReadGroup(const Json& j) {
-  if (!j.is_object()) throw std::runtime_error("a group is not an object");
+// A member that may be absent or null.
+std::optional<Engine::Json::OrderedCursor> Given(const Engine::Json::OrderedCursor& j, std::string_view name) {
+  auto member = j.Find(name);
+  if (member && member->IsNull()) return std::nullopt;
+  return member;
+}
+
+// Throws Engine::Json::ReadError naming the element path of a member of the wrong type.
+ResolutionGroup ReadGroup(const Engine::Json::OrderedCursor& j) {
   ResolutionGroup group;
-  if (j.contains("resolution")) group.resolution = j.at("resolution").get<int>();
-  if (j.contains("total_size")) group.total_size = std::max<std::int64_t>(0, j.at("total_size").get<std::int64_t>());
-  if (!j.contains("files") || j.at("files").is_null()) {
+  group.resolution = j.Get<int>("resolution", 0);
+  group.total_size = std::max<std::int64_t>(0, j.Get<std::int64_t>("total_size", 0));
+  auto files = Given(j, "files");
+  if (!files) {
     Engine::Log::Warning("The manifest group r{} lists no files", group.resolution);
     return group;
   }
-  for (const auto& f : j.at("files")) {
-    if (!f.is_object()) throw std::runtime_error("a file is not an object");
+  for (auto f : files->Elements()) {
     VideoFile file;
-    if (f.contains("name")) file.name = f.at("name").get<std::string>();
-    if (f.contains("path")) file.path = f.at("path").get<std::string>();
-    if (f.contains("size")) file.size = f.at("size").get<std::int64_t>();
+    file.name = f.String("name", {});
+    file.path = f.String("path", {});
+    file.size = f.Get<std::int64_t>("size", 0);
     group.files.push_back(std::move(file));
   }
   return group;
@@ -60,22 +67,23 @@ const ResolutionGroup* VideosByResolution::Find(std::string_view key) const {
 
 std::optional<VideoManifest> ParseManifest(std::string_view text) {
   try {
-    Json j = Json::parse(text);
-    if (!j.is_object()) return std::nullopt;
-    VideoManifest manifest;
-    if (j.contains("generated_at") && !j.at("generated_at").is_null())
-      manifest.generated_at = j.at("generated_at").get<std::string>();
-    if (j.contains("videos") && !j.at("videos").is_null()) {
-      const Json& v = j.at("videos");
-      if (!v.is_object()) return std::nullopt;
-      VideosByResolution videos;
-      for (const auto& key : ResolutionKeys())
-        if (v.contains(key) && !v.at(key).is_null()) Slot(videos, key) = ReadGroup(v.at(key));
-      manifest.videos = std::move(videos);
-    }
-    return manifest;
-  } catch (const std::exception& e) {
-    Engine::Log::Warning("The video manifest does not parse: {}", e.what());
+    Json document = Engine::Json::ParseOrdered(text, "the video manifest");
+    return Engine::Json::Checked([&] {
+      Engine::Json::OrderedCursor j(document);
+      j.ExpectObject();
+      VideoManifest manifest;
+      if (auto generated = Given(j, "generated_at")) manifest.generated_at = generated->AsString();
+      if (auto v = Given(j, "videos")) {
+        v->ExpectObject();
+        VideosByResolution videos;
+        for (const auto& key : ResolutionKeys())
+          if (auto group = Given(*v, key)) Slot(videos, key) = ReadGroup(group->ExpectObject());
+        manifest.videos = std::move(videos);
+      }
+      return manifest;
+    });
+  } catch (const Engine::Json::ReadError& e) {
+    Engine::Log::Warning("The video manifest is refused: {}", e.what());
     return std::nullopt;
   }
 }

@@ -1,9 +1,8 @@
 #include "engine/localization/Localization.h"
 
+#include "engine/kernel/JsonRead.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <fstream>
@@ -49,44 +48,44 @@ CurrentSlot& Slot() {
   return slot;
 }
 
-bool ReadJson(const std::filesystem::path& path, nlohmann::json& out, std::string& error) {
+// The file's parsed text; throws Json::ReadError naming the file.
+nlohmann::json ReadJson(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path.string();
-    return false;
-  }
+  if (!in) throw Json::ReadError("cannot open " + path.string());
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-  out = nlohmann::json::parse(text, nullptr, false);
-  if (out.is_discarded()) {
-    error = path.string() + " is not valid JSON";
+  return Json::Parse(text, path.string());
+}
+
+// Runs a read of the file; an error names the file and the element path.
+template <typename F>
+bool ReadFile(const std::filesystem::path& path, std::string& error, F&& read) {
+  nlohmann::json document;
+  try {
+    document = ReadJson(path);
+  } catch (const Json::ReadError& e) {
+    error = e.what();
     return false;
   }
-  return true;
+  try {
+    Json::Checked([&] { read(Json::Cursor(document)); });
+    return true;
+  } catch (const Json::ReadError& e) {
+    error = path.string() + ": " + e.what();
+    return false;
+  }
 }
 
 // key -> locale code -> value; every value a text.
 bool ReadTable(const std::filesystem::path& path, LocalizationSystem::Table& table, std::string& error) {
-  nlohmann::json j;
-  if (!ReadJson(path, j, error)) return false;
-  if (!j.is_object()) {
-    error = path.string() + ": a table is an object of entries";
+  LocalizationSystem::Table read;
+  if (!ReadFile(path, error, [&](const Json::Cursor& root) {
+        for (auto [key, entry] : root.Members()) {
+          auto& values = read[std::string(key)];
+          for (auto [code, value] : entry.Members()) values[std::string(code)] = value.AsString();
+        }
+      }))
     return false;
-  }
-  for (auto& [key, entry] : j.items()) {
-    if (!entry.is_object()) {
-      error = path.string() + ": entry '" + key + "' is not an object of locale codes";
-      return false;
-    }
-    auto& values = table[key];
-    for (auto& [code, value] : entry.items()) {
-      if (!value.is_string()) {
-        error = path.string() + ": entry '" + key + "' has a non-text value for '" + code + "'";
-        return false;
-      }
-      values[code] = value.get<std::string>();
-    }
-  }
+  table = std::move(read);
   return true;
 }
 
@@ -134,30 +133,22 @@ LocalizationSystem& LocalizationSystem::Current() {
 
 LocalizationSystem::Loaded LocalizationSystem::Load(const std::filesystem::path& folder) {
   Loaded loaded;
-  nlohmann::json j;
   std::string error;
-  if (!ReadJson(folder / "locales.json", j, error)) {
+  bool listed = ReadFile(folder / "locales.json", error, [&](const Json::Cursor& root) {
+    Json::Cursor list = root.Member("locales");
+    if (list.Elements().size() == 0) list.Fail("must be a non-empty list");
+    std::set<std::string> codes;
+    for (auto entry : list.Elements()) {
+      Locale locale{entry.String("code"), entry.String("name", {})};
+      if (locale.Code.empty()) entry.Member("code").Fail("must not be empty");
+      if (!codes.insert(locale.Code).second) entry.Fail("locale '" + locale.Code + "' is listed twice");
+      loaded.Locales.push_back(std::move(locale));
+    }
+  });
+  if (!listed) {
+    loaded.Locales.clear();
     loaded.Errors.push_back(error);
     return loaded;
-  }
-  const nlohmann::json* list = j.is_object() && j.contains("locales") ? &j["locales"] : nullptr;
-  if (!list || !list->is_array() || list->empty()) {
-    loaded.Errors.push_back((folder / "locales.json").string() + ": \"locales\" must be a non-empty list");
-    return loaded;
-  }
-  std::set<std::string> codes;
-  for (auto& entry : *list) {
-    if (!entry.is_object() || !entry.contains("code") || !entry["code"].is_string() ||
-        entry["code"].get<std::string>().empty()) {
-      loaded.Errors.push_back((folder / "locales.json").string() + ": every locale needs a \"code\" text");
-      return loaded;
-    }
-    Locale locale{entry["code"].get<std::string>(), entry.value("name", std::string())};
-    if (!codes.insert(locale.Code).second) {
-      loaded.Errors.push_back((folder / "locales.json").string() + ": locale '" + locale.Code + "' is listed twice");
-      return loaded;
-    }
-    loaded.Locales.push_back(std::move(locale));
   }
   ReadTables(folder / "strings", loaded.Strings, loaded.Errors);
   ReadTables(folder / "audio", loaded.Audio, loaded.Errors);

@@ -97,8 +97,8 @@ class AudioClipBehaviour final : public ClipBehaviour {
 
 }  // namespace
 
-std::shared_ptr<AudioClipAsset> AudioClipAsset::FromJson(const nlohmann::json& j) {
-  JsonFields fields(j, "audio clip data");
+std::shared_ptr<AudioClipAsset> AudioClipAsset::Read(const Json::Cursor& j) {
+  JsonFields fields(j);
   auto asset = std::make_shared<AudioClipAsset>();
   asset->Clip = fields.String("clip", "");
   asset->Loop = fields.Bool("loop", false);
@@ -126,7 +126,7 @@ std::unique_ptr<ClipBehaviour> AudioClipAsset::CreateBehaviour(TimelineDirector&
 TrackType AudioTrackType() {
   TrackType type;
   type.Kind = std::string(AudioClipAsset::Kind);
-  type.ReadClip = [](const nlohmann::json& j) { return AudioClipAsset::FromJson(j); };
+  type.ReadClip = [](const Json::Cursor& j) { return AudioClipAsset::Read(j); };
   type.NewClip = [] { return std::make_shared<AudioClipAsset>(); };
   return type;
 }

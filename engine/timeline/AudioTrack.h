@@ -18,7 +18,8 @@ class AudioClipAsset : public ClipAsset {
   bool Loop = false;
   float Volume = 1;  // [0, 1]
 
-  static std::shared_ptr<AudioClipAsset> FromJson(const nlohmann::json& j);
+  static std::shared_ptr<AudioClipAsset> Read(const Json::Cursor& j);
+  static std::shared_ptr<AudioClipAsset> FromJson(const nlohmann::json& j) { return Read(Json::Cursor(j)); }
   nlohmann::json ToJson() const override;
   std::unique_ptr<ClipBehaviour> CreateBehaviour(TimelineDirector& director, const TimelineClip& clip) const override;
 };

@@ -4,11 +4,11 @@
 
 namespace Engine {
 
-ExposedReference ExposedReference::FromJson(const nlohmann::json& j) {
-  JsonFields fields(j, "an exposed reference");
+ExposedReference ExposedReference::FromJson(const Json::Cursor& j) {
+  JsonFields fields(j);
   ExposedReference reference;
   reference.Id = fields.String("ref", "");
-  if (const auto* d = fields.Value("default")) reference.DefaultData = *d;
+  if (auto d = fields.Find("default")) reference.DefaultData = d->Value();
   fields.RefuseOthers();
   return reference;
 }

@@ -2,50 +2,58 @@
 
 #include "engine/timeline/TrackType.h"
 
-#include <cmath>
-
 namespace Engine {
 
-JsonFields::JsonFields(const nlohmann::json& object, std::string what) : _object(object), _what(std::move(what)) {
-  if (!_object.is_object()) throw TimelineFormatError(_what + " is not an object");
+namespace {
+
+// The cursor's checks, with their errors as the timeline's.
+template <typename F>
+auto Timeline(F&& read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const Json::ReadError& e) {
+    throw TimelineFormatError(e.what());
+  }
 }
 
-const nlohmann::json* JsonFields::Value(std::string_view key) {
+}  // namespace
+
+JsonFields::JsonFields(const Json::Cursor& object) : _object(object) {
+  Timeline([&] { _object.ExpectObject(); });
+}
+
+std::optional<Json::Cursor> JsonFields::Find(std::string_view key) {
   _read.emplace(key);
-  auto it = _object.find(key);
-  return it == _object.end() ? nullptr : &*it;
+  return _object.Find(key);
 }
 
 double JsonFields::Number(std::string_view key, double fallback) {
-  const auto* v = Value(key);
-  if (!v) return fallback;
-  if (!v->is_number()) Fail(key, "must be a number");
-  const double d = v->get<double>();
-  if (!std::isfinite(d)) Fail(key, "must be finite");
-  return d;
+  _read.emplace(key);
+  return Timeline([&] { return _object.Get<double>(key, fallback); });
 }
 
 bool JsonFields::Bool(std::string_view key, bool fallback) {
-  const auto* v = Value(key);
-  if (!v) return fallback;
-  if (!v->is_boolean()) Fail(key, "must be true or false");
-  return v->get<bool>();
+  _read.emplace(key);
+  return Timeline([&] { return _object.Bool(key, fallback); });
 }
 
 std::string JsonFields::String(std::string_view key, std::string fallback) {
-  const auto* v = Value(key);
-  if (!v) return fallback;
-  if (!v->is_string()) Fail(key, "must be text");
-  return v->get<std::string>();
+  _read.emplace(key);
+  return Timeline([&] { return _object.String(key, std::move(fallback)); });
 }
 
 void JsonFields::RefuseOthers() const {
-  for (auto it = _object.begin(); it != _object.end(); ++it)
-    if (!_read.contains(it.key())) throw TimelineFormatError(_what + " has an unknown field \"" + it.key() + "\"");
+  for (auto [key, value] : _object.Members())
+    if (!_read.contains(key)) Timeline([&] { value.Fail("is an unknown field"); });
 }
 
 void JsonFields::Fail(std::string_view key, std::string_view problem) const {
-  throw TimelineFormatError(_what + ": field \"" + std::string(key) + "\" " + std::string(problem));
+  try {
+    if (auto member = _object.Find(key)) member->Fail(problem);
+    _object.Fail("\"" + std::string(key) + "\" " + std::string(problem));
+  } catch (const Json::ReadError& e) {
+    throw TimelineFormatError(e.what());
+  }
 }
 
 }  // namespace Engine

@@ -16,14 +16,8 @@ namespace Engine {
 
 namespace {
 
-const nlohmann::json* ArrayField(JsonFields& fields, std::string_view key) {
-  const auto* v = fields.Value(key);
-  if (v && !v->is_array()) fields.Fail(key, "must be a list");
-  return v;
-}
-
-void ReadClip(const nlohmann::json& j, const std::string& what, const TrackType& type, TimelineClip& clip) {
-  JsonFields fields(j, what);
+void ReadClip(const Json::Cursor& j, const TrackType& type, TimelineClip& clip) {
+  JsonFields fields(j);
   clip.Start = fields.Number("start", 0);
   clip.Duration = fields.Number("duration", 0);
   if (clip.Duration < 0) fields.Fail("duration", "must not be negative");
@@ -35,15 +29,40 @@ void ReadClip(const nlohmann::json& j, const std::string& what, const TrackType&
   clip.EaseOut = fields.Number("easeOut", 0);
   if (clip.EaseIn < 0 || clip.EaseOut < 0) fields.Fail(clip.EaseIn < 0 ? "easeIn" : "easeOut", "must not be negative");
   clip.DisplayName = fields.String("displayName", "");
-  const auto* data = fields.Value("asset");
+  auto data = fields.Find("asset");
   fields.RefuseOthers();
-  try {
-    clip.Asset = data && !data->is_null() ? type.ReadClip(*data) : type.NewClip();
-  } catch (const TimelineFormatError& e) {
-    throw TimelineFormatError(what + ": " + e.what());
-  } catch (const nlohmann::json::exception& e) {
-    throw TimelineFormatError(what + ": " + e.what());
+  clip.Asset = data && !data->IsNull() ? type.ReadClip(*data) : type.NewClip();
+}
+
+std::shared_ptr<TimelineAsset> ReadTimeline(const Json::Cursor& root, const std::string& fallbackName,
+                                            const TrackTypeRegistry& registry) {
+  JsonFields top(root);
+  auto asset = std::make_shared<TimelineAsset>(top.String("name", fallbackName), &registry);
+  const double frameRate = top.Number("frameRate", 60);
+  if (frameRate <= 0) top.Fail("frameRate", "must be above 0");
+  asset->SetFrameRate(frameRate);
+  auto tracks = top.Find("tracks");
+  top.RefuseOthers();
+  if (!tracks) return asset;
+
+  std::size_t t = 0;
+  for (auto j : tracks->Elements()) {
+    JsonFields fields(j);
+    const std::string name = fields.String("name", "");
+    auto kind = fields.Find("kind");
+    if (!kind || !kind->Value().is_string()) fields.Fail("kind", "must name the track's type");
+    const TrackType* type = registry.Find(kind->StringRef());
+    if (!type) kind->Fail(fmt::format("track '{}' has the unknown type \"{}\"", name, kind->StringRef()));
+    const bool muted = fields.Bool("muted", false);
+    auto clips = fields.Find("clips");
+    fields.RefuseOthers();
+
+    asset->AddTrack(type->Kind, name).Muted = muted;
+    auto& track = asset->EditTrack(t++);
+    if (!clips) continue;
+    for (auto c : clips->Elements()) ReadClip(c, *type, track.Clips.emplace_back());
   }
+  return asset;
 }
 
 bool Refuse(const std::string& message, std::string* error) {
@@ -56,40 +75,12 @@ bool Refuse(const std::string& message, std::string* error) {
 
 std::shared_ptr<TimelineAsset> ParseTimeline(std::string_view text, const std::string& fallbackName,
                                              const TrackTypeRegistry& registry) {
-  nlohmann::json root;
   try {
-    root = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw TimelineFormatError(std::string("does not parse: ") + e.what());
+    nlohmann::json document = Json::Parse(text, "the timeline");
+    return Json::Checked([&] { return ReadTimeline(Json::Cursor(document), fallbackName, registry); });
+  } catch (const Json::ReadError& e) {
+    throw TimelineFormatError(e.what());
   }
-  JsonFields top(root, "the timeline");
-  auto asset = std::make_shared<TimelineAsset>(top.String("name", fallbackName), &registry);
-  const double frameRate = top.Number("frameRate", 60);
-  if (frameRate <= 0) top.Fail("frameRate", "must be above 0");
-  asset->SetFrameRate(frameRate);
-  const auto* tracks = ArrayField(top, "tracks");
-  top.RefuseOthers();
-  if (!tracks) return asset;
-
-  for (std::size_t t = 0; t < tracks->size(); ++t) {
-    JsonFields fields((*tracks)[t], fmt::format("track {}", t));
-    const std::string name = fields.String("name", "");
-    const auto* kind = fields.Value("kind");
-    if (!kind || !kind->is_string()) fields.Fail("kind", "must name the track's type");
-    const TrackType* type = registry.Find(kind->get<std::string>());
-    if (!type)
-      throw TimelineFormatError(fmt::format("track {} ('{}') has the unknown type \"{}\"", t, name, kind->get<std::string>()));
-    const bool muted = fields.Bool("muted", false);
-    const auto* clips = ArrayField(fields, "clips");
-    fields.RefuseOthers();
-
-    asset->AddTrack(type->Kind, name).Muted = muted;
-    if (!clips) continue;
-    auto& track = asset->EditTrack(t);
-    for (std::size_t c = 0; c < clips->size(); ++c)
-      ReadClip((*clips)[c], fmt::format("clip {} of track {} ('{}')", c, t, name), *type, track.Clips.emplace_back());
-  }
-  return asset;
 }
 
 nlohmann::json TimelineToJson(const TimelineAsset& asset) {

@@ -2,6 +2,7 @@
 // Track types by kind name. A type reads and makes its clips' data and builds the track's mixer;
 // the game registers its own kinds (dialog, event, subtitle, video) next to the built-in
 // "Audio". Main thread only.
+#include "engine/kernel/JsonRead.h"
 #include "engine/timeline/Playable.h"
 #include "engine/timeline/TimelineAsset.h"
 
@@ -22,8 +23,9 @@ class TimelineFormatError : public std::runtime_error {
 
 struct TrackType {
   std::string Kind;
-  // The clip's "asset" object from a file; throws TimelineFormatError naming the bad field.
-  std::function<std::shared_ptr<ClipAsset>(const nlohmann::json&)> ReadClip;
+  // The clip's "asset" object from a file, read through the cursor (JsonFields for an object);
+  // throws TimelineFormatError or Json::ReadError naming the bad field's path.
+  std::function<std::shared_ptr<ClipAsset>(const Json::Cursor&)> ReadClip;
   // Default data for a clip added at run time.
   std::function<std::shared_ptr<ClipAsset>()> NewClip;
   // Built before the clips' behaviours, with the track's clips (a snapshot whose clip assets are

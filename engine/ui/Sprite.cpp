@@ -1,5 +1,6 @@
 #include "engine/ui/Sprite.h"
 
+#include "engine/kernel/JsonRead.h"
 #include "engine/kernel/Log.h"
 #include "engine/render/PngFile.h"
 #include "engine/ui/UISystem.h"
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <iterator>
 
 namespace Engine {
 
@@ -75,33 +77,50 @@ std::shared_ptr<Sprite> SpriteAtlas::GetSprite(const std::string& spriteName) co
 }
 
 std::shared_ptr<SpriteAtlas> SpriteAtlas::Load(const std::filesystem::path& png, const std::filesystem::path& json) {
-  std::ifstream in(json);
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-  if (!in || doc.is_discarded() || !doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_object()) {
-    Log::Error("The sprite atlas '{}' is not readable (expected {{\"sprites\": {{...}}}})", json.string());
+  nlohmann::json doc;
+  try {
+    std::ifstream in(json, std::ios::binary);
+    if (!in) throw Json::ReadError(json.string() + ": cannot be read");
+    doc = Json::Parse(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), json.string());
+  } catch (const Json::ReadError& e) {
+    Log::Error("The sprite atlas '{}' is not readable (expected {{\"sprites\": {{...}}}}): {}", json.string(), e.what());
     return nullptr;
   }
   auto texture = LoadTexture(png);
   if (!texture) return nullptr;
   Vector2 size = texture->Size();
   auto atlas = std::make_shared<SpriteAtlas>(png.stem().string(), texture);
-  auto readFour = [](const nlohmann::json& j, float (&out)[4]) {
-    if (!j.is_array() || j.size() != 4) return false;
-    for (int i = 0; i < 4; ++i) {
-      if (!j[static_cast<std::size_t>(i)].is_number()) return false;
-      out[i] = j[static_cast<std::size_t>(i)].get<float>();
-    }
-    return true;
+  // [x, y, width, height] or [left, bottom, right, top]
+  auto readFour = [](const Json::Cursor& list, float (&out)[4]) {
+    if (list.Elements().size() != 4) list.Fail("expected a list of 4 numbers");
+    int i = 0;
+    for (auto number : list.Elements()) out[i++] = number.AsFloat<float>();
   };
-  for (auto& [name, entry] : doc["sprites"].items()) {
-    float r[4], b[4] = {0, 0, 0, 0};
-    const nlohmann::json& rectJson = entry.is_object() && entry.contains("rect") ? entry["rect"] : entry;
-    bool ok = readFour(rectJson, r) && (!entry.is_object() || !entry.contains("border") || readFour(entry["border"], b));
-    if (!ok || r[2] <= 0 || r[3] <= 0 || r[0] < 0 || r[1] < 0 || r[0] + r[2] > size.x || r[1] + r[3] > size.y) {
-      Log::Error("The sprite atlas '{}' has a bad entry '{}'", json.string(), name);
-      return nullptr;
-    }
-    atlas->Add(name, {r[0], r[1], r[2], r[3]}, {b[0], b[1], b[2], b[3]});
+  std::string entryName;  // the entry being read, for the message
+  try {
+    Json::Checked([&] {
+      Json::Cursor root(doc);
+      Json::Cursor sprites = root.Member("sprites");
+      for (auto [name, entry] : sprites.Members()) {
+        entryName = name;
+        float r[4], b[4] = {0, 0, 0, 0};
+        if (entry.IsObject()) {
+          readFour(entry.Member("rect"), r);
+          if (auto border = entry.Find("border")) readFour(*border, b);
+        } else {
+          readFour(entry, r);
+        }
+        if (r[2] <= 0 || r[3] <= 0 || r[0] < 0 || r[1] < 0 || r[0] + r[2] > size.x || r[1] + r[3] > size.y)
+          entry.Fail("the rectangle does not lie within the texture");
+        atlas->Add(std::string(name), {r[0], r[1], r[2], r[3]}, {b[0], b[1], b[2], b[3]});
+      }
+    });
+  } catch (const Json::ReadError& e) {
+    if (entryName.empty())
+      Log::Error("The sprite atlas '{}' is not readable (expected {{\"sprites\": {{...}}}}): {}", json.string(), e.what());
+    else
+      Log::Error("The sprite atlas '{}' has a bad entry '{}': {}", json.string(), entryName, e.what());
+    return nullptr;
   }
   return atlas;
 }

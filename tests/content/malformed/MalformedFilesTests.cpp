@@ -2,17 +2,27 @@
 // format: each copy either loads or is refused with an error; nothing escapes, nothing crashes
 // and nothing is written outside the test's folder. A new format adds one row to Formats().
 #include "app/GameStartup.h"
+#include "content/videopacks/ChunkProgress.h"
+#include "content/videopacks/DownloadProgressData.h"
+#include "content/videopacks/VideoManifest.h"
 #include "content/loader/AssetLoaderData.h"
 #include "core/settings/SettingsRecords.h"
 #include "engine/content/Asset.h"
 #include "engine/content/Catalog.h"
 #include "engine/content/Operation.h"
+#include "engine/dialogue/DialogueDatabase.h"
+#include "engine/dialogue/SavedGame.h"
+#include "engine/dialogue/StoreSaveData.h"
 #include "engine/files/FileSystem.h"
 #include "engine/json/JsonRecord.h"
 #include "engine/kernel/JsonRead.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/kernel/SceneData.h"
+#include "engine/localization/Localization.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/timeline/AudioTrack.h"
+#include "engine/timeline/TimelineFile.h"
+#include "tests/engine/timeline/ProbeTrack.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/mutations/JsonMutations.h"
 
@@ -137,6 +147,111 @@ std::optional<std::string> ReadPreferences(const fs::path& file, const TestSuppo
   return std::nullopt;
 }
 
+// The first line logged at level or above: the refusal of a reader that reports by logging.
+std::optional<std::string> Logged(const TestSupport::LogCapture& log, LogLevel level) {
+  for (auto& line : log.Lines())
+    if (line.level >= level) return line.text;
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadDialogueDatabase(const fs::path& file, const TestSupport::LogCapture&) {
+  std::string error;
+  if (Engine::DialogueDatabase::LoadFile(file, &error)) return std::nullopt;
+  return error;
+}
+
+// Slot texts from the preferences file: the saved game, then the store data of its records.
+std::optional<std::string> ReadSavedGame(const fs::path& file, const TestSupport::LogCapture&) {
+  std::string error;
+  auto game = Engine::SavedGameSerializer::FromText(ReadText(file), &error);
+  if (!game) return error;
+  for (const auto& record : game->List)
+    if (!Engine::StoreSaveData::Parse(record.Data, &error)) return error;
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadStoreSaveData(const fs::path& file, const TestSupport::LogCapture&) {
+  std::string error;
+  if (Engine::StoreSaveData::Parse(ReadText(file), &error)) return std::nullopt;
+  return error;
+}
+
+std::string SampleStoreData() {
+  Engine::StoreValues values;
+  values.Variables = {{"DayCount", Engine::LuaValue(3)}, {"Mood", Engine::LuaValue(0.5)}, {"Clip", Engine::LuaValue("A")}};
+  values.Actors["Teyra"] = {{"Relationship", Engine::LuaValue(10)}, {"IsUnlocked", Engine::LuaValue(true)}};
+  values.Items["Brain"] = {{"Amount", Engine::LuaValue(125)}};
+  return Engine::StoreSaveData::ToText(values);
+}
+
+std::string SampleSavedGame() {
+  Engine::SavedGame game;
+  game.SceneName = "Gameplay2D";
+  game.List.push_back({"DialogueManager2D(Clone)", -1, SampleStoreData()});
+  game.List.push_back({"Other", 2, "{}"});
+  return Engine::SavedGameSerializer::ToText(game, true);
+}
+
+// The timeline fixtures use the built-in audio kind and the tests' probe kind.
+std::optional<std::string> ReadTimeline(const fs::path& file, const TestSupport::LogCapture&) {
+  static Engine::TrackTypeRegistry registry = [] {
+    Engine::TrackTypeRegistry r;
+    r.Register(TimelineTests::ProbeTrackType(std::make_shared<TimelineTests::ProbeLog>()));
+    return r;
+  }();
+  std::string error;
+  if (Engine::LoadTimelineFile(file, &error, &registry)) return std::nullopt;
+  return error;
+}
+
+// The locale list is read from its folder; the system logs what it refuses.
+std::optional<std::string> ReadLocaleList(const fs::path& file, const TestSupport::LogCapture& log) {
+  Engine::Localization::LocalizationSystem system(file.parent_path());
+  system.Initialize();
+  return Logged(log, LogLevel::Error);
+}
+
+// A table is read beside a good locale list, in a folder of its own under the case's folder.
+std::optional<std::string> ReadLocalizationTable(const fs::path& file, const TestSupport::LogCapture& log) {
+  fs::path folder = file.parent_path() / "localization";
+  fs::remove_all(folder);
+  fs::create_directories(folder / "strings");
+  std::ofstream(folder / "locales.json") << R"({"locales":[{"code":"en"}]})";
+  fs::copy_file(file, folder / "strings" / file.filename());
+  Engine::Localization::LocalizationSystem system(folder);
+  system.Initialize();
+  return Logged(log, LogLevel::Error);
+}
+
+// The pack download's manifest and progress readers say nothing but log why they refuse.
+std::optional<std::string> ReadVideoManifest(const fs::path& file, const TestSupport::LogCapture& log) {
+  if (Halfday::DownloadVideo::ParseManifest(ReadText(file))) return std::nullopt;
+  return Logged(log, LogLevel::Warning).value_or("");
+}
+
+std::optional<std::string> ReadDownloadProgress(const fs::path& file, const TestSupport::LogCapture& log) {
+  if (Halfday::DownloadVideo::ParseProgress(ReadText(file))) return std::nullopt;
+  return Logged(log, LogLevel::Warning).value_or("");
+}
+
+// An empty set is a refusal only when the file holds something.
+std::optional<std::string> ReadChunkProgress(const fs::path& file, const TestSupport::LogCapture& log) {
+  Halfday::DownloadVideo::LoadChunkProgress(file, 8);
+  return Logged(log, LogLevel::Warning);
+}
+
+std::string SampleManifest() {
+  Halfday::DownloadVideo::ResolutionGroup group;
+  group.resolution = 720;
+  group.total_size = 30;
+  group.files = {{"a.zip", "r720/a.zip", 10}, {"b.zip", "r720/b.zip", 20}};
+  Halfday::DownloadVideo::VideosByResolution videos;
+  videos.r720 = group;
+  group.resolution = 360;
+  videos.r360 = group;
+  return Halfday::DownloadVideo::ManifestToJson({"2026-12-01T00:00:00Z", videos});
+}
+
 std::vector<Format> Formats() {
   Halfday::AudioPersistentData audio;
   audio.Master = 0.8f;
@@ -172,6 +287,18 @@ std::vector<Format> Formats() {
       {"preferences",
        ReadPreferences,
        {{"preferences.json", R"({"Count":-7,"Volume":0.1,"Save1":"{\"Variable\":{\"Day\":2}}","Empty":""})"}}},
+      {"dialogue database", ReadDialogueDatabase, Files({"tests/fixtures/dialogue"})},
+      {"saved game", ReadSavedGame, {{"savedgame.json", SampleSavedGame()}}, false},
+      {"store save data", ReadStoreSaveData, {{"storedata.json", SampleStoreData()}}, false},
+      {"timeline", ReadTimeline, Files({"tests/fixtures/timeline"})},
+      {"locale list", ReadLocaleList, Files({"assets/localization"})},
+      {"localization table", ReadLocalizationTable, Files({"assets/localization/strings", "assets/localization/audio"})},
+      {"video manifest", ReadVideoManifest, {{"manifest.json", SampleManifest()}}, false},
+      {"download progress",
+       ReadDownloadProgress,
+       {{"progress.json", Halfday::DownloadVideo::ProgressToJson({"r720", {"a.zip", "b.zip"}, {"a.zip"}, false})}},
+       false},
+      {"chunk progress", ReadChunkProgress, {{"a.zip.meta", Halfday::DownloadVideo::ChunkProgressJson({0, 2, 7})}}},
   };
 }
 

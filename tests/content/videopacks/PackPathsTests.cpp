@@ -3,6 +3,7 @@
 #include "content/videopacks/DownloadProgressData.h"
 #include "content/videopacks/PackPaths.h"
 #include "content/videopacks/VideoManifest.h"
+#include "tests/support/LogCapture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -133,6 +134,63 @@ TEST(PackPaths, ManifestParsing) {
   EXPECT_EQ(m->videos->Find("r320"), nullptr);
   EXPECT_FALSE(ParseManifest(R"({"videos":{"r720":{"resolution":"high"}}})"));
   EXPECT_FALSE(ParseManifest("[]"));
+}
+
+// The manifest comes from the network and the two progress files from the data folder: a member
+// of the wrong type is refused and the logged warning names its element path.
+TEST(PackPaths, AFaultyManifestOrProgressIsRefusedNamingTheElementPath) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case manifests[] = {
+      {R"({"generated_at":5})", "generated_at: expected a string"},
+      {R"({"videos":[]})", "videos: expected an object"},
+      {R"({"videos":{"r720":[]}})", "videos.r720: expected an object"},
+      {R"({"videos":{"r720":{"resolution":9223372036854775808}}})", "videos.r720.resolution: 9223372036854775808 is out of range"},
+      {R"({"videos":{"r720":{"total_size":1.5}}})", "videos.r720.total_size: expected an integer"},
+      {R"({"videos":{"r720":{"files":{}}}})", "videos.r720.files: expected a list"},
+      {R"({"videos":{"r720":{"files":[{"name":"a.zip"},{"path":true}]}}})", "videos.r720.files[1].path: expected a string"},
+      {R"({"videos":{"r1080":{"files":[{"size":"10"}]}}})", "videos.r1080.files[0].size: expected an integer"},
+      {R"({"videos":)", "the video manifest: not valid JSON"},
+  };
+  for (const auto& c : manifests) {
+    SCOPED_TRACE(c.text);
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(ParseManifest(c.text));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, c.expected));
+  }
+  const Case progress[] = {
+      {R"({"selected_resolution":720})", "selected_resolution: expected a string"},
+      {R"({"completed":["a.zip",1]})", "completed[1]: expected a string"},
+      {R"({"unzipped":{}})", "unzipped: expected a list"},
+      {R"({"completed_all":"yes"})", "completed_all: expected true or false"},
+      {"[]", "The download progress is refused: expected an object"},
+  };
+  for (const auto& c : progress) {
+    SCOPED_TRACE(c.text);
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(ParseProgress(c.text));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, c.expected));
+  }
+  auto dir = std::filesystem::temp_directory_path() / ("halfday-meta-paths-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto meta = dir / "b.zip.meta";
+  const Case chunks[] = {
+      {R"({"completedChunks":[0,"1"]})", "completedChunks[1]: expected an integer"},
+      {R"({"completedChunks":[0,5]})", "completedChunks[1]: 5 is out of range (0 to 4)"},
+      {R"({"completedChunks":[4294967296]})", "completedChunks[0]: 4294967296 is out of range"},
+      {R"({"chunks":[]})", "completedChunks: is missing"},
+  };
+  for (const auto& c : chunks) {
+    SCOPED_TRACE(c.text);
+    std::ofstream(meta, std::ios::trunc) << c.text;
+    TestSupport::LogCapture log;
+    EXPECT_TRUE(LoadChunkProgress(meta, 5).empty());
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "b.zip.meta"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, c.expected));
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

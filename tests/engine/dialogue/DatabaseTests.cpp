@@ -52,10 +52,55 @@ TEST(DialogueDatabase, IsRefusedWithAnErrorNamingTheFault) {
       {"duplicate title", Wrap(R"([{"id":1,"title":"A","entries":[{"id":0}]},{"id":2,"title":"A","entries":[{"id":0}]}])"),
        "conversation \"A\" is defined twice"},
       {"duplicate actor", Wrap("[]", R"([{"id":1,"name":"Main"},{"id":2,"name":"Main"}])"), "actor \"Main\""},
-      {"null initial", R"({"version":1,"variables":[{"name":"Clip","initial":null}]})", "variable \"Clip\""},
-      {"field of a list", R"({"version":1,"items":[{"name":"Brain","fields":{"Amount":[1]}}]})", "item \"Brain\""},
+      {"null initial", R"({"version":1,"variables":[{"name":"Clip","initial":null}]})", "variables[0].initial: expected a flag"},
+      {"field of a list", R"({"version":1,"items":[{"name":"Brain","fields":{"Amount":[1]}}]})", "items[0].fields.Amount: expected a flag"},
       {"bad priority", Wrap(R"([{"id":1,"title":"A","entries":[{"id":0,"links":[{"entryId":0,"priority":9}]}]}])"),
        "priority"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_FALSE(DialogueDatabase::Parse(c.text, "db.json", &error));
+    EXPECT_NE(error.find("db.json"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+  }
+}
+
+// Each member read is type-checked; the error names its element path.
+TEST(DialogueDatabase, AMemberOfTheWrongTypeOrRangeIsRefusedByItsPath) {
+  const std::string entry = R"({"id":1,"title":"A","entries":[{"id":0,ENTRY}]})";
+  auto withEntry = [&](const std::string& member) {
+    std::string conversation = entry;
+    conversation.replace(conversation.find("ENTRY"), 5, member);
+    return Wrap("[" + conversation + "]");
+  };
+  const RefusedCase cases[] = {
+      {"root a list", "[1]", "expected an object"},
+      {"version text", R"({"version":"1"})", "version: expected an integer"},
+      {"version missing", R"({"actors":[]})", "version: is missing"},
+      {"actors an object", R"({"version":1,"actors":{}})", "actors: expected a list"},
+      {"actor a number", R"({"version":1,"actors":[3]})", "actors[0]: expected an object"},
+      {"actor name a number", Wrap("[]", R"([{"id":1,"name":9223372036854775808}])"), "actors[0].name: expected a string"},
+      {"actor id a float", Wrap("[]", R"([{"id":1.5,"name":"M"}])"), "actors[0].id: expected an integer"},
+      {"actor id too big", Wrap("[]", R"([{"id":4294967296,"name":"M"}])"), "actors[0].id: 4294967296 is out of range"},
+      {"isPlayer a number", Wrap("[]", R"([{"id":1,"name":"M","isPlayer":1}])"), "actors[0].isPlayer: expected true or false"},
+      {"fields a list", R"({"version":1,"items":[{"name":"B","fields":[]}]})", "items[0].fields: expected an object"},
+      {"field too big", R"({"version":1,"items":[{"name":"B","fields":{"N":18446744073709551615}}]})",
+       "items[0].fields.N: 18446744073709551615 is out of range"},
+      {"initial missing", R"({"version":1,"variables":[{"name":"V"}]})", "variables[0].initial: is missing"},
+      {"text table a list", R"({"version":1,"textTables":{"Shop":[]}})", "textTables.Shop: expected an object"},
+      {"text table text a number", R"({"version":1,"textTables":{"Shop":{"Money":{"th":1}}}})",
+       "textTables.Shop.Money.th: expected a string"},
+      {"entries missing", Wrap(R"([{"id":1,"title":"A"}])"), "conversations[0].entries: is missing"},
+      {"entries an object", Wrap(R"([{"id":1,"title":"A","entries":{}}])"), "conversations[0].entries: expected a list"},
+      {"title a flag", Wrap(R"([{"id":1,"title":true,"entries":[]}])"), "conversations[0].title: expected a string"},
+      {"entry text a list", withEntry(R"("text":["Hi"])"), "conversations[0].entries[0].text: expected an object"},
+      {"menu text a number", withEntry(R"("menuText":{"th":1e308})"), "conversations[0].entries[0].menuText.th: expected a string"},
+      {"script a number", withEntry(R"("script":1)"), "conversations[0].entries[0].script: expected a string"},
+      {"link entry text", withEntry(R"("links":[{"entryId":"0"}])"),
+       "conversations[0].entries[0].links[0].entryId: expected an integer"},
+      {"link priority out of range", withEntry(R"("links":[{"entryId":0,"priority":-1}])"),
+       "conversations[0].entries[0].links[0].priority: a link priority"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include "engine/dialogue/DialogueSystem.h"
 #include "engine/dialogue/PreferencesSlots.h"
 #include "engine/dialogue/SaveSystem.h"
+#include "engine/dialogue/SavedGame.h"
 #include "engine/dialogue/StoreSaveData.h"
 #include "tests/engine/dialogue/DialogueFixture.h"
 #include "engine/prefs/Preferences.h"
@@ -148,6 +149,50 @@ TEST_F(SaveTest, ASlotThatDoesNotParseIsReportedAndLeftUntouched) {
     EXPECT_EQ(prefs.GetString("Save5"), c.text);
     EXPECT_GE(log.Count(LogLevel::Error), 1);
     EXPECT_EQ(events, (std::vector<std::string>{"load started"}));
+  }
+}
+
+// A slot's text comes from the preferences file: each member is type-checked and the error
+// names its element path.
+TEST(SaveData, AMemberOfTheWrongTypeOrRangeIsRefusedByItsPath) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case savedGames[] = {
+      {"[]", "saved game refused: expected an object"},
+      {R"({"list":[]})", "version: is missing"},
+      {R"({"version":2147483648,"list":[]})", "version: 2147483648 is out of range"},
+      {R"({"version":1,"sceneName":7,"list":[]})", "sceneName: expected a string"},
+      {R"({"version":1,"list":{}})", "list: expected a list"},
+      {R"({"version":1,"list":["x"]})", "list[0]: expected an object"},
+      {R"({"version":1,"list":[{"key":1e308,"data":""}]})", "list[0].key: expected a string"},
+      {R"({"version":1,"list":[{"key":"K"}]})", "list[0].data: is missing"},
+      {R"({"version":1,"list":[{"key":"K","data":"","sceneIndex":0.5}]})", "list[0].sceneIndex: expected an integer"},
+      {"{\"version\":1,", "saved game: not valid JSON"},
+  };
+  for (const auto& c : savedGames) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    EXPECT_FALSE(SavedGameSerializer::FromText(c.text, &error));
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+  const Case storeData[] = {
+      {R"({"format":"story-lua"})", "v: is missing"},
+      {R"({"format":1,"v":1})", "format: expected a string"},
+      {R"({"format":"lua","v":1})", "format: expected \"story-lua\""},
+      {R"({"format":"story-lua","v":true})", "v: expected an integer"},
+      {R"({"format":"story-lua","v":1,"Variable":[]})", "Variable: expected an object"},
+      {R"({"format":"story-lua","v":1,"Variable":{"X":{}}})", "Variable.X: expected a flag, integer, float or text"},
+      {R"({"format":"story-lua","v":1,"Actor":{"Teyra":3}})", "Actor.Teyra: expected an object"},
+      {R"({"format":"story-lua","v":1,"Item":{"Brain":{"Amount":18446744073709551615}}})",
+       "Item.Brain.Amount: 18446744073709551615 is out of range"},
+  };
+  for (const auto& c : storeData) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    EXPECT_FALSE(StoreSaveData::Parse(c.text, &error));
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
   }
 }
 

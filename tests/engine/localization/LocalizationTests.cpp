@@ -208,6 +208,38 @@ TEST_F(LocalizationFolder, WithoutAUsableLocaleListInitialisationFails) {
   }
 }
 
+// The logged error names the file and the element path of the fault.
+TEST_F(LocalizationFolder, AFaultyFileIsNamedWithTheElementPath) {
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"locales.json", R"({"locales":{}})", "locales.json: locales: expected a list"},
+      {"locales.json", R"({"locale":[]})", "locales.json: locales: is missing"},
+      {"locales.json", R"({"locales":[]})", "locales.json: locales: must be a non-empty list"},
+      {"locales.json", R"({"locales":["en"]})", "locales.json: locales[0]: expected an object"},
+      {"locales.json", R"({"locales":[{"code":"en"},{"code":9223372036854775808}]})",
+       "locales.json: locales[1].code: expected a string"},
+      {"locales.json", R"({"locales":[{"code":""}]})", "locales.json: locales[0].code: must not be empty"},
+      {"locales.json", R"({"locales":[{"code":"en","name":1e308}]})", "locales.json: locales[0].name: expected a string"},
+      {"locales.json", R"({"locales":[{"code":"en"},{"code":"en"}]})", "locales.json: locales[1]: locale 'en' is listed twice"},
+      {"strings/Menu.json", R"({"hello":{"en":"Hello","th":false}})", "Menu.json: hello.th: expected a string"},
+      {"strings/Menu.json", R"({"hello":["Hello"]})", "Menu.json: hello: expected an object"},
+      {"audio/Voice.json", R"([{"en":"x"}])", "Voice.json: expected an object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    Write(c.file, c.text);
+    LocalizationSystem system(_folder);
+    _log.Clear();
+    system.Initialize();
+    EXPECT_TRUE(_log.Contains(LogLevel::Error, c.expected));
+  }
+}
+
 TEST_F(LocalizationFolder, InitializationOperationCompletesFromATask) {
   Engine::Runtime runtime;
   LocalizationSystem system(_folder);

@@ -103,11 +103,11 @@ class ProbeMixer : public Engine::TrackMixer {
 inline Engine::TrackType ProbeTrackType(std::shared_ptr<ProbeLog> log) {
   Engine::TrackType type;
   type.Kind = "Probe";
-  type.ReadClip = [log](const nlohmann::json& j) {
-    Engine::JsonFields fields(j, "probe clip data");
+  type.ReadClip = [log](const Engine::Json::Cursor& j) {
+    Engine::JsonFields fields(j);
     auto clip = std::make_shared<ProbeClip>();
     clip->Label = fields.String("label", "");
-    if (const auto* target = fields.Value("target")) clip->Target = Engine::ExposedReference::FromJson(*target);
+    if (auto target = fields.Find("target")) clip->Target = Engine::ExposedReference::FromJson(*target);
     fields.RefuseOthers();
     clip->Log = log;
     return clip;

@@ -224,6 +224,27 @@ TEST_F(WidgetTest, AtlasSpritesAreFoundByNameAndSlicedImagesKeepTheirBorders) {
   std::ofstream(dir / "bad.json") << R"({"sprites": {"out": [60, 0, 32, 32]}})";
   EXPECT_EQ(SpriteAtlas::Load(dir / "icons.png", dir / "bad.json"), nullptr);
   EXPECT_TRUE(log.Contains(LogLevel::Error, "bad entry 'out'"));
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case faults[] = {
+      {R"([1])", "not readable (expected {\"sprites\": {...}}): expected an object"},
+      {R"({"sprite": {}})", "sprites: is missing"},
+      {R"({"sprites": []})", "sprites: expected an object"},
+      {R"({"sprites": {"a": [0, 0, 32]}})", "sprites.a: expected a list of 4 numbers"},
+      {R"({"sprites": {"a": [0, 0, "32", 32]}})", "sprites.a[2]: expected a number"},
+      {R"({"sprites": {"a": [0, 0, 1e300, 32]}})", "sprites.a[2]: expected a number that fits a float"},
+      {R"({"sprites": {"a": {"border": [1, 1, 1, 1]}}})", "sprites.a.rect: is missing"},
+      {R"({"sprites": {"a": {"rect": [0, 0, 8, 8], "border": {}}}})", "sprites.a.border: expected a list"},
+  };
+  for (const auto& c : faults) {
+    SCOPED_TRACE(c.text);
+    std::ofstream(dir / "bad.json", std::ios::trunc) << c.text;
+    log.Clear();
+    EXPECT_EQ(SpriteAtlas::Load(dir / "icons.png", dir / "bad.json"), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, c.expected));
+  }
 
   auto canvas = MakeCanvas("Canvas");
   auto image = MakeImage("Popup", canvas, {0, 0, 200, 100});
