@@ -43,12 +43,14 @@ void FillStore(Engine::DialogueSystem& ds) {
     }
 }
 
-std::string StoryDatabaseText() {
-  std::ifstream in(HALFDAY_BENCH_DIALOGUE_DATABASE, std::ios::binary);
+std::string TextOf(const char* file) {
+  std::ifstream in(file, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
 }
+
+std::string StoryDatabaseText() { return TextOf(HALFDAY_BENCH_DIALOGUE_DATABASE); }
 
 // A database the size of a whole story: the fixture's actors and variables and 100 conversations
 // of 20 entries each.
@@ -200,6 +202,11 @@ void BM_ReadLargeDatabaseCheckedAgainstUnchecked(benchmark::State& state) {
   ReadDatabaseCheckedAgainstUnchecked(state, LargeDatabaseText());
 }
 BENCHMARK(BM_ReadLargeDatabaseCheckedAgainstUnchecked)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadShippedDatabaseCheckedAgainstUnchecked(benchmark::State& state) {
+  ReadDatabaseCheckedAgainstUnchecked(state, TextOf(HALFDAY_BENCH_SHIPPED_DIALOGUE_DATABASE));
+}
+BENCHMARK(BM_ReadShippedDatabaseCheckedAgainstUnchecked)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateWith200Watchers(benchmark::State& state) {
   Engine::Log::SetStderrEnabled(false);

@@ -287,7 +287,7 @@ std::vector<Format> Formats() {
       {"preferences",
        ReadPreferences,
        {{"preferences.json", R"({"Count":-7,"Volume":0.1,"Save1":"{\"Variable\":{\"Day\":2}}","Empty":""})"}}},
-      {"dialogue database", ReadDialogueDatabase, Files({"tests/fixtures/dialogue"})},
+      {"dialogue database", ReadDialogueDatabase, Files({"assets/dialogue", "tests/fixtures/dialogue"})},
       {"saved game", ReadSavedGame, {{"savedgame.json", SampleSavedGame()}}, false},
       {"store save data", ReadStoreSaveData, {{"storedata.json", SampleStoreData()}}, false},
       {"timeline", ReadTimeline, Files({"tests/fixtures/timeline"})},
