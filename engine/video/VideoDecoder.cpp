@@ -77,8 +77,9 @@ struct VideoDecoder::Impl {
     if (!codec) return Fail("out of memory");
     rc = avcodec_parameters_to_context(codec, stream->codecpar);
     if (rc < 0) return Fail("bad codec parameters: " + AvError(rc));
-    // A few threads keep 1080p ahead of the clock; more only hold more frames in flight.
-  codec->thread_count = std::min(4, int(std::max(1u, std::thread::hardware_concurrency())));
+    // Three threads keep 1080p30 ahead of the clock; each one more costs CPU in hand-overs and
+    // holds another frame in flight.
+    codec->thread_count = std::min(3, int(std::max(1u, std::thread::hardware_concurrency())));
     rc = avcodec_open2(codec, decoder, nullptr);
     if (rc < 0) return Fail("cannot open the video decoder: " + AvError(rc));
     if (codec->width <= 0 || codec->height <= 0) return Fail("the video has no picture size");
