@@ -12,6 +12,7 @@
 #include "engine/kernel/Runtime.h"
 #include "story/state/GameDelegate.h"
 #include "story/state/GameplayRecords.h"
+#include "story/state/StoryStore.h"
 
 #include <charconv>
 
@@ -147,6 +148,7 @@ void GameSave::Load() {
     _saveSystem.LoadFromSlot(_currentSlotIndex);
   }
   Engine::Log::Info("currentsavegamedata {} slot index {}", _saveSystem.CurrentSavedGameText(), _currentSlotIndex);
+  GetSaveGameData();
   Engine::Log::Info("{}", std::string(66, '-'));
   auto* system = Engine::DialogueManager::Instance();
   if (auto record = Record(); record && system) {
@@ -315,6 +317,77 @@ void GameSave::OnSaveSlotChanged(const Engine::LuaValue& value) {
   GetCurrentTimeLine();
 }
 
+// --- inspection
+
+const std::optional<Engine::SavedGame>& GameSave::GetSaveGameData() {
+  Engine::Log::Info("GetSaveGameData");
+  Engine::Log::Info("playerPrefsKeyBase {}", _storer.KeyBase());
+  Engine::Log::Info("CurrentSlotIndex {}", _currentSlotIndex);
+  _saveGameData.reset();
+  if (HasSlot(_currentSlotIndex)) _saveGameData = _storer.Retrieve(_currentSlotIndex);
+  if (_saveGameData) Engine::Log::Info("{}", Engine::SavedGameSerializer::ToText(*_saveGameData));
+  return _saveGameData;
+}
+
+void GameSave::GetAllSlotData() {
+  for (int slot = 0; slot < _slotCapacity; ++slot) {
+    if (!HasSlot(slot)) continue;
+    SetSlotIndex(slot);
+    Load();
+    GetSaveGameData();
+    Engine::Log::Info("{}", std::string(66, '-'));
+  }
+}
+
+void GameSave::CheckSlotAndSaveData() {
+  if (HasSlot(_currentSlotIndex)) return;
+  Engine::Log::Info("Not have games saved in Slot {} system will set to default", _currentSlotIndex);
+  Save();
+}
+
+bool GameSave::IsContinueScene() const {
+  bool value = StoryStore::Variable("IsContinueScene").AsBool();
+  Engine::Log::Info("IsContinueScene {}", value);
+  return value;
+}
+
+// --- slot-entry upkeep
+
+void GameSave::ClearPlayerPrefsKey() {
+  Engine::Log::Info("Base key {}", _storer.KeyBase());
+  OneWrite batch(_slots);
+  for (int slot : ListedSlots("ClearPlayerPrefsKey")) {
+    Engine::Log::Info("key {}", _storer.KeyFor(slot));
+    if (_storer.Has(slot)) _storer.Delete(slot);
+  }
+}
+
+void GameSave::MigratePlayerSaveIfNeeded() {
+  for (int slot : ListedSlots("MigratePlayerSaveIfNeeded"))
+    MigratePlayerSave(_playerKey + std::to_string(slot), _devKey + std::to_string(slot));
+}
+
+void GameSave::MigratePlayerSave(const std::string& oldKey, const std::string& newKey) {
+  if (!SlotFiles::IsPlainKey(oldKey) || !SlotFiles::IsPlainKey(newKey)) {
+    Engine::Log::Error("GameSave: migration from \"{}\" to \"{}\" refused: keys are letters and digits only", oldKey,
+                       newKey);
+    return;
+  }
+  if (_slots.HasKey(newKey)) {
+    Engine::Log::Info("New save key already exists. Skip migration.{}", newKey);
+    return;
+  }
+  auto text = _slots.GetString(oldKey);
+  if (!text) {
+    Engine::Log::Info("No old save key found.{}", oldKey);
+    return;
+  }
+  Engine::Log::Info("Migrating save from OLD_KEY to NEW_KEY");
+  Engine::Log::Info("OLD KEY {} --->  {}", oldKey, newKey);
+  _slots.SetString(newKey, *text);
+  if (!_slots.Save()) Engine::Log::Error("GameSave: the copy of \"{}\" to \"{}\" was not written", oldKey, newKey);
+}
+
 // --- debug export and import
 
 std::filesystem::path GameSave::SlotTextFile(int slot) {
@@ -361,6 +434,14 @@ Engine::Task<void> GameSave::SaveGameSlotListToTextFile() {
   }
   GamePlayEvents::OnSaveGameSlotToTextFileCompleted().OnNext();
   SetSlotIndex(remembered);
+}
+
+void GameSave::SaveGameSlotToTextFile() {
+  for (int slot = 0; slot < _slotCapacity; ++slot) WriteFileFormSlot(slot).Forget();
+}
+
+void GameSave::GetAllFilesFormStreamingAssets() {
+  for (int slot = 0; slot < _slotCapacity; ++slot) GetSaveFormStreamingAssets(slot).Forget();
 }
 
 Engine::Task<void> GameSave::LoadTextFileAndSaveToSlot(int slot) {

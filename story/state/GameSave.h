@@ -67,11 +67,35 @@ class GameSave : public MonoSingleton<GameSave> {
   // Saved-game import: the file holds a whole saved game's text; checked whole before it is stored.
   Engine::Task<void> GetSaveFormStreamingAssets(int slot);
 
+  // Debug walks over slots 0 to the capacity less one, each slot's work started without
+  // waiting: the raw export of every slot that holds a save, the saved-game import of every
+  // slot file present.
+  void SaveGameSlotToTextFile();
+  void GetAllFilesFormStreamingAssets();
+  Engine::Task<void> SaveCurrentGameSlotToTextFile() { return WriteFileFormSlot(_currentSlotIndex); }
+
+  // Inspection: the current slot's saved game, also taken by every Load (none when the slot
+  // holds no readable save).
+  const std::optional<Engine::SavedGame>& GetSaveGameData();
+  std::optional<Engine::SavedGame> GetSaveGameDataFromSlot(int slotIndex) const { return _storer.Retrieve(slotIndex); }
+  // Loads every slot that holds a save in turn; the last one stays current.
+  void GetAllSlotData();
+  // Saves the current slot when it holds no save yet.
+  void CheckSlotAndSaveData();
+  bool IsContinueScene() const;
+
+  // Slot-entry upkeep for development builds: every listed slot's entry deleted, or copied
+  // from "Save<N>" to "SaveDev<N>" unless that one exists. Keys are letters and digits only.
+  void ClearPlayerPrefsKey();
+  void MigratePlayerSaveIfNeeded();
+  void MigratePlayerSave(const std::string& oldKey, const std::string& newKey);
+
   // Authoring: the slot list from the two CSV texts, each slot once.
   void ConvertSaveSlotDataToList(std::string_view saveSlotText, std::string_view checkpointText);
 
   // The editor's slot list, for code that builds the component without scene data.
   void SetSaveSlotList(std::vector<std::string> slots) { _saveSlotList = std::move(slots); }
+  void SetSlotCapacity(int capacity) { _slotCapacity = capacity; }
   int CurrentSlotIndex() const { return _currentSlotIndex; }
   const std::string& CurrentTimeline() const { return _currentTimeline; }
   void SetCurrentTimeline(std::string timeline) { _currentTimeline = std::move(timeline); }
@@ -112,6 +136,7 @@ class GameSave : public MonoSingleton<GameSave> {
   std::string _currentTimeline = "Duskward";
   int _slotCapacity = 0;
   std::vector<std::string> _saveSlotList;
+  std::optional<Engine::SavedGame> _saveGameData;
   int _initHandler = 0;
   std::vector<int> _systemEvents;
 };

@@ -13,9 +13,12 @@ namespace Halfday {
 
 std::filesystem::path SlotFiles::Folder() { return Engine::Runtime::Current().App().DataPath() / "SaveSlots"; }
 
+bool SlotFiles::IsPlainKey(const std::string& key) {
+  return !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isalnum(c); });
+}
+
 std::optional<std::filesystem::path> SlotFiles::FileFor(const std::string& key) const {
-  bool plain = !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isalnum(c); });
-  if (!plain) {
+  if (!IsPlainKey(key)) {
     Engine::Log::Error("Save slots: key \"{}\" refused as a file name", key);
     return std::nullopt;
   }

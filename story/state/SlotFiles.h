@@ -30,6 +30,8 @@ class SlotFiles final : public Engine::SlotPreferences {
   bool Release();
 
   static std::filesystem::path Folder();
+  // Whether a key can name a slot file: letters and digits only.
+  static bool IsPlainKey(const std::string& key);
 
  private:
   // The slot's text ("" when there is none), read once.

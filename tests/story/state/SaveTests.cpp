@@ -1,4 +1,5 @@
-// Save slots: the SaveSlot watcher, new game, new game plus, resets, export and import.
+// Save slots: the SaveSlot watcher, new game, new game plus, resets, export and import, the
+// debug walks over the slot capacity, inspection and slot-entry upkeep.
 #include "core/events/GamePlayEvents.h"
 #include "engine/dialogue/SavedGame.h"
 #include "engine/dialogue/StoreSaveData.h"
@@ -6,6 +7,7 @@
 #include "tests/story/state/StoryFixture.h"
 
 #include <fstream>
+#include <sstream>
 
 using namespace Halfday;
 using Engine::LuaValue;
@@ -23,6 +25,16 @@ class SaveTest : public TestSupport::StoryTest {
     if (!record) return std::nullopt;
     std::string error;
     return Engine::StoreSaveData::Parse(record->Data, &error);
+  }
+  static std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
   }
   static void Finish(Engine::Runtime& runtime, Engine::Task<void>& task) {
     for (int i = 0; i < 10 && !task.IsDone(); ++i) runtime.Tick();
@@ -269,6 +281,197 @@ TEST_F(SaveTest, ARestartKeepsTheSlotTheStoreTheJourneyAndTheHistory) {
   again.Save->Load();
   EXPECT_EQ(ds.GetVariable("SaveSlot"), LuaValue(11));
   EXPECT_EQ(ds.GetItemField("TempBrain", "Amount"), LuaValue(15));
+}
+
+TEST_F(SaveTest, CapacityWalksExportRawTextsAndImportOnlyWholeSavedGames) {
+  StoryRun run(_data);
+  auto& ds = run.StartDialogue();
+  run.Save->SetSlotCapacity(5);
+  for (auto [slot, clip] : {std::pair{1, "One"}, {3, "Three"}, {6, "Six"}}) {  // 6 lies past the capacity
+    ds.SetVariable("Clip", clip);
+    run.Save->SetSlotAndSave(slot);
+  }
+  run.Save->SaveGameSlotToTextFile();
+  run.Runtime().TickFrames(2);
+  Engine::FileWriter::Shared().WaitIdle();
+  for (int slot : {1, 3}) {
+    SCOPED_TRACE(slot);
+    auto game = run.Save->GetSaveGameDataFromSlot(slot);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(ReadFile(GameSave::SlotTextFile(slot)), game->Find("DialogueManager2D(Clone)")->Data);
+  }
+  for (int slot : {0, 2, 4, 6}) EXPECT_FALSE(std::filesystem::exists(GameSave::SlotTextFile(slot))) << slot;
+  EXPECT_TRUE(_log.Contains(Engine::LogLevel::Info, "not slot  2"));
+
+  // The import reads whole saved games: the raw texts just exported are refused, each slot kept.
+  auto whole = [&](const char* clip) {
+    ds.SetVariable("Clip", clip);
+    Engine::SavedGame game;
+    game.SceneName = "Gameplay2D";
+    game.List.push_back({"DialogueManager2D(Clone)", -1, ds.GetSaveData()});
+    return Engine::SavedGameSerializer::ToText(game);
+  };
+  WriteFile(GameSave::SlotTextFile(0), whole("Imported0"));
+  WriteFile(GameSave::SlotTextFile(4), whole("Imported4"));
+  WriteFile(GameSave::SlotTextFile(6), whole("Imported6"));
+  run.Save->GetAllFilesFormStreamingAssets();
+  run.Runtime().TickFrames(2);
+  struct Expect {
+    int slot;
+    std::optional<std::string> clip;
+  } expected[] = {{0, "Imported0"}, {1, "One"}, {2, std::nullopt}, {3, "Three"}, {4, "Imported4"}, {6, "Six"}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.slot);
+    auto store = SlotStore(run, e.slot);
+    ASSERT_EQ(store.has_value(), e.clip.has_value());
+    if (store) {
+      EXPECT_EQ(store->Variables.at("Clip"), LuaValue(*e.clip));
+    }
+  }
+  EXPECT_TRUE(_log.Contains(Engine::LogLevel::Info, "not found path  " + GameSave::SlotTextFile(2).string()));
+  EXPECT_TRUE(_log.Contains(Engine::LogLevel::Error, "for slot 1 is not a saved game"));
+  EXPECT_TRUE(_log.Contains(Engine::LogLevel::Error, "for slot 3 is not a saved game"));
+}
+
+TEST_F(SaveTest, CapacityWalksWithNoCapacityTouchNothing) {
+  for (int capacity : {0, -4}) {
+    SCOPED_TRACE(capacity);
+    std::filesystem::remove_all(_data);
+    StoryRun run(_data);
+    auto& ds = run.StartDialogue();
+    run.Save->SetSlotAndSave(0);
+    run.Save->SetSlotCapacity(capacity);
+    ds.SetVariable("Clip", "Live");
+    run.Save->SaveGameSlotToTextFile();
+    run.Save->GetAllFilesFormStreamingAssets();
+    run.Save->GetAllSlotData();
+    run.Runtime().TickFrames(2);
+    Engine::FileWriter::Shared().WaitIdle();
+    EXPECT_FALSE(std::filesystem::exists(GameSave::SlotTextFile(0)));
+    EXPECT_EQ(ds.GetVariable("Clip"), LuaValue("Live"));
+  }
+}
+
+TEST_F(SaveTest, InspectionLoadsEverySavedSlotAndSavesOnlyAnEmptyCurrentSlot) {
+  StoryRun run(_data);
+  auto& ds = run.StartDialogue();
+  run.Save->SetSlotCapacity(6);
+  for (auto [slot, clip] : {std::pair{1, "One"}, {4, "Four"}}) {
+    ds.SetVariable("Clip", clip);
+    run.Save->SetSlotAndSave(slot);
+  }
+  int loads = 0;
+  auto sub = GamePlayEvents::OnGameLoadStarted().Subscribe([&](Engine::Unit) { ++loads; });
+  ds.SetVariable("Clip", "Live");
+  run.Save->GetAllSlotData();
+  EXPECT_EQ(loads, 2);
+  EXPECT_EQ(run.Save->CurrentSlotIndex(), 4);
+  EXPECT_EQ(ds.GetVariable("Clip"), LuaValue("Four"));
+  const auto& inspected = run.Save->GetSaveGameData();
+  ASSERT_TRUE(inspected);
+  std::string error;
+  auto inspectedStore = Engine::StoreSaveData::Parse(inspected->Find("DialogueManager2D(Clone)")->Data, &error);
+  ASSERT_TRUE(inspectedStore) << error;
+  EXPECT_EQ(inspectedStore->Variables.at("Clip"), LuaValue("Four"));
+  sub.Dispose();
+
+  struct Case {
+    const char* what;
+    int slot;
+    const char* clipInSlot;  // after the check, with "Changed" in the live store
+  } cases[] = {{"a saved slot is left as it is", 1, "One"}, {"an empty slot gets the live story", 2, "Changed"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    run.Save->SetSlotIndex(c.slot);
+    ds.SetVariable("Clip", "Changed");
+    run.Save->CheckSlotAndSaveData();
+    EXPECT_EQ(SlotStore(run, c.slot)->Variables.at("Clip"), LuaValue(c.clipInSlot));
+  }
+  EXPECT_TRUE(_log.Contains(Engine::LogLevel::Info, "Not have games saved in Slot 2 system will set to default"));
+
+  run.Save->SetSlotIndex(5);
+  EXPECT_FALSE(run.Save->GetSaveGameData());
+  ds.SetVariable("IsContinueScene", true);
+  EXPECT_TRUE(run.Save->IsContinueScene());
+  run.StopDialogue();
+  EXPECT_FALSE(run.Save->IsContinueScene());
+}
+
+TEST_F(SaveTest, ClearingSlotEntriesDeletesEveryListedSlotFileAndOldPreferencesEntry) {
+  {
+    StoryRun run(_data, {"0", "", "bad", "1", "3"});
+    run.StartDialogue();
+    for (int slot : {0, 3, 7}) run.Save->SetSlotAndSave(slot);
+    Engine::Preferences::Current().SetString("Save1", run.Save->Storer().RetrieveText(0).value());  // an earlier build's slot
+    ASSERT_TRUE(run.Save->HasSlot(1));
+    run.Save->ClearPlayerPrefsKey();
+    for (int slot : {0, 1, 3}) EXPECT_FALSE(run.Save->HasSlot(slot)) << slot;
+    EXPECT_TRUE(run.Save->HasSlot(7));
+    EXPECT_TRUE(_log.Contains(Engine::LogLevel::Info, "Base key Save"));
+    EXPECT_TRUE(_log.Contains(Engine::LogLevel::Info, "slot is empty"));
+    EXPECT_TRUE(_log.Contains(Engine::LogLevel::Warning, "\"bad\" is not a slot number"));
+  }
+  StoryRun again(_data);
+  for (int slot : {0, 1, 3}) EXPECT_FALSE(again.Save->HasSlot(slot)) << slot;
+  EXPECT_TRUE(again.Save->HasSlot(7));
+}
+
+TEST_F(SaveTest, MigrationCopiesAPlayerSlotToItsDevelopmentKeyOnlyWhenThatIsFree) {
+  struct Case {
+    const char* what;
+    std::string oldKey, newKey;
+    std::optional<std::string> oldText, newText;  // what each key holds before
+    std::optional<std::string> newAfter;
+    Engine::LogLevel level;
+    const char* log;
+  } cases[] = {
+      {"copied", "Save3", "SaveDev3", "player", std::nullopt, "player", Engine::LogLevel::Info, "OLD KEY Save3 --->  SaveDev3"},
+      {"the new key is kept", "Save3", "SaveDev3", "player", "dev", "dev", Engine::LogLevel::Info,
+       "New save key already exists. Skip migration.SaveDev3"},
+      {"no old key", "Save3", "SaveDev3", std::nullopt, std::nullopt, std::nullopt, Engine::LogLevel::Info,
+       "No old save key found.Save3"},
+      {"a key climbing out", "Save3", "../SaveDev3", "player", std::nullopt, std::nullopt, Engine::LogLevel::Error,
+       "to \"../SaveDev3\" refused"},
+      {"a key with a separator", "Save/../../x", "SaveDev3", "player", std::nullopt, std::nullopt,
+       Engine::LogLevel::Error, "from \"Save/../../x\" to \"SaveDev3\" refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(_data);
+    _log.Clear();
+    auto folder = _data / "SaveSlots";
+    if (c.oldText) WriteFile(folder / "Save3.text", *c.oldText);
+    if (c.newText) WriteFile(folder / "SaveDev3.text", *c.newText);
+    {
+      StoryRun run(_data);
+      run.Save->MigratePlayerSave(c.oldKey, c.newKey);
+      EXPECT_TRUE(_log.Contains(c.level, c.log));
+      EXPECT_EQ(_log.Contains(Engine::LogLevel::Info, "Migrating save"), c.newAfter && !c.newText);
+    }
+    EXPECT_EQ(ReadFile(folder / "Save3.text"), c.oldText.value_or(""));
+    if (c.newAfter) {
+      EXPECT_EQ(ReadFile(folder / "SaveDev3.text"), *c.newAfter);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(folder / "SaveDev3.text"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(_data / "SaveDev3.text"));
+  }
+}
+
+TEST_F(SaveTest, MigrationOfTheSlotListCopiesEachListedSlotFromFileOrPreferences) {
+  {
+    StoryRun run(_data, {"0", "", "x", "3", "5"});
+    run.StartDialogue();
+    run.Save->SetSlotAndSave(0);
+    Engine::Preferences::Current().SetString("Save3", "legacy");
+    run.Save->MigratePlayerSaveIfNeeded();
+  }
+  auto folder = _data / "SaveSlots";
+  EXPECT_EQ(ReadFile(folder / "SaveDev0.text"), ReadFile(folder / "Save0.text"));
+  EXPECT_EQ(ReadFile(folder / "SaveDev3.text"), "legacy");
+  EXPECT_FALSE(std::filesystem::exists(folder / "SaveDev5.text"));
+  EXPECT_TRUE(_log.Contains(Engine::LogLevel::Warning, "\"x\" is not a slot number"));
+  EXPECT_TRUE(_log.Contains(Engine::LogLevel::Info, "No old save key found.Save5"));
 }
 
 }  // namespace
