@@ -136,6 +136,20 @@ TEST_F(DialogControlTrackTest, AContinueClipOpensOnceClosesOnceAndActsAgainAfter
   EXPECT_EQ(dialog->calls, (Events{"open", "close", "open", "close", "end", "gameover[stxt_Demo_GameOver]"}));
 }
 
+// The next clip holds full weight when the first one is left, so the track is never wholly
+// inactive: the first clip's id must still be forgotten for a seek back to act again.
+TEST_F(DialogControlTrackTest, AClipLeftWhileItsNeighbourHoldsFullWeightActsAgainOnReturn) {
+  auto asset = NewTimeline();
+  asset->AddClip(0, 0, 1, Clip(DialogueType::Continue));
+  asset->AddClip(0, 1, 2, Clip(DialogueType::GameOver, "next"));
+  director->SetUpdateMode(DirectorUpdateMode::Manual);
+  for (double t : {0.5, 1.5, 0.5}) {
+    director->SetTime(t);
+    director->Evaluate();
+  }
+  EXPECT_EQ(dialog->calls, (Events{"open", "close", "gameover[next]", "open"}));
+}
+
 TEST_F(DialogControlTrackTest, ClipsReachingFullWeightInOneFrameActInInputOrder) {
   auto asset = NewTimeline();
   // Clips on one track blend where they overlap, so these meet within one 0.25-s frame: the
