@@ -19,6 +19,7 @@
 #include "screens/loading/UISceneLoader.h"
 #include "story/starter/StarterScene.h"
 #include "story/state/StoryStateComponents.h"
+#include "story/tracks/DialogControlTrack.h"
 
 namespace Halfday {
 
@@ -33,6 +34,7 @@ void RegisterGameComponentTypes() {
   RegisterLoadingScreenComponents();
   RegisterStarterComponents();
   RegisterStoryStateComponents();
+  RegisterStoryTrackTypes();
   // Modules without a registration function of their own yet.
   auto& registry = Engine::ComponentRegistry::Global();
   registry.Register<SceneFlow>();

@@ -31,6 +31,8 @@ enum class BrimtideHandleMode : std::int32_t { Editor = 0, Normal = 1 };
 enum class ObjectHandleMode : std::int32_t { Move = 0, Rotate = 1, Scale = 2, Rect = 3, Delete = 4, Spawn = 5 };
 enum class InputHandleMode : std::int32_t { None = 0, Select = 1, Drag = 2, Release = 3 };
 enum class BrimtideCameraMode : std::int32_t { None = 0, Orbit = 1, Pan = 2, Zoom = 3, BoxSelection = 4 };
+// What a dialog-control clip does when it reaches full weight; timeline files name it or give its number.
+enum class DialogueType : std::int32_t { Continue = 0, End = 1, ContinueAndEnd = 2, SendMessage = 3, GameEnd = 4, GameOver = 5 };
 
 template <>
 struct EnumInfo<SceneEnum> {
@@ -171,6 +173,14 @@ struct EnumInfo<BrimtideCameraMode> {
   using enum BrimtideCameraMode;
   static constexpr std::array<EnumMember<BrimtideCameraMode>, 5> Members{{
       {None, "None"}, {Orbit, "Orbit"}, {Pan, "Pan"}, {Zoom, "Zoom"}, {BoxSelection, "BoxSelection"}}};
+};
+
+template <>
+struct EnumInfo<DialogueType> {
+  using enum DialogueType;
+  static constexpr std::array<EnumMember<DialogueType>, 6> Members{{
+      {Continue, "Continue"}, {End, "End"}, {ContinueAndEnd, "ContinueAndEnd"},
+      {SendMessage, "SendMessage"}, {GameEnd, "GameEnd"}, {GameOver, "GameOver"}}};
 };
 
 }  // namespace Halfday
