@@ -8,6 +8,7 @@
 #include "engine/content/Catalog.h"
 #include "engine/content/Operation.h"
 #include "engine/files/FileSystem.h"
+#include "engine/input/InputAssetReader.h"
 #include "engine/json/JsonRecord.h"
 #include "engine/kernel/JsonRead.h"
 #include "engine/kernel/Runtime.h"
@@ -116,6 +117,12 @@ std::optional<std::string> ReadCatalog(const fs::path& file, const TestSupport::
   }
 }
 
+std::optional<std::string> ReadInputActions(const fs::path& file, const TestSupport::LogCapture&) {
+  std::string error;
+  if (Engine::Input::LoadInputActionAsset(file, &error)) return std::nullopt;
+  return error;
+}
+
 template <typename R>
 Format RecordFormat(const char* name, const R& sample) {
   return {name,
@@ -165,6 +172,7 @@ std::vector<Format> Formats() {
        ReadCatalog,
        Files({"assets/content", "tests/fixtures/content/assets/content", "tests/fixtures/loader/assets/content",
               "tests/fixtures/pools/assets/content", "tests/fixtures/startup/assets/content"})},
+      {"input actions", ReadInputActions, Files({"assets/input"})},
       RecordFormat("AudioPersistentData", audio),
       RecordFormat("ControlPersistentData", control),
       RecordFormat("DisplayPersistentData", display),
