@@ -23,6 +23,9 @@ InputValue Processed(const std::vector<Processor>& processors, InputValue value)
 
 bool IsPressed(const InputValue& value, float pressPoint) { return value.Magnitude() >= pressPoint; }
 
+// The binding index of a value handed to an action directly.
+constexpr std::size_t kInjected = static_cast<std::size_t>(-1);
+
 }  // namespace
 
 InputSystem::~InputSystem() { Detach(); }
@@ -113,7 +116,35 @@ void InputSystem::ForEachAction(Visit&& visit) {
   }
 }
 
+InputAction* InputSystem::FindAction(std::string_view name) {
+  for (auto& weak : _assets)
+    if (auto asset = weak.lock())
+      if (InputAction* action = asset->FindAction(name)) return action;
+  return nullptr;
+}
+
+void InputSystem::Inject(InputAction& action, InputValue value, DeviceKind device) {
+  if (!std::isfinite(value.x) || !std::isfinite(value.y)) return;
+  Change change;
+  const InputDevice* acting = FindDevice(device);
+  change.DeviceId = acting ? acting->Id() : 0;
+  change.Value = value;
+  change.Action = &action;
+  for (auto& weak : _assets)
+    if (auto asset = weak.lock())
+      if (asset->FindAction(action.FullName()) == &action) change.Asset = weak;
+  _queue.push_back(std::move(change));
+}
+
+void InputSystem::ApplyInjected(const Change& change) {
+  auto asset = change.Asset.lock();
+  if (!asset || !change.Action->Enabled() || !change.Action->_wasEnabled) return;
+  const InputDevice* device = FindDevice(change.DeviceId);
+  Drive(*change.Action, kInjected, change.Value, {device, -1});
+}
+
 void InputSystem::Update() {
+  Sources.Invoke();
   std::erase_if(_assets, [](const std::weak_ptr<InputActionAsset>& asset) { return asset.expired(); });
   ApplyEnables();
   // Changes queued by listeners during this update wait for the next one.
@@ -168,6 +199,7 @@ void InputSystem::ApplyEnables() {
 }
 
 void InputSystem::Apply(const Change& change) {
+  if (change.Action) return ApplyInjected(change);
   auto it = std::find_if(_devices.begin(), _devices.end(),
                          [&](const std::unique_ptr<InputDevice>& d) { return d->Id() == change.DeviceId; });
   if (it == _devices.end()) return;
@@ -312,7 +344,7 @@ void InputSystem::Drive(InputAction& action, std::size_t binding, InputValue val
       // it is held, else the first held one's.
       const InputValue changedValue = value;
       const BoundControl changedSource = source;
-      bool pressed = false;
+      bool pressed = binding == kInjected && IsPressed(value, action.Press ? action.Press->PressPoint : DefaultPressPoint);
       for (std::size_t b = 0; b < action.Bindings.size(); ++b) {
         if (action.Bindings[b].IsPart) continue;
         // The changed control first; else the binding's strongest (another key of "*/{Submit}").

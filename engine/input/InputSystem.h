@@ -52,7 +52,14 @@ class InputSystem {
   // A finger of a touchscreen: its position, then its press; finger 0 is also the primary touch.
   void SetTouch(const InputDevice& touchscreen, int finger, bool pressed, Vector2 position);
 
-  // Applies enables and disables made since the last update, then the queued changes.
+  // Hands the action a value as a control of a device of the kind would (scripted input),
+  // queued with the control changes; the first device of the kind acts (none: no device).
+  void Inject(InputAction& action, InputValue value, DeviceKind device);
+  // "Map/Action" in the assets held, or nullptr.
+  InputAction* FindAction(std::string_view name);
+
+  // Runs the sources (they may queue changes), applies enables and disables made since the
+  // last update, then the queued changes.
   void Update();
   std::size_t PendingChanges() const { return _queue.size(); }
 
@@ -60,13 +67,18 @@ class InputSystem {
   ListenerList<const InputDevice&, const Control&> AnyButtonPress{"any button press"};
   // Every phase change of every action, after the action's own listeners.
   ListenerList<const ActionContext&> ActionChange{"input action change"};
+  // Feeds that queue changes at the start of each update (scripted input).
+  ListenerList<> Sources{"input source"};
 
  private:
   struct Change {
     int DeviceId = 0;
-    int Index = -1;  // -1: remove the device
+    int Index = -1;  // -1: remove the device (unless Action is set)
     InputValue Value;
+    std::weak_ptr<InputActionAsset> Asset = {};  // an injected action value: its asset and action
+    InputAction* Action = nullptr;
   };
+  void ApplyInjected(const Change& change);
   void ApplyEnables();
   void Resolve(InputAction& action);
   void Apply(const Change& change);

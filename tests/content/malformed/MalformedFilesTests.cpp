@@ -9,6 +9,7 @@
 #include "engine/content/Operation.h"
 #include "engine/files/FileSystem.h"
 #include "engine/input/InputAssetReader.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/json/JsonRecord.h"
 #include "engine/kernel/JsonRead.h"
 #include "engine/kernel/Runtime.h"
@@ -123,6 +124,12 @@ std::optional<std::string> ReadInputActions(const fs::path& file, const TestSupp
   return error;
 }
 
+std::optional<std::string> ReadInputScript(const fs::path& file, const TestSupport::LogCapture&) {
+  std::string error;
+  if (Engine::Input::ScriptedInput::Load(file, &error)) return std::nullopt;
+  return error;
+}
+
 template <typename R>
 Format RecordFormat(const char* name, const R& sample) {
   return {name,
@@ -173,6 +180,7 @@ std::vector<Format> Formats() {
        Files({"assets/content", "tests/fixtures/content/assets/content", "tests/fixtures/loader/assets/content",
               "tests/fixtures/pools/assets/content", "tests/fixtures/startup/assets/content"})},
       {"input actions", ReadInputActions, Files({"assets/input"})},
+      {"input script", ReadInputScript, Files({"tests/fixtures/input"})},
       RecordFormat("AudioPersistentData", audio),
       RecordFormat("ControlPersistentData", control),
       RecordFormat("DisplayPersistentData", display),
