@@ -225,8 +225,8 @@ void InputSystem::Apply(const Change& change) {
   OnControlsChanged(device, _changed);
 }
 
-void InputSystem::OnControlsChanged(const InputDevice& device, const std::vector<int>& changed) {
-  const std::vector<int> touched = changed;  // listeners may set controls; keep this change's list
+void InputSystem::OnControlsChanged(const InputDevice& device, const std::vector<int>& touched) {
+  // Listeners only queue changes, so touched (the device's last change) stays as it is.
   ForEachAction([&](InputAction& action) {
     if (!action.Enabled() || !action._wasEnabled) return;
     std::size_t owner = 0;

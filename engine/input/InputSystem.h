@@ -82,7 +82,7 @@ class InputSystem {
   void ApplyEnables();
   void Resolve(InputAction& action);
   void Apply(const Change& change);
-  void OnControlsChanged(const InputDevice& device, const std::vector<int>& changed);
+  void OnControlsChanged(const InputDevice& device, const std::vector<int>& touched);
   // The binding's value now; source is the control it took it from.
   InputValue Evaluate(const InputAction& action, std::size_t binding, const std::vector<int>* changed,
                       const InputDevice* device, BoundControl& source) const;
