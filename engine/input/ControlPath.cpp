@@ -1,8 +1,8 @@
 #include "engine/input/ControlPath.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cctype>
-#include <strings.h>
 
 namespace Engine::Input {
 

@@ -24,10 +24,8 @@ InputValue Processor::Apply(InputValue value) const {
       const float scaled = std::min((magnitude - Min) / (Max - Min), 1.0f);
       return InputValue{value.x / magnitude * scaled, value.y / magnitude * scaled, value.Kind};
     }
-    case Kind::InvertVector2:
-      return InputValue{InvertX ? -value.x : value.x, InvertY ? -value.y : value.y, value.Kind};
-    case Kind::Invert:
-      return InputValue{-value.x, -value.y, value.Kind};
+    case Kind::InvertVector2: return InputValue{InvertX ? -value.x : value.x, InvertY ? -value.y : value.y, value.Kind};
+    case Kind::Invert: return InputValue{-value.x, -value.y, value.Kind};
   }
   return value;
 }

@@ -44,7 +44,7 @@ struct BoundControl {
 
 struct InputBinding {
   std::string Name;
-  std::string Path;                // a control path, or the composite's text
+  std::string Path;                   // a control path, or the composite's text
   std::optional<ControlPath> Parsed;  // set for a control binding or composite part
   std::vector<Processor> Processors;
   std::optional<PressInteraction> Press;

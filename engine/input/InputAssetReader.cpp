@@ -151,12 +151,13 @@ void ReadComposite(const Json::Cursor& at, const std::string& text, InputBinding
   else if (item.Name == "OneModifier") binding.Composite = CompositeKind::OneModifier;
   else throw Drop{"unknown composite \"" + item.Name + "\""};
   for (const auto& [key, value] : item.Params) {
-    if (binding.Composite == CompositeKind::Axis1D && key == "whichSideWins" && (value == "0" || value == "1" || value == "2"))
+    if (binding.Composite == CompositeKind::Axis1D && key == "whichSideWins" &&
+        (value == "0" || value == "1" || value == "2"))
       binding.WhichSideWins = value[0] - '0';
-    else if (binding.Composite == CompositeKind::Vector2D && key == "mode" && (value == "0" || value == "1" || value == "2"))
+    else if (binding.Composite == CompositeKind::Vector2D && key == "mode" &&
+             (value == "0" || value == "1" || value == "2"))
       binding.Analog = value == "2";
-    else
-      at.Fail("bad parameter " + key + "=" + value + " of composite " + item.Name);
+    else at.Fail("bad parameter " + key + "=" + value + " of composite " + item.Name);
   }
 }
 
@@ -247,7 +248,8 @@ class InputAssetReader {
       if (binding.IsPart) {
         if (!composite) at.Fail("a composite part without its composite before it");
         action = composite;
-        if (auto named = at.Find("action"); named && !named->StringRef().empty() && named->StringRef() != action->Name())
+        if (auto named = at.Find("action");
+            named && !named->StringRef().empty() && named->StringRef() != action->Name())
           named->Fail("a part of a composite of \"" + action->Name() + "\" names another action");
         if (compositeDropped) continue;
       } else {
@@ -274,7 +276,8 @@ class InputAssetReader {
                 owner = &*it;
                 break;
               }
-            if (!owner || !KnownPart(owner->Composite, binding.Part)) throw Drop{"unknown composite part \"" + binding.Part + "\""};
+            if (!owner || !KnownPart(owner->Composite, binding.Part))
+              throw Drop{"unknown composite part \"" + binding.Part + "\""};
           }
         }
       } catch (const Drop& drop) {

@@ -1,9 +1,9 @@
 #include "engine/input/InputDevice.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <strings.h>
 
 namespace Engine::Input {
 
@@ -30,7 +30,8 @@ float InputValue::Magnitude() const {
   return std::fabs(x);
 }
 
-InputDevice::InputDevice(DeviceKind kind, std::string name) : _kind(kind), _name(std::move(name)), _id(gNextDeviceId++) {
+InputDevice::InputDevice(DeviceKind kind, std::string name)
+    : _kind(kind), _name(std::move(name)), _id(gNextDeviceId++) {
   _layouts.emplace_back(DeviceKindName(kind));
   switch (kind) {
     case DeviceKind::Keyboard: {
@@ -100,8 +101,8 @@ void InputDevice::AddGroup(const std::string& name, bool directionsAreButtons) {
   Add(name, ControlKind::Vector2);
   _controls.back().Group = group;
   using P = Control::Part;
-  const std::pair<const char*, P> parts[] = {{"up", P::Up},     {"down", P::Down}, {"left", P::Left},
-                                             {"right", P::Right}, {"x", P::X},     {"y", P::Y}};
+  const std::pair<const char*, P> parts[] = {{"up", P::Up},       {"down", P::Down}, {"left", P::Left},
+                                             {"right", P::Right}, {"x", P::X},       {"y", P::Y}};
   for (auto [part, which] : parts) {
     Add(name + "/" + part, which == P::X || which == P::Y ? ControlKind::Axis : ControlKind::Button);
     _controls.back().Group = group;
@@ -140,7 +141,8 @@ void InputDevice::Set(std::size_t index, InputValue value, std::vector<int>& cha
   }
   // The vector and its parts (which follow the group's vector control in a fixed order).
   const auto group = static_cast<std::size_t>(control.Group);
-  const std::size_t up = group + 1, down = group + 2, left = group + 3, right = group + 4, ax = group + 5, ay = group + 6;
+  const std::size_t up = group + 1, down = group + 2, left = group + 3, right = group + 4, ax = group + 5,
+                    ay = group + 6;
   using P = Control::Part;
   auto partsFromVector = [&](float x, float y, bool directions) {
     if (directions) {

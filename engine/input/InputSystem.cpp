@@ -163,7 +163,8 @@ void InputSystem::Resolve(InputAction& action) {
       if (!binding.Parsed->MatchesDevice(*device)) continue;
       const auto& controls = device->Controls();
       for (std::size_t i = 0; i < controls.size(); ++i)
-        if (binding.Parsed->Matches(*device, controls[i])) binding.Controls.push_back({device.get(), static_cast<int>(i)});
+        if (binding.Parsed->Matches(*device, controls[i]))
+          binding.Controls.push_back({device.get(), static_cast<int>(i)});
     }
   }
 }
@@ -255,8 +256,8 @@ InputValue InputSystem::Evaluate(const InputAction& action, std::size_t index, c
     float best = -1;
     for (const BoundControl& c : binding.Controls) {
       const InputValue& v = c.Device->ControlAt(static_cast<std::size_t>(c.Index)).Value;
-      const bool isChanged = changed && c.Device == device &&
-                             std::find(changed->begin(), changed->end(), c.Index) != changed->end();
+      const bool isChanged =
+          changed && c.Device == device && std::find(changed->begin(), changed->end(), c.Index) != changed->end();
       if (isChanged) {
         value = v;
         source = c;
@@ -344,7 +345,8 @@ void InputSystem::Drive(InputAction& action, std::size_t binding, InputValue val
       // it is held, else the first held one's.
       const InputValue changedValue = value;
       const BoundControl changedSource = source;
-      bool pressed = binding == kInjected && IsPressed(value, action.Press ? action.Press->PressPoint : DefaultPressPoint);
+      bool pressed =
+          binding == kInjected && IsPressed(value, action.Press ? action.Press->PressPoint : DefaultPressPoint);
       for (std::size_t b = 0; b < action.Bindings.size(); ++b) {
         if (action.Bindings[b].IsPart) continue;
         // The changed control first; else the binding's strongest (another key of "*/{Submit}").

@@ -16,7 +16,8 @@ ScriptedInput::ScriptedInput(Runtime& runtime, InputSystem& input) : _runtime(ru
 ScriptedInput::~ScriptedInput() { _input.Sources.Remove(_source); }
 
 void ScriptedInput::Play(std::vector<ScriptedStep> steps) {
-  std::stable_sort(steps.begin(), steps.end(), [](const ScriptedStep& a, const ScriptedStep& b) { return a.At < b.At; });
+  std::stable_sort(steps.begin(), steps.end(),
+                   [](const ScriptedStep& a, const ScriptedStep& b) { return a.At < b.At; });
   _steps = std::move(steps);
   _next = 0;
   _start = _runtime.Time().UnscaledTime;
@@ -44,8 +45,8 @@ namespace {
 DeviceKind ReadDevice(const Json::Cursor& step) {
   Json::Cursor device = step.Member("device");
   const std::string& name = device.StringRef();
-  for (DeviceKind kind : {DeviceKind::Keyboard, DeviceKind::Mouse, DeviceKind::Touchscreen, DeviceKind::Gamepad,
-                          DeviceKind::Joystick})
+  for (DeviceKind kind :
+       {DeviceKind::Keyboard, DeviceKind::Mouse, DeviceKind::Touchscreen, DeviceKind::Gamepad, DeviceKind::Joystick})
     if (DeviceKindName(kind) == name) return kind;
   device.Fail("unknown device \"" + name + "\" (Keyboard, Mouse, Touchscreen, Gamepad or Joystick)");
 }

@@ -218,9 +218,10 @@ void TranslateSdlInput(const SDL_Event& e, const SdlCoordinates& c, SdlInputStat
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP:
       if (e.jbutton.button >= Input::InputDevice::MaxJoystickButtons) return;
-      out.push_back(Change(DeviceKind::Joystick, e.jbutton.which,
-                           e.jbutton.button == 0 ? std::string("trigger") : "button" + std::to_string(e.jbutton.button + 1),
-                           Button(e.type == SDL_JOYBUTTONDOWN)));
+      out.push_back(
+          Change(DeviceKind::Joystick, e.jbutton.which,
+                 e.jbutton.button == 0 ? std::string("trigger") : "button" + std::to_string(e.jbutton.button + 1),
+                 Button(e.type == SDL_JOYBUTTONDOWN)));
       return;
     default: return;
   }
@@ -230,7 +231,8 @@ SdlInputFeed::SdlInputFeed(Input::InputSystem& input) : _input(input) {}
 
 SdlInputFeed::~SdlInputFeed() {
   for (auto& [instance, opened] : _pads) {
-    if (opened.Device->Kind() == DeviceKind::Gamepad) SDL_GameControllerClose(static_cast<SDL_GameController*>(opened.Handle));
+    if (opened.Device->Kind() == DeviceKind::Gamepad)
+      SDL_GameControllerClose(static_cast<SDL_GameController*>(opened.Handle));
     else SDL_JoystickClose(static_cast<SDL_Joystick*>(opened.Handle));
   }
   if (_started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
@@ -310,7 +312,8 @@ void SdlInputFeed::Apply(const SdlInputChange& change) {
       auto it = _pads.find(change.Instance);
       if (it == _pads.end() || it->second.Device->Kind() != change.Device) return;
       _input.RemoveDevice(*it->second.Device);
-      if (change.Device == DeviceKind::Gamepad) SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second.Handle));
+      if (change.Device == DeviceKind::Gamepad)
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second.Handle));
       else SDL_JoystickClose(static_cast<SDL_Joystick*>(it->second.Handle));
       _pads.erase(it);
       return;

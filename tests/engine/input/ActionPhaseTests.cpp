@@ -73,8 +73,8 @@ TEST(ActionPhases, AnUnpluggedPadReleasesItsControlsThenGoes) {
   // A pad plugged in again is bound at once.
   Engine::Input::InputDevice& again = rig._input.AddDevice(Engine::Input::DeviceKind::Gamepad, "Pad 2");
   rig._input.SetButton(again, "buttonSouth", true);
-  EXPECT_EQ(rig.Frame(),
-            (std::vector<std::string>{"VirtualMouse/Click Performed", "UINav/Submit Started", "UINav/Submit Performed"}));
+  EXPECT_EQ(rig.Frame(), (std::vector<std::string>{"VirtualMouse/Click Performed", "UINav/Submit Started",
+                                                   "UINav/Submit Performed"}));
   EXPECT_EQ(rig.events.back().Device, "Pad 2");
 }
 
@@ -115,12 +115,12 @@ TEST(ActionPhases, AnyPressHearsEveryButtonOnceWithItsDevice) {
   rig._input.AnyButtonPress.Add([&](const Engine::Input::InputDevice& device, const Engine::Input::Control& control) {
     presses.push_back(device.Name() + "/" + control.Name);
   });
-  rig._input.SetButton(*rig.keyboard, "q", true);           // bound to nothing
-  rig._input.SetButton(*rig.keyboard, "q", true);           // no change
-  rig._input.SetAxis(*rig.pad, "rightTrigger", 0.3f);       // below the press point
-  rig._input.SetAxis(*rig.pad, "rightTrigger", 0.9f);       // crosses it
-  rig._input.SetVector(*rig.pad, "leftStick", {1, 0});      // a stick is no button
-  rig._input.SetButton(*rig.pad, "dpad/left", true);        // a d-pad direction is
+  rig._input.SetButton(*rig.keyboard, "q", true);       // bound to nothing
+  rig._input.SetButton(*rig.keyboard, "q", true);       // no change
+  rig._input.SetAxis(*rig.pad, "rightTrigger", 0.3f);   // below the press point
+  rig._input.SetAxis(*rig.pad, "rightTrigger", 0.9f);   // crosses it
+  rig._input.SetVector(*rig.pad, "leftStick", {1, 0});  // a stick is no button
+  rig._input.SetButton(*rig.pad, "dpad/left", true);    // a d-pad direction is
   rig._input.SetTouch(*rig.touch, 1, true, {1, 1});
   rig.Frame();
   EXPECT_EQ(presses, (std::vector<std::string>{"Keyboard/q", "Gamepad/rightTrigger", "Gamepad/dpad/left",

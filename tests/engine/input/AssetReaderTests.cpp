@@ -78,7 +78,8 @@ TEST(InputAssetReader, RefusesABadFileNamingTheFileAndTheElement) {
       {"a later version", R"({"version": 2, "name": "x", "maps": []})", "version: 2 is out of range"},
       {"maps not a list", R"({"name": "x", "maps": {}})", "maps: expected a list"},
       {"a map without actions", R"({"name": "x", "maps": [{"name": "M"}]})", "maps[0].actions: is missing"},
-      {"an empty map name", R"({"name": "x", "maps": [{"name": "", "actions": []}]})", "maps[0].name: must not be empty"},
+      {"an empty map name", R"({"name": "x", "maps": [{"name": "", "actions": []}]})",
+       "maps[0].name: must not be empty"},
       {"two maps of one name", R"({"name": "x", "maps": [{"name": "M", "actions": []}, {"name": "M", "actions": []}]})",
        "maps[1].name: a second map named \"M\""},
       {"an unknown action type", Asset(R"({"name": "Go", "type": "Toggle"})", ""),
@@ -90,14 +91,17 @@ TEST(InputAssetReader, RefusesABadFileNamingTheFileAndTheElement) {
        "maps[0].actions[0].initialStateCheck: expected true or false"},
       {"an unknown processor on an action", Asset(R"({"name": "Go", "type": "Value", "processors": "Squash"})", ""),
        "maps[0].actions[0]: unknown processor \"Squash\""},
-      {"a bad dead zone", Asset(R"j({"name": "Go", "type": "Value", "processors": "StickDeadzone(min=0.9,max=0.1)"})j", ""),
+      {"a bad dead zone",
+       Asset(R"j({"name": "Go", "type": "Value", "processors": "StickDeadzone(min=0.9,max=0.1)"})j", ""),
        "maps[0].actions[0].processors: StickDeadzone needs 0 <= min < max"},
       {"a dead zone bound that is no number",
        Asset(R"j({"name": "Go", "type": "Value", "processors": "StickDeadzone(min=abc)"})j", ""),
        "maps[0].actions[0].processors: parameter min of StickDeadzone has a bad value \"abc\""},
-      {"unbalanced parentheses", Asset(R"({"name": "Go", "type": "Button", "interactions": "Press(pressPoint=0.5"})", ""),
+      {"unbalanced parentheses",
+       Asset(R"({"name": "Go", "type": "Button", "interactions": "Press(pressPoint=0.5"})", ""),
        "maps[0].actions[0].interactions: unbalanced parentheses"},
-      {"a press point out of range", Asset(R"j({"name": "Go", "type": "Button", "interactions": "Press(pressPoint=2)"})j", ""),
+      {"a press point out of range",
+       Asset(R"j({"name": "Go", "type": "Button", "interactions": "Press(pressPoint=2)"})j", ""),
        "maps[0].actions[0].interactions: pressPoint of Press must be"},
       {"a press behaviour not supported",
        Asset(R"j({"name": "Go", "type": "Button", "interactions": "Press(behavior=2)"})j", ""),
@@ -118,7 +122,8 @@ TEST(InputAssetReader, RefusesABadFileNamingTheFileAndTheElement) {
       {"a composite that is also a part",
        Asset(kButton, R"({"path": "2DVector", "action": "Go", "isComposite": true, "isPartOfComposite": true})"),
        "maps[0].bindings[0]: a binding cannot be a composite and a part at once"},
-      {"a bad composite parameter", Asset(kButton, R"j({"path": "2DVector(mode=7)", "action": "Go", "isComposite": true})j"),
+      {"a bad composite parameter",
+       Asset(kButton, R"j({"path": "2DVector(mode=7)", "action": "Go", "isComposite": true})j"),
        "maps[0].bindings[0]: bad parameter mode=7 of composite 2DVector"},
       {"groups not a string", Asset(kButton, R"({"path": "<Gamepad>/start", "action": "Go", "groups": []})"),
        "maps[0].bindings[0].groups: expected a string"},
@@ -159,8 +164,9 @@ TEST(InputAssetReader, DropsABindingItCannotUseWithAWarningNamingIt) {
           {"name": "up", "path": "<Keyboard>/w", "action": "Move", "isPartOfComposite": true},
           {"path": "<Gamepad>/leftStick", "action": "Move"})",
        1, "unknown composite \"Circle\""},
-      {"an unknown part", composite + R"(, {"name": "sideways", "path": "<Keyboard>/q", "action": "Move", "isPartOfComposite": true})",
-       3, "unknown composite part \"sideways\""},
+      {"an unknown part",
+       composite + R"(, {"name": "sideways", "path": "<Keyboard>/q", "action": "Move", "isPartOfComposite": true})", 3,
+       "unknown composite part \"sideways\""},
   };
   for (const Row& row : rows) {
     TestSupport::LogCapture log;
@@ -174,11 +180,10 @@ TEST(InputAssetReader, DropsABindingItCannotUseWithAWarningNamingIt) {
 
 TEST(InputAssetReader, BindingsToDevicesThisMachineLacksLoadAndMatchNothing) {
   TestSupport::LogCapture log;
-  auto asset = ReadInputActionAsset(
-      Asset(R"({"name": "Go", "type": "PassThrough"})",
-            R"({"path": "<Pen>/press", "action": "Go", "groups": ";Mouse & Keyboard"},
+  auto asset = ReadInputActionAsset(Asset(R"({"name": "Go", "type": "PassThrough"})",
+                                          R"({"path": "<Pen>/press", "action": "Go", "groups": ";Mouse & Keyboard"},
                {"path": "<XRController>/devicePosition", "action": "Go", "groups": "XR"})"),
-      "pen.json");
+                                    "pen.json");
   ASSERT_TRUE(asset);
   EXPECT_EQ(asset->FindAction("Go")->Bindings.size(), 2u);
   EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 0);

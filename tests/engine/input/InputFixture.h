@@ -31,7 +31,8 @@ class Rig {
  public:
   Rig() {
     std::string error;
-    std::unique_ptr<Engine::Input::InputActionAsset> loaded = Engine::Input::LoadInputActionAsset(ShippedAsset(), &error);
+    std::unique_ptr<Engine::Input::InputActionAsset> loaded =
+        Engine::Input::LoadInputActionAsset(ShippedAsset(), &error);
     if (!loaded) throw std::runtime_error(error);
     _asset = std::shared_ptr<Engine::Input::InputActionAsset>(std::move(loaded));
     keyboard = &_input.AddDevice(Engine::Input::DeviceKind::Keyboard);

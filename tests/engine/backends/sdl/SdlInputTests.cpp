@@ -169,7 +169,8 @@ class SdlVirtualPad : public ::testing::Test {
     setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
     std::string error;
-    auto loaded = Input::LoadInputActionAsset(std::filesystem::path(HALFDAY_SOURCE_DIR) / "assets/input/VirtualMouseInput.json", &error);
+    auto loaded = Input::LoadInputActionAsset(
+        std::filesystem::path(HALFDAY_SOURCE_DIR) / "assets/input/VirtualMouseInput.json", &error);
     ASSERT_TRUE(loaded) << error;
     _asset = std::move(loaded);
     _asset->Enable();
@@ -237,19 +238,22 @@ TEST_F(SdlVirtualPad, PluggedInItDrivesTheActionsAndUnpluggedItCancelsThem) {
                                                "UINav/Submit Performed Gamepad"}));
   SDL_JoystickSetVirtualButton(_joystick, SDL_CONTROLLER_BUTTON_A, 0);
   SDL_JoystickSetVirtualButton(_joystick, SDL_CONTROLLER_BUTTON_B, 1);
-  EXPECT_EQ(Frame(), (std::vector<std::string>{"VirtualMouse/Click Performed Gamepad", "UINav/Submit Canceled Gamepad",
-                                               "VirtualMouse/Cancel Started Gamepad", "VirtualMouse/Cancel Performed Gamepad",
-                                               "UINav/Cancel Started Gamepad", "UINav/Cancel Performed Gamepad"}));
+  EXPECT_EQ(Frame(),
+            (std::vector<std::string>{"VirtualMouse/Click Performed Gamepad", "UINav/Submit Canceled Gamepad",
+                                      "VirtualMouse/Cancel Started Gamepad", "VirtualMouse/Cancel Performed Gamepad",
+                                      "UINav/Cancel Started Gamepad", "UINav/Cancel Performed Gamepad"}));
   SDL_JoystickSetVirtualAxis(_joystick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
-  EXPECT_EQ(Frame(), (std::vector<std::string>{"VirtualMouse/Move Started Gamepad", "VirtualMouse/Move Performed Gamepad"}));
+  EXPECT_EQ(Frame(),
+            (std::vector<std::string>{"VirtualMouse/Move Started Gamepad", "VirtualMouse/Move Performed Gamepad"}));
   EXPECT_NEAR(_asset->FindAction("VirtualMouse/Move")->Value().x, 1.0f, 1e-4);
 
   SDL_JoystickClose(_joystick);
   _joystick = nullptr;
   ASSERT_EQ(SDL_JoystickDetachVirtual(_index), 0) << SDL_GetError();
   // SDL lets go of the pad's axes, then its buttons, before it reports the removal.
-  EXPECT_EQ(Frame(), (std::vector<std::string>{"VirtualMouse/Move Canceled Gamepad", "VirtualMouse/Cancel Canceled Gamepad",
-                                               "UINav/Cancel Canceled Gamepad"}));
+  EXPECT_EQ(Frame(),
+            (std::vector<std::string>{"VirtualMouse/Move Canceled Gamepad", "VirtualMouse/Cancel Canceled Gamepad",
+                                      "UINav/Cancel Canceled Gamepad"}));
   EXPECT_EQ(_input.FindDevice(Input::DeviceKind::Gamepad), nullptr);
 }
 
