@@ -4,7 +4,7 @@
 
 const char* const kUsage =
     "usage: halfday [--headless] [--frames N] [--data-dir DIR] [--assets-dir DIR]\n"
-    "               [--manifest-url URL] [SCENE]\n";
+    "               [--manifest-url URL] [--input-script FILE] [SCENE]\n";
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
   CommandLine line;
@@ -40,6 +40,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       const std::string* v = value("--manifest-url");
       if (!v) return std::nullopt;
       line.ManifestUrl = *v;
+    } else if (a == "--input-script") {
+      const std::string* v = value("--input-script");
+      if (!v) return std::nullopt;
+      line.InputScript = *v;
     } else if (!a.empty() && a[0] == '-') {
       error = "unknown option " + a;
       return std::nullopt;
@@ -50,6 +54,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       error = "only one scene can be given";
       return std::nullopt;
     }
+  }
+  if (!line.InputScript.empty() && !line.Headless) {
+    error = "--input-script plays only with --headless";
+    return std::nullopt;
   }
   return line;
 }

@@ -12,6 +12,7 @@ struct CommandLine {
   std::string AssetsDir;
   std::string Scene = "Starter";
   std::string ManifestUrl;  // the video pack server's manifest; empty: none
+  std::string InputScript;  // headless only: scripted input played on the virtual clock
 };
 
 // nullopt with error set when the arguments are wrong.

@@ -6,6 +6,7 @@
 #include "engine/backends/headless/HeadlessBackend.h"
 #include "engine/backends/sdl-audio/SdlAudioOutput.h"
 #include "engine/backends/sdl/SdlBackend.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/kernel/SceneData.h"
@@ -22,8 +23,18 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // A script plays on the virtual clock, so a run gives the same frames every time.
+  std::optional<std::vector<Engine::Input::ScriptedStep>> script;
+  if (!line->InputScript.empty()) {
+    script = Engine::Input::ScriptedInput::Load(line->InputScript, &error);
+    if (!script) {
+      std::fprintf(stderr, "halfday: %s\n", error.c_str());
+      return 1;
+    }
+  }
+
   Engine::RuntimeOptions options;
-  options.VirtualClock = false;
+  options.VirtualClock = script.has_value();
   options.Application.DataDir = line->DataDir;
   options.Application.AssetsDir = line->AssetsDir;
   options.Application.WriteLogFile = true;
@@ -35,11 +46,27 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<Engine::Backend> backend;
-  if (line->Headless) backend = std::make_unique<Engine::HeadlessBackend>(runtime);
-  else backend = std::make_unique<Engine::SdlBackend>(runtime, Engine::SdlWindowOptions{});
+  Engine::HeadlessBackend* headless = nullptr;
+  if (line->Headless) {
+    auto made = std::make_unique<Engine::HeadlessBackend>(runtime);
+    headless = made.get();
+    backend = std::move(made);
+  } else {
+    backend = std::make_unique<Engine::SdlBackend>(runtime, Engine::SdlWindowOptions{});
+  }
   if (!backend->Open(error)) {
     std::fprintf(stderr, "halfday: %s (run with --headless to play without a window)\n", error.c_str());
     return 1;
+  }
+  // Without --frames a scripted run ends in the frame its last step is played.
+  std::unique_ptr<Engine::Input::ScriptedInput> scripted;
+  if (script && headless) {
+    scripted = std::make_unique<Engine::Input::ScriptedInput>(runtime, headless->Input());
+    scripted->Play(std::move(*script));
+    if (line->Frames == 0)
+      runtime.AddHook(Engine::FrameHook::Early, [&runtime, &scripted] {
+        if (scripted->Finished()) runtime.Quit();
+      });
   }
 
   Halfday::GameStartup startup;

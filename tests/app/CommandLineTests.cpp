@@ -6,8 +6,10 @@ namespace {
 
 TEST(CommandLine, ParsesOptionsAndTheScene) {
   std::string error;
-  auto line = ParseCommandLine({"--headless", "--frames", "12", "--data-dir", "/tmp/d", "Menu"}, error);
+  auto line = ParseCommandLine(
+      {"--headless", "--frames", "12", "--data-dir", "/tmp/d", "--input-script", "play.json", "Menu"}, error);
   ASSERT_TRUE(line);
+  EXPECT_EQ(line->InputScript, "play.json");
   EXPECT_TRUE(line->Headless);
   EXPECT_EQ(line->Frames, 12);
   EXPECT_EQ(line->DataDir, "/tmp/d");
@@ -29,6 +31,8 @@ TEST(CommandLine, RefusesBadArguments) {
       {{"--frames", "-3"}, "--frames needs a whole number of frames, not '-3'"},
       {{"--fast"}, "unknown option --fast"},
       {{"A", "B"}, "only one scene can be given"},
+      {{"--input-script"}, "--input-script needs a value"},
+      {{"--input-script", "play.json"}, "--input-script plays only with --headless"},
   };
   for (const Case& c : cases) {
     std::string error;

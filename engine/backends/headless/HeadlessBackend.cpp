@@ -7,6 +7,7 @@ bool HeadlessBackend::Open(std::string&) {
   // Nothing reads texture pixels or draw calls without a window: none are kept.
   _renderer->SetRecording(false);
   _ui = std::make_unique<UISystem>(_runtime, _renderer.get());
+  _input.AttachTo(_runtime);
   return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// Drives the frame loop without a window: no input, and a null renderer that keeps no draw
+// Drives the frame loop without a window: an input system with no devices (tests add them),
+// and a null renderer that keeps no draw
 // calls, so the UI still lays out and builds its draw lists.
+#include "engine/input/InputSystem.h"
 #include "engine/kernel/Backend.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/ui/UISystem.h"
@@ -20,8 +22,10 @@ class HeadlessBackend final : public Backend {
   void Frame() override;
 
   UISystem& UI() { return *_ui; }
+  Input::InputSystem& Input() { return _input; }
 
  private:
+  Input::InputSystem _input;
   std::unique_ptr<NullRenderer> _renderer;
   std::unique_ptr<UISystem> _ui;
 };

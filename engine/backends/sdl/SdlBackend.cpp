@@ -11,6 +11,8 @@ namespace Engine {
 SdlBackend::SdlBackend(Runtime& runtime, SdlWindowOptions options) : Backend(runtime), _options(std::move(options)) {}
 
 SdlBackend::~SdlBackend() {
+  _inputFeed.reset();
+  _input.Detach();
   SystemBrowser::SetOpener(nullptr);
   _ui.reset();
   _renderer.reset();
@@ -48,6 +50,10 @@ bool SdlBackend::Open(std::string& error) {
   _renderer = std::make_unique<SdlRenderer>(renderer);
   UpdateCoordinates();
   _ui = std::make_unique<UISystem>(_runtime, _renderer.get());
+  _input.AttachTo(_runtime);
+  _inputFeed = std::make_unique<SdlInputFeed>(_input);
+  std::string padError;
+  if (!_inputFeed->Open(padError)) Log::Warning("{}", padError);
   SystemBrowser::SetOpener([](const std::string& url) {
     if (SDL_OpenURL(url.c_str()) != 0) {
       Log::Error("Could not open '{}': {}", url, SDL_GetError());
@@ -79,6 +85,7 @@ void SdlBackend::PollEvents() {
       UpdateCoordinates();
       continue;
     }
+    if (_inputFeed) _inputFeed->Handle(event, _coordinates);
     if (auto translated = TranslateSdlEvent(event, _coordinates)) InputQueue::Global().Push(std::move(*translated));
   }
 }

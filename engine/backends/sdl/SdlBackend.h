@@ -1,9 +1,11 @@
 #pragma once
 // The desktop window: SDL2 video with a renderer, the UI system drawing into it, window
-// events fed to the input queue (mouse, touch, keys, text, size), quit on window close,
+// events fed to the input queue (mouse, touch, keys, text, size) and to the input system
+// (keys, mouse, fingers, game controllers and joysticks with hot-plug), quit on window close,
 // frames paced to the application's target frame rate (vsync when none is set), and the
 // system browser for web addresses.
 #include "engine/backends/sdl/SdlEvents.h"
+#include "engine/backends/sdl/SdlInput.h"
 #include "engine/backends/sdl/SdlRenderer.h"
 #include "engine/kernel/Backend.h"
 #include "engine/ui/UISystem.h"
@@ -37,10 +39,14 @@ class SdlBackend final : public Backend {
 
   SdlRenderer& Renderer() { return *_renderer; }
   UISystem& UI() { return *_ui; }
+  // The keyboard, the mouse, touches and pads as they come and go; updated at the input poll.
+  Input::InputSystem& Input() { return _input; }
 
  private:
   void UpdateCoordinates();
 
+  Input::InputSystem _input;
+  std::unique_ptr<SdlInputFeed> _inputFeed;
   SdlWindowOptions _options;
   SDL_Window* _window = nullptr;
   std::unique_ptr<SdlRenderer> _renderer;

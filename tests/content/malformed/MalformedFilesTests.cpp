@@ -14,6 +14,8 @@
 #include "engine/dialogue/SavedGame.h"
 #include "engine/dialogue/StoreSaveData.h"
 #include "engine/files/FileSystem.h"
+#include "engine/input/InputAssetReader.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/json/JsonRecord.h"
 #include "engine/kernel/JsonRead.h"
 #include "engine/kernel/Runtime.h"
@@ -124,6 +126,18 @@ std::optional<std::string> ReadCatalog(const fs::path& file, const TestSupport::
   } catch (const Engine::Content::ContentException& e) {
     return Refusal(e);
   }
+}
+
+std::optional<std::string> ReadInputActions(const fs::path& file, const TestSupport::LogCapture&) {
+  std::string error;
+  if (Engine::Input::LoadInputActionAsset(file, &error)) return std::nullopt;
+  return error;
+}
+
+std::optional<std::string> ReadInputScript(const fs::path& file, const TestSupport::LogCapture&) {
+  std::string error;
+  if (Engine::Input::ScriptedInput::Load(file, &error)) return std::nullopt;
+  return error;
 }
 
 template <typename R>
@@ -280,6 +294,8 @@ std::vector<Format> Formats() {
        ReadCatalog,
        Files({"assets/content", "tests/fixtures/content/assets/content", "tests/fixtures/loader/assets/content",
               "tests/fixtures/pools/assets/content", "tests/fixtures/startup/assets/content"})},
+      {"input actions", ReadInputActions, Files({"assets/input"})},
+      {"input script", ReadInputScript, Files({"tests/fixtures/input"})},
       RecordFormat("AudioPersistentData", audio),
       RecordFormat("ControlPersistentData", control),
       RecordFormat("DisplayPersistentData", display),
