@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
@@ -20,6 +21,8 @@ extern char** environ;
 namespace TestSupport {
 
 inline constexpr const char* kChildEnv = "HALFDAY_TEST_CHILD";
+// The write end of the pipe a child reports its steps through.
+inline constexpr const char* kChildPipeEnv = "HALFDAY_TEST_CHILD_PIPE";
 
 using ChildMain = int (*)();
 
@@ -98,5 +101,41 @@ class ChildProcess {
   pid_t _pid = -1;
   int _status = 0;
 };
+
+// For a child: one step of its work is done. It exits when it has no parent to tell.
+inline void ReportStepToParent() {
+  static const int fd = [] {
+    const char* pipe = std::getenv(kChildPipeEnv);
+    return pipe ? std::atoi(pipe) : -1;
+  }();
+  const char tick = 1;
+  if (fd < 0 || ::write(fd, &tick, 1) != 1) std::_Exit(3);
+}
+
+// Runs a registered child with env added until it has reported `steps` steps, then kills it
+// with SIGKILL. False, with why, when it did not start or stopped before it was killed.
+inline bool RunChildAndKillAfter(const std::string& child, std::vector<std::string> env, int steps,
+                                 std::string* why) {
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    *why = "no pipe";
+    return false;
+  }
+  env.push_back(std::string(kChildPipeEnv) + "=" + std::to_string(fds[1]));
+  ChildProcess process(child, std::move(env));
+  ::close(fds[1]);
+  int reported = 0;
+  char buffer[64];
+  while (reported < steps) {
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    reported += static_cast<int>(n);
+  }
+  ::close(fds[0]);
+  if (process.Id() < 0) *why = "the child did not start";
+  else if (reported < steps) *why = "the child stopped before it was killed";
+  process.Kill();
+  return reported >= steps;
+}
 
 }  // namespace TestSupport

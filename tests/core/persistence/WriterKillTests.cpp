@@ -8,25 +8,18 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr const char* kChildDataEnv = "HALFDAY_RECORDS_KILL_CHILD_DATA";
-constexpr const char* kChildPipeEnv = "HALFDAY_RECORDS_KILL_CHILD_PIPE";
 constexpr const char* kChildName = "records-writer";
 
 // The child: changes the four settings records every frame until it is killed, telling the
 // parent after each frame.
 int SaveRecordsUntilKilled() {
   const char* data = std::getenv(kChildDataEnv);
-  const char* pipe = std::getenv(kChildPipeEnv);
-  if (!data || !pipe) return 2;
-  int fd = std::atoi(pipe);
+  if (!data) return 2;
   Engine::Log::SetStderrEnabled(false);
   Engine::RuntimeOptions options;
   options.Application.DataDir = data;
@@ -41,8 +34,7 @@ int SaveRecordsUntilKilled() {
     records.Display->Data->fps = i;
     records.Display->SaveData();
     runtime.Tick();
-    char tick = 1;
-    if (::write(fd, &tick, 1) != 1) std::_Exit(3);
+    TestSupport::ReportStepToParent();
   }
 }
 [[maybe_unused]] const bool kChildRegistered = TestSupport::RegisterChild(kChildName, &SaveRecordsUntilKilled);
@@ -52,35 +44,11 @@ class RecordWriterKill : public TestSupport::RecordsTest {};
 TEST_F(RecordWriterKill, EveryRecordFileIsWholeAfterTheWriterIsKilled) {
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(fds[0]);
-      int devNull = ::open("/dev/null", O_WRONLY);
-      ::dup2(devNull, STDOUT_FILENO);
-      ::dup2(devNull, STDERR_FILENO);
-      ::setenv(kChildDataEnv, _data.c_str(), 1);
-      ::setenv(kChildPipeEnv, std::to_string(fds[1]).c_str(), 1);
-      ::setenv(TestSupport::kChildEnv, kChildName, 1);
-      ::execl("/proc/self/exe", "records-child", nullptr);
-      std::_Exit(127);
-    }
-    ::close(fds[1]);
     // Let the child get well into its saves (a different number each round), then kill it.
-    int frames = 0;
-    char buffer[64];
-    while (frames < 40 + round * 37) {
-      ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-      ASSERT_GT(n, 0) << "the child stopped before it was killed";
-      frames += static_cast<int>(n);
-    }
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::close(fds[0]);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    std::string why;
+    ASSERT_TRUE(TestSupport::RunChildAndKillAfter(kChildName, {std::string(kChildDataEnv) + "=" + _data.string()},
+                                                  40 + round * 37, &why))
+        << why;
 
     Halfday::AudioPersistentData audio;
     Halfday::ControlPersistentData control;

@@ -6,24 +6,17 @@
 #include "tests/story/state/StoryFixture.h"
 #include "tests/support/ChildProcess.h"
 
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr const char* kChildDataEnv = "HALFDAY_SAVE_KILL_CHILD_DATA";
-constexpr const char* kChildPipeEnv = "HALFDAY_SAVE_KILL_CHILD_PIPE";
 constexpr const char* kChildName = "slot-writer";
 constexpr int kSlots = 6;
 
 int WriteSlotsUntilKilled() {
   const char* data = std::getenv(kChildDataEnv);
-  const char* pipe = std::getenv(kChildPipeEnv);
-  if (!data || !pipe) return 2;
-  int fd = std::atoi(pipe);
+  if (!data) return 2;
   Engine::Log::SetStderrEnabled(false);
   TestSupport::StoryRun run(data);
   auto& ds = run.StartDialogue();
@@ -40,8 +33,7 @@ int WriteSlotsUntilKilled() {
       ds.SetVariable("SaveSlot", 1 + i % (kSlots - 1));
     }
     run.Runtime().Tick();
-    char tick = 1;
-    if (::write(fd, &tick, 1) != 1) std::_Exit(3);
+    TestSupport::ReportStepToParent();
   }
 }
 [[maybe_unused]] const bool kChildRegistered = TestSupport::RegisterChild(kChildName, &WriteSlotsUntilKilled);
@@ -52,34 +44,10 @@ TEST_F(SaveKill, EverySlotIsWholeAfterTheGameIsKilled) {
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
     std::filesystem::remove_all(_data);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(fds[0]);
-      int devNull = ::open("/dev/null", O_WRONLY);
-      ::dup2(devNull, STDOUT_FILENO);
-      ::dup2(devNull, STDERR_FILENO);
-      ::setenv(kChildDataEnv, _data.c_str(), 1);
-      ::setenv(kChildPipeEnv, std::to_string(fds[1]).c_str(), 1);
-      ::setenv(TestSupport::kChildEnv, kChildName, 1);
-      ::execl("/proc/self/exe", "slot-child", nullptr);
-      std::_Exit(127);
-    }
-    ::close(fds[1]);
-    int frames = 0;
-    char buffer[64];
-    while (frames < 30 + round * 23) {
-      ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-      ASSERT_GT(n, 0) << "the child stopped before it was killed";
-      frames += static_cast<int>(n);
-    }
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::close(fds[0]);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    std::string why;
+    ASSERT_TRUE(TestSupport::RunChildAndKillAfter(kChildName, {std::string(kChildDataEnv) + "=" + _data.string()},
+                                                  30 + round * 23, &why))
+        << why;
 
     for (int slot = 0; slot < kSlots; ++slot) {
       std::string key = "Save" + std::to_string(slot);
