@@ -4,6 +4,7 @@
 // library writing and parsing the same save text. And the type checks of reading the dialogue
 // database: the checked reader against a read of the same file with plain nlohmann get<> and no
 // checks, timed alternately in the same iterations (counter checked_ratio, target at most 1.2).
+#include "bench/TwoThousandValueStore.h"
 #include "engine/dialogue/DialogueSystem.h"
 #include "engine/dialogue/SaveSystem.h"
 #include "engine/kernel/Log.h"
@@ -23,24 +24,6 @@ namespace {
 Engine::DialogueDatabase EmptyDatabase() {
   std::string error;
   return *Engine::DialogueDatabase::Parse(R"({"version":1})", "bench", &error);
-}
-
-// 2,000 values: 1,000 variables of mixed kinds and 50 actors and 50 items of 10 fields each.
-void FillStore(Engine::DialogueSystem& ds) {
-  for (int i = 0; i < 1000; ++i) {
-    std::string name = "Var" + std::to_string(i);
-    switch (i % 4) {
-      case 0: ds.SetVariable(name, i); break;
-      case 1: ds.SetVariable(name, i * 0.5); break;
-      case 2: ds.SetVariable(name, i % 3 == 0); break;
-      default: ds.SetVariable(name, "|Clip_" + std::to_string(i) + "|Clip_" + std::to_string(i + 1));
-    }
-  }
-  for (int a = 0; a < 50; ++a)
-    for (int f = 0; f < 10; ++f) {
-      ds.SetActorField("Actor" + std::to_string(a), "Field" + std::to_string(f), a * f);
-      ds.SetItemField("Item" + std::to_string(a), "Field" + std::to_string(f), "text" + std::to_string(f));
-    }
 }
 
 std::string TextOf(const char* file) {
@@ -243,7 +226,7 @@ BENCHMARK(BM_Reference200ReadsInOneChunk)->Unit(benchmark::kMicrosecond);
 void BM_SaveStoreOf2000Values(benchmark::State& state) {
   Engine::Log::SetStderrEnabled(false);
   Engine::DialogueSystem ds(EmptyDatabase());
-  FillStore(ds);
+  Bench::FillStore(ds);
   Engine::MemorySlotPreferences prefs;
   Engine::PreferencesStorer storer(prefs);
   Engine::SaveSystem saves([&] { return &ds; }, storer);
@@ -254,7 +237,7 @@ BENCHMARK(BM_SaveStoreOf2000Values)->Unit(benchmark::kMillisecond);
 void BM_LoadStoreOf2000Values(benchmark::State& state) {
   Engine::Log::SetStderrEnabled(false);
   Engine::DialogueSystem ds(EmptyDatabase());
-  FillStore(ds);
+  Bench::FillStore(ds);
   Engine::MemorySlotPreferences prefs;
   Engine::PreferencesStorer storer(prefs);
   Engine::SaveSystem saves([&] { return &ds; }, storer);
@@ -266,7 +249,7 @@ BENCHMARK(BM_LoadStoreOf2000Values)->Unit(benchmark::kMillisecond);
 void BM_ReferenceJsonWriteAndParse(benchmark::State& state) {
   Engine::Log::SetStderrEnabled(false);
   Engine::DialogueSystem ds(EmptyDatabase());
-  FillStore(ds);
+  Bench::FillStore(ds);
   auto json = nlohmann::json::parse(ds.GetSaveData());
   for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(json.dump()));
 }

@@ -4,6 +4,7 @@
 // (under 16.7 ms) and an idle play frame with every story watcher (under 50 us). Peak memory
 // with 100 such slots is reported as "peak_MB" (target under 64).
 #include "core/persistence/PersistentDataCenter.h"
+#include "bench/TwoThousandValueStore.h"
 #include "engine/dialogue/DialogueManager.h"
 #include "engine/files/FileWriter.h"
 #include "engine/kernel/Object.h"
@@ -54,20 +55,7 @@ struct World {
     dm->Open("dialogue/story.json");
     auto& ds = *Engine::DialogueManager::Instance();
     ds.Start();
-    for (int i = 0; i < 1000; ++i) {
-      std::string name = "Var" + std::to_string(i);
-      switch (i % 4) {
-        case 0: ds.SetVariable(name, i); break;
-        case 1: ds.SetVariable(name, i * 0.5); break;
-        case 2: ds.SetVariable(name, i % 3 == 0); break;
-        default: ds.SetVariable(name, "|Clip_" + std::to_string(i) + "|Clip_" + std::to_string(i + 1));
-      }
-    }
-    for (int a = 0; a < 50; ++a)
-      for (int f = 0; f < 10; ++f) {
-        ds.SetActorField("Actor" + std::to_string(a), "Field" + std::to_string(f), a * f);
-        ds.SetItemField("Item" + std::to_string(a), "Field" + std::to_string(f), "text" + std::to_string(f));
-      }
+    Bench::FillStore(ds);
     auto modelObject = Engine::GameObject::Create("PlayerStatusModel");
     modelObject->AddComponent<Halfday::PlayerStatusModel>();
     runtime->Tick();
