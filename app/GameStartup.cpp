@@ -17,6 +17,7 @@
 #include "engine/kernel/SceneData.h"
 #include "engine/ui/UIComponents.h"
 #include "screens/loading/UISceneLoader.h"
+#include "story/playback/VideoPlayableAsset.h"
 #include "story/starter/StarterScene.h"
 #include "story/state/StoryStateComponents.h"
 
@@ -41,6 +42,8 @@ void RegisterGameComponentTypes() {
   registry.Register<ObjectPoolManager>();
   registry.Register<DownloadDependencies>();
   registry.Register<SoundManager>();
+
+  Engine::TrackTypeRegistry::Global().Register(Story::VideoTrackType());
 }
 
 GameStartup::GameStartup(Engine::Content::ContentOptions content, std::filesystem::path resources)

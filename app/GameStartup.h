@@ -15,7 +15,8 @@ class AudioMixer;
 
 namespace Halfday {
 
-// Registers every component type the game's scene data places; safe to call again.
+// Registers every component type the game's scene data places and the story's timeline track
+// kinds; safe to call again.
 void RegisterGameComponentTypes();
 
 class GameStartup {
