@@ -17,6 +17,8 @@
 #include "engine/kernel/SceneData.h"
 #include "engine/ui/UIComponents.h"
 #include "screens/loading/UISceneLoader.h"
+#include "story/playback/PlayableManager.h"
+#include "story/playback/VideoPlayableAsset.h"
 #include "story/starter/StarterScene.h"
 #include "story/state/StoryStateComponents.h"
 #include "story/tracks/DialogControlTrack.h"
@@ -43,6 +45,9 @@ void RegisterGameComponentTypes() {
   registry.Register<ObjectPoolManager>();
   registry.Register<DownloadDependencies>();
   registry.Register<SoundManager>();
+  registry.Register<Story::PlayableManager>();
+
+  Engine::TrackTypeRegistry::Global().Register(Story::VideoTrackType());
 }
 
 GameStartup::GameStartup(Engine::Content::ContentOptions content, std::filesystem::path resources)
