@@ -45,9 +45,9 @@ void RegisterGameComponentTypes() {
   registry.Register<ObjectPoolManager>();
   registry.Register<DownloadDependencies>();
   registry.Register<SoundManager>();
-  registry.Register<Story::PlayableManager>();
+  registry.Register<PlayableManager>();
 
-  Engine::TrackTypeRegistry::Global().Register(Story::VideoTrackType());
+  Engine::TrackTypeRegistry::Global().Register(VideoTrackType());
 }
 
 GameStartup::GameStartup(Engine::Content::ContentOptions content, std::filesystem::path resources)

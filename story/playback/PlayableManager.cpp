@@ -5,7 +5,7 @@
 #include "engine/kernel/Runtime.h"
 #include "story/playback/VideoPlayableAsset.h"
 
-namespace Story {
+namespace Halfday {
 
 using namespace Engine;
 
@@ -232,4 +232,4 @@ float PlayableManager::GetTrackDuration() const {
   return float(duration);
 }
 
-}  // namespace Story
+}  // namespace Halfday

@@ -14,10 +14,10 @@
 #include <optional>
 #include <vector>
 
-namespace Story {
+namespace Halfday {
 
 class PlayableManager : public Engine::Component {
-  HALFDAY_COMPONENT(PlayableManager, "Story.PlayableManager")
+  HALFDAY_COMPONENT(PlayableManager, "Halfday::PlayableManager")
 
  public:
   // Real-time limits, tested once a frame, and the settling time before the resume.
@@ -64,4 +64,4 @@ class PlayableManager : public Engine::Component {
   Engine::Disposable _playerCreated;
 };
 
-}  // namespace Story
+}  // namespace Halfday

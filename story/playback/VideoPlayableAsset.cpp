@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace Story {
+namespace Halfday {
 
 namespace {
 
@@ -226,4 +226,4 @@ TrackType VideoTrackType() {
   return type;
 }
 
-}  // namespace Story
+}  // namespace Halfday

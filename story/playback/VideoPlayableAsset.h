@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-namespace Story {
+namespace Halfday {
 
 enum class VideoMode { VideoClip = 0, URL = 1 };
 enum class RenderMode { CameraFarPlane = 0, CameraNearPlane = 1 };
@@ -84,4 +84,4 @@ class VideoPlayableAsset : public Engine::ClipAsset {
 
 Engine::TrackType VideoTrackType();
 
-}  // namespace Story
+}  // namespace Halfday

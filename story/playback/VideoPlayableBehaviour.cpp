@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace Story {
+namespace Halfday {
 
 using namespace Engine;
 
@@ -156,4 +156,4 @@ void VideoPlayableBehaviour::Teardown() {
   videoPlayer.reset();
 }
 
-}  // namespace Story
+}  // namespace Halfday

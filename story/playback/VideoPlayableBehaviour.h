@@ -7,7 +7,7 @@
 #include "engine/video/VideoPlayer.h"
 #include "story/playback/VideoPlayableAsset.h"
 
-namespace Story {
+namespace Halfday {
 
 class VideoPlayableBehaviour final : public Engine::ClipBehaviour {
  public:
@@ -44,4 +44,4 @@ class VideoPlayableBehaviour final : public Engine::ClipBehaviour {
   Engine::Disposable _prepareHook;
 };
 
-}  // namespace Story
+}  // namespace Halfday

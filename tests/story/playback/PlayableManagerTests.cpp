@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace Engine;
-using namespace Story;
+using namespace Halfday;
 using namespace VideoTests;
 
 namespace {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace Engine;
-using namespace Story;
+using namespace Halfday;
 using namespace VideoTests;
 
 namespace {
