@@ -34,11 +34,18 @@ class GameState : public Engine::Component {
   Engine::DisposableList _disposables;
 };
 
-// The gameplay scene's manager; for now it only exposes the game state.
+// The gameplay scene's manager: the game state, and the day and night half of the story.
 class GamePlayManager : public MonoInstance<GamePlayManager> {
   HALFDAY_COMPONENT(GamePlayManager, "Halfday::GamePlayManager")
 
  public:
+  // Night to day adds a day; either way the half flips and the current slot is saved.
+  static void SwapDay();
+  static void IncreaseDayCount();
+  // Swaps only when the half chosen for next (TempIsDay) differs from the current one.
+  static void SetIsDayFromTempIsDay();
+  static void SetDay(bool isDay);
+
   // The game state on the manager's object (added there when missing).
   Engine::Ref<Halfday::GameState> GameState;
 
