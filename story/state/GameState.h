@@ -51,7 +51,16 @@ class GamePlayManager : public MonoInstance<GamePlayManager> {
 
  protected:
   void Init() override;
+  void OnEnable() override;
+  void Update() override { SyncConversationPause(); }
   void OnDisable() override;
+
+ private:
+  // The response timer stands still while play is paused; kept each frame so a dialogue
+  // system opened during a pause is held too.
+  void SyncConversationPause();
+
+  Engine::DisposableList _disposables;
 };
 
 }  // namespace Halfday

@@ -1,4 +1,5 @@
-// The day-number rules, the end of a scene and the half swap, on real Lua over a fixture database.
+// The day-number rules, the end of a scene, the half swap and the paused response timer, on real
+// Lua over a fixture database.
 #include "engine/dialogue/DialogueDatabase.h"
 #include "engine/dialogue/SavedGame.h"
 #include "engine/dialogue/StoreSaveData.h"
@@ -25,7 +26,7 @@ struct Value {
   LuaValue Is;
 };
 
-class StoryRulesTest : public TestSupport::StoryTest {
+class StoryFlowTest : public TestSupport::StoryTest {
  protected:
   Engine::DialogueSystem& Start(StoryRun& run) {
     std::string error;
@@ -76,7 +77,7 @@ const std::vector<Value> kBase = {
     {"Ossic", "IsUnlocked", false}, {"Mireva", "Room", "Gym"},       {"Mireva", "DayLock", false},
 };
 
-TEST_F(StoryRulesTest, SceneEndRulesTable) {
+TEST_F(StoryFlowTest, SceneEndRulesTable) {
   struct Row {
     const char* Name;
     std::vector<Value> Given;
@@ -172,7 +173,7 @@ TEST_F(StoryRulesTest, SceneEndRulesTable) {
   }
 }
 
-TEST_F(StoryRulesTest, DayCountAndGhostRulesTable) {
+TEST_F(StoryFlowTest, DayCountAndGhostRulesTable) {
   struct Row {
     const char* Name;
     std::vector<Value> Given;
@@ -212,7 +213,7 @@ TEST_F(StoryRulesTest, DayCountAndGhostRulesTable) {
   }
 }
 
-TEST_F(StoryRulesTest, GrandmaSideEventHoldsTheFirstEndBack) {
+TEST_F(StoryFlowTest, GrandmaSideEventHoldsTheFirstEndBack) {
   StoryRun run(_data);
   auto& ds = Start(run);
   Write(ds, kBase);
@@ -232,7 +233,7 @@ TEST_F(StoryRulesTest, GrandmaSideEventHoldsTheFirstEndBack) {
   EXPECT_EQ(StoryRules::ApplySceneEndRules(*_variables), StoryRules::SceneEnd::Ended);
 }
 
-TEST_F(StoryRulesTest, SwapDayCountsNightsAndSavesTheNewHalf) {
+TEST_F(StoryFlowTest, SwapDayCountsNightsAndSavesTheNewHalf) {
   struct Row {
     const char* Name;
     bool IsDay;
@@ -266,6 +267,43 @@ TEST_F(StoryRulesTest, SwapDayCountsNightsAndSavesTheNewHalf) {
       EXPECT_EQ(saved->Variables.at("IsDay"), LuaValue(row.ThenIsDay)) << row.Name;
       EXPECT_EQ(saved->Variables.at("DayCount"), LuaValue(row.ThenDayCount)) << row.Name;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The response time-out counts only play time: a pause of the manager's game state holds it.
+TEST_F(StoryFlowTest, ResponseTimeOutStandsStillWhilePlayIsPaused) {
+  struct Row {
+    const char* Name;
+    double PauseFrom;  // seconds; equal bounds: no pause
+    double PauseTo;
+    double ChosenAt;
+  };
+  const std::vector<Row> rows = {
+      {"no pause", 0, 0, 10},
+      {"held from 5 s to 8 s", 5, 8, 13},
+  };
+  for (const auto& row : rows) {
+    StoryRun run(_data / row.Name);
+    auto& ds = Start(run);
+    auto manager = Engine::GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
+    ds.Conversations().SetResponseTimeout(10);
+    ASSERT_TRUE(ds.StartConversation("Teyra_Day1")) << row.Name;
+    const double step = 0.05;
+    const int pauseFrom = static_cast<int>(row.PauseFrom / step + 0.5);
+    const int pauseTo = static_cast<int>(row.PauseTo / step + 0.5);
+    double chosenAt = -1;
+    for (int frame = 0; frame < 400 && chosenAt < 0; ++frame) {
+      if (pauseTo > pauseFrom && frame == pauseFrom) manager->GameState->AddState(ActiveStateEnum::Setting);
+      if (pauseTo > pauseFrom && frame == pauseTo) manager->GameState->RemoveState(ActiveStateEnum::Setting);
+      run.Runtime().Tick(step);
+      if (ds.GetVariable("Checkpoint") == LuaValue("second")) chosenAt = (frame + 1) * step;
+    }
+    EXPECT_NEAR(chosenAt, row.ChosenAt, step * 1.5) << row.Name;
+    EXPECT_NE(ds.GetVariable("Checkpoint"), LuaValue("first")) << row.Name;
   }
 }
 
