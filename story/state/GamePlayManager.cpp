@@ -29,4 +29,28 @@ void GamePlayManager::SetIsDayFromTempIsDay() {
 
 void GamePlayManager::SetDay(bool isDay) { StoryStore::SetVariable("IsDay", isDay); }
 
+std::string GamePlayManager::GetCurrentActor() {
+  std::string actor = StoryStore::Variable("CurrentActor").AsText();
+  Engine::Log::Info("GetCurrentActor {}", actor);
+  return actor;
+}
+
+std::string GamePlayManager::GetCurrentClip() {
+  std::string actor = StoryStore::Variable("CurrentActor").AsText();
+  bool isDay = StoryStore::Variable("IsDay").AsBool();
+  std::string clip = StoryStore::ActorField(actor, isDay ? "DayNode" : "NightNode").AsText();
+  Engine::Log::Info("CurrentClip {}", clip);
+  return clip;
+}
+
+std::string GamePlayManager::GetCurrentConversation() {
+  std::string actor = StoryStore::Variable("CurrentActor").AsText();
+  Engine::Log::Info("GetCurrentConversation {}", actor);
+  if (actor == "Teyra" && StoryStore::ActorField(actor, "NightNode").AsText() == "Teyra_Case1_N3_S1") SetDay(false);
+  bool isDay = StoryStore::Variable("IsDay").AsBool();
+  std::string conversation = StoryStore::ActorField(actor, isDay ? "DayConversation" : "NightConversation").AsText();
+  Engine::Log::Info("{} IsDay {} conversation {}", actor, isDay, conversation);
+  return conversation;
+}
+
 }  // namespace Halfday

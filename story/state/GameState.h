@@ -6,6 +6,7 @@
 #include "engine/kernel/ComponentRegistry.h"
 #include "engine/reactive/Disposable.h"
 
+#include <string>
 #include <vector>
 
 namespace Halfday {
@@ -45,6 +46,13 @@ class GamePlayManager : public MonoInstance<GamePlayManager> {
   // Swaps only when the half chosen for next (TempIsDay) differs from the current one.
   static void SetIsDayFromTempIsDay();
   static void SetDay(bool isDay);
+
+  // The current actor, its node clip of the current half, and its conversation of the current
+  // half. Teyra's last case is a night scene whatever the half: looking her conversation up
+  // then turns the half to night.
+  static std::string GetCurrentActor();
+  static std::string GetCurrentClip();
+  static std::string GetCurrentConversation();
 
   // The game state on the manager's object (added there when missing).
   Engine::Ref<Halfday::GameState> GameState;

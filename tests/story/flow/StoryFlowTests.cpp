@@ -308,3 +308,40 @@ TEST_F(StoryFlowTest, ResponseTimeOutStandsStillWhilePlayIsPaused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StoryFlowTest, CurrentClipAndConversationFollowTheHalf) {
+  struct Row {
+    const char* Actor;
+    bool IsDay;
+    const char* TeyraNight;
+    const char* Clip;
+    const char* Conversation;
+    bool ThenIsDay;
+  };
+  const std::vector<Row> rows = {
+      {"Teyra", true, "Teyra_N1_S1", "Teyra_D1_S1", "Teyra_Day1", true},
+      {"Teyra", false, "Teyra_N1_S1", "Teyra_N1_S1", "Teyra_Night1", false},
+      // Her last case is a night scene: the clip still follows the half, the conversation turns it.
+      {"Teyra", true, "Teyra_Case1_N3_S1", "Teyra_D1_S1", "Teyra_Night1", false},
+      {"Volmarin", true, "Teyra_Case1_N3_S1", "Volmarin_D1_S1", "Volmarin_Day1", true},
+      {"Volmarin", false, "", "Volmarin_Intro_D1_S1", "Volmarin_Night1", false},
+      {"", true, "", "", "", true},
+  };
+  StoryRun run(_data);
+  auto& ds = Start(run);
+  Write(ds, {{"Teyra", "DayNode", "Teyra_D1_S1"}, {"Teyra", "DayConversation", "Teyra_Day1"},
+             {"Teyra", "NightConversation", "Teyra_Night1"}, {"Volmarin", "DayNode", "Volmarin_D1_S1"},
+             {"Volmarin", "DayConversation", "Volmarin_Day1"}});
+  for (const auto& row : rows) {
+    std::string name = std::string(row.Actor) + (row.IsDay ? " by day, " : " at night, ") + row.TeyraNight;
+    Write(ds, {{"", "CurrentActor", row.Actor}, {"", "IsDay", row.IsDay}, {"Teyra", "NightNode", row.TeyraNight}});
+    EXPECT_EQ(GamePlayManager::GetCurrentActor(), row.Actor) << name;
+    EXPECT_EQ(GamePlayManager::GetCurrentClip(), row.Clip) << name;
+    EXPECT_EQ(GamePlayManager::GetCurrentConversation(), row.Conversation) << name;
+    EXPECT_EQ(ds.GetVariable("IsDay"), LuaValue(row.ThenIsDay)) << name;
+  }
+}
+
+}  // namespace
