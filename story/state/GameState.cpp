@@ -1,6 +1,7 @@
 #include "story/state/GameState.h"
 
 #include "core/events/GamePlayEvents.h"
+#include "engine/dialogue/DialogueManager.h"
 #include "engine/kernel/Log.h"
 #include "engine/reactive/FrameSources.h"
 
@@ -70,8 +71,21 @@ void GamePlayManager::Init() {
   if (!GameState) GameState = Owner().AddComponent<Halfday::GameState>();
 }
 
+void GamePlayManager::OnEnable() {
+  _disposables.Add(GamePlayEvents::OnPauseGame().Subscribe([this](bool) { SyncConversationPause(); }));
+  SyncConversationPause();
+}
+
 void GamePlayManager::OnDisable() {
   if (GameState) GameState->ClearActiveStates();
+  _disposables.Clear();
+  // Nothing would resume the runner once the manager is gone.
+  if (Engine::DialogueManager::HasInstance()) Engine::DialogueManager::Instance()->Conversations().SetPaused(false);
+}
+
+void GamePlayManager::SyncConversationPause() {
+  if (!Engine::DialogueManager::HasInstance()) return;
+  Engine::DialogueManager::Instance()->Conversations().SetPaused(GameState && GameState->IsPaused);
 }
 
 }  // namespace Halfday

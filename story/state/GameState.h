@@ -6,6 +6,7 @@
 #include "engine/kernel/ComponentRegistry.h"
 #include "engine/reactive/Disposable.h"
 
+#include <string>
 #include <vector>
 
 namespace Halfday {
@@ -34,17 +35,40 @@ class GameState : public Engine::Component {
   Engine::DisposableList _disposables;
 };
 
-// The gameplay scene's manager; for now it only exposes the game state.
+// The gameplay scene's manager: the game state, and the day and night half of the story.
 class GamePlayManager : public MonoInstance<GamePlayManager> {
   HALFDAY_COMPONENT(GamePlayManager, "Halfday::GamePlayManager")
 
  public:
+  // Night to day adds a day; either way the half flips and the current slot is saved.
+  static void SwapDay();
+  static void IncreaseDayCount();
+  // Swaps only when the half chosen for next (TempIsDay) differs from the current one.
+  static void SetIsDayFromTempIsDay();
+  static void SetDay(bool isDay);
+
+  // The current actor, its node clip of the current half, and its conversation of the current
+  // half. Teyra's last case is a night scene whatever the half: looking her conversation up
+  // then turns the half to night.
+  static std::string GetCurrentActor();
+  static std::string GetCurrentClip();
+  static std::string GetCurrentConversation();
+
   // The game state on the manager's object (added there when missing).
   Engine::Ref<Halfday::GameState> GameState;
 
  protected:
   void Init() override;
+  void OnEnable() override;
+  void Update() override { SyncConversationPause(); }
   void OnDisable() override;
+
+ private:
+  // The response timer stands still while play is paused; kept each frame so a dialogue
+  // system opened during a pause is held too.
+  void SyncConversationPause();
+
+  Engine::DisposableList _disposables;
 };
 
 }  // namespace Halfday
