@@ -17,8 +17,7 @@
 #include "engine/kernel/SceneData.h"
 #include "engine/ui/UIComponents.h"
 #include "screens/loading/UISceneLoader.h"
-#include "story/playback/PlayableManager.h"
-#include "story/playback/VideoPlayableAsset.h"
+#include "story/playback/PlaybackRegistration.h"
 #include "story/starter/StarterScene.h"
 #include "story/state/StoryStateComponents.h"
 #include "story/tracks/DialogControlTrack.h"
@@ -37,6 +36,7 @@ void RegisterGameComponentTypes() {
   RegisterStarterComponents();
   RegisterStoryStateComponents();
   RegisterStoryTrackTypes();
+  RegisterPlaybackTypes();
   // Modules without a registration function of their own yet.
   auto& registry = Engine::ComponentRegistry::Global();
   registry.Register<SceneFlow>();
@@ -45,9 +45,6 @@ void RegisterGameComponentTypes() {
   registry.Register<ObjectPoolManager>();
   registry.Register<DownloadDependencies>();
   registry.Register<SoundManager>();
-  registry.Register<PlayableManager>();
-
-  Engine::TrackTypeRegistry::Global().Register(VideoTrackType());
 }
 
 GameStartup::GameStartup(Engine::Content::ContentOptions content, std::filesystem::path resources)
