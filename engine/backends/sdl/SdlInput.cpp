@@ -171,20 +171,15 @@ void TranslateSdlInput(const SDL_Event& e, const SdlCoordinates& c, SdlInputStat
       return;
     }
     case SDL_CONTROLLERDEVICEADDED:
-    case SDL_JOYDEVICEADDED: {
-      SdlInputChange change;
-      change.Kind = SdlInputChange::What::DeviceAdded;
-      change.Device = e.type == SDL_CONTROLLERDEVICEADDED ? DeviceKind::Gamepad : DeviceKind::Joystick;
-      change.Instance = e.cdevice.which;  // a device index here
-      out.push_back(change);
-      return;
-    }
+    case SDL_JOYDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
     case SDL_JOYDEVICEREMOVED: {
+      const bool added = e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_JOYDEVICEADDED;
+      const bool controller = e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED;
       SdlInputChange change;
-      change.Kind = SdlInputChange::What::DeviceRemoved;
-      change.Device = e.type == SDL_CONTROLLERDEVICEREMOVED ? DeviceKind::Gamepad : DeviceKind::Joystick;
-      change.Instance = e.cdevice.which;
+      change.Kind = added ? SdlInputChange::What::DeviceAdded : SdlInputChange::What::DeviceRemoved;
+      change.Device = controller ? DeviceKind::Gamepad : DeviceKind::Joystick;
+      change.Instance = e.cdevice.which;  // a device index when added, an instance id when removed
       out.push_back(change);
       return;
     }

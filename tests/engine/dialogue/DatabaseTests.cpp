@@ -37,6 +37,18 @@ std::string Wrap(const std::string& conversations, const std::string& actors = R
   return R"({"version":1,"actors":)" + actors + R"(,"conversations":)" + conversations + "}";
 }
 
+// Each case is refused with an error naming the file and what is wrong.
+template <std::size_t N>
+void ExpectRefused(const RefusedCase (&cases)[N]) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_FALSE(DialogueDatabase::Parse(c.text, "db.json", &error));
+    EXPECT_NE(error.find("db.json"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+  }
+}
+
 TEST(DialogueDatabase, IsRefusedWithAnErrorNamingTheFault) {
   const RefusedCase cases[] = {
       {"not json", "{\"version\": 1,", "does not parse"},
@@ -57,13 +69,7 @@ TEST(DialogueDatabase, IsRefusedWithAnErrorNamingTheFault) {
       {"bad priority", Wrap(R"([{"id":1,"title":"A","entries":[{"id":0,"links":[{"entryId":0,"priority":9}]}]}])"),
        "priority"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string error;
-    EXPECT_FALSE(DialogueDatabase::Parse(c.text, "db.json", &error));
-    EXPECT_NE(error.find("db.json"), std::string::npos) << error;
-    EXPECT_NE(error.find(c.named), std::string::npos) << error;
-  }
+  ExpectRefused(cases);
 }
 
 // Each member read is type-checked; the error names its element path.
@@ -102,13 +108,7 @@ TEST(DialogueDatabase, AMemberOfTheWrongTypeOrRangeIsRefusedByItsPath) {
       {"link priority out of range", withEntry(R"("links":[{"entryId":0,"priority":-1}])"),
        "conversations[0].entries[0].links[0].priority: a link priority"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string error;
-    EXPECT_FALSE(DialogueDatabase::Parse(c.text, "db.json", &error));
-    EXPECT_NE(error.find("db.json"), std::string::npos) << error;
-    EXPECT_NE(error.find(c.named), std::string::npos) << error;
-  }
+  ExpectRefused(cases);
 }
 
 TEST(DialogueDatabase, AMissingFileIsNamed) {
