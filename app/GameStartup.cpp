@@ -11,12 +11,18 @@
 #include "core/sound/SoundManager.h"
 #include "core/settings/SettingsHolders.h"
 #include "core/utils/UtilityComponents.h"
+#include "debug/showall/UIShowAllUIDebug.h"
 #include "devices/settings/CameraManager.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/SceneData.h"
 #include "engine/ui/UIComponents.h"
+#include "screens/dialogue/UISendMessage.h"
+#include "screens/gameend/UIGameEnd.h"
 #include "screens/loading/UISceneLoader.h"
+#include "screens/map/UIDaySelector.h"
+#include "screens/result/UIGameResult.h"
+#include "story/flow/UIObserverEvent.h"
 #include "story/playback/PlaybackRegistration.h"
 #include "story/starter/StarterScene.h"
 #include "story/state/StoryStateComponents.h"
@@ -37,6 +43,12 @@ void RegisterGameComponentTypes() {
   RegisterStoryStateComponents();
   RegisterStoryTrackTypes();
   RegisterPlaybackTypes();
+  RegisterResultScreenComponents();
+  RegisterMapScreenComponents();
+  RegisterGameEndScreenComponents();
+  RegisterDialogueScreenComponents();
+  RegisterShowAllDebugComponents();
+  RegisterScreenOpenerComponents();
   // Modules without a registration function of their own yet.
   auto& registry = Engine::ComponentRegistry::Global();
   registry.Register<SceneFlow>();
