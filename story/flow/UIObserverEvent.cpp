@@ -40,7 +40,9 @@ void UIObserverEvent::AddListener() {
   GamePlayEvents::OnGameOver()
       .Subscribe([](const std::string& reference) { OpenGameEnd(CanvasKeys::UI_GAMEOVER, reference); })
       .AddTo(*this);
-  GamePlayEvents::OnVideoSendChatMessage().Subscribe([](Engine::Unit) { Take(CanvasKeys::UI_SENDMESSAGE); }).AddTo(*this);
+  GamePlayEvents::OnVideoSendChatMessage()
+      .Subscribe([](Engine::Unit) { Take(CanvasKeys::UI_SENDMESSAGE); })
+      .AddTo(*this);
 }
 
 void UIObserverEvent::OpenGameEnd(std::string_view key, const std::string& reference) {

@@ -2,8 +2,8 @@
 // Turns the story's five screen moments on the hub into screens taken from the pools under the
 // UI root: the result screen (and the Result state), the day or night map by IsDay, the
 // game-end and game-over screens with their text reference, and the chat-message screen. The
-// screens are not kept; each closes itself. Placed in the gameplay scene; it listens from its
-// first frame until it is destroyed, so a moment published earlier opens nothing.
+// screens are not kept; each closes itself. A scene component without state: it listens from
+// its first frame until it is destroyed, so a moment published earlier opens nothing.
 #include "engine/kernel/ComponentRegistry.h"
 
 #include <string>

@@ -284,7 +284,7 @@ std::vector<Format> Formats() {
               "tests/fixtures/startup/assets/scenes"})},
       {"template",
        ReadTemplate,
-       Files({"assets/resources", "tests/fixtures/content/assets/templates", "tests/fixtures/loader/assets/templates",
+       Files({"assets/resources", "assets/templates", "tests/fixtures/content/assets/templates", "tests/fixtures/loader/assets/templates",
               "tests/fixtures/pools/assets/templates", "tests/fixtures/startup/assets/templates"})},
       {"loader data",
        ReadLoaderData,

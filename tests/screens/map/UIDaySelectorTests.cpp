@@ -20,7 +20,9 @@ TEST(UIDaySelectorTest, APickGoesToTheStoryOnceAndTheMapIsDisposed) {
   ui.LoadUI();
   std::vector<std::string> picks;
   Engine::DisposableList subscriptions;
-  GamePlayEvents::OnSelectActor().Subscribe([&](const std::string& name) { picks.push_back(name); }).AddTo(subscriptions);
+  GamePlayEvents::OnSelectActor()
+      .Subscribe([&](const std::string& name) { picks.push_back(name); })
+      .AddTo(subscriptions);
 
   for (std::string key : {"UIDaySelector", "UINightSelector"}) {
     SCOPED_TRACE(key);
