@@ -4,11 +4,15 @@
 #include "content/loader/AssetLoaderHandle.h"
 #include "core/events/GamePlayEvents.h"
 #include "core/game/GameManager.h"
+#include "core/pools/ObjectPoolManager.h"
 #include "core/sound/SoundManager.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudioOutput.h"
 #include "engine/content/ContentSystem.h"
+#include "engine/kernel/SceneData.h"
+#include "engine/ui/UIComponents.h"
+#include "screens/videoplayer/UIVideoPlayer.h"
 #include "engine/timeline/TimelineDirector.h"
 #include "engine/timeline/TimelineFile.h"
 #include "story/playback/PlayableManager.h"
@@ -79,6 +83,9 @@ class TimelineChange : public TestSupport::StoryTest {
     std::filesystem::create_directories(assets / "content");
     std::filesystem::create_directories(assets / "timelines");
     std::filesystem::create_directories(assets / "dialogue");
+    std::filesystem::create_directories(assets / "templates");
+    std::filesystem::copy_file(std::filesystem::path(HALFDAY_TEST_ASSETS_DIR) / "templates" / "UIVideoPlayer.json",
+                               assets / "templates" / "UIVideoPlayer.json");
     std::filesystem::copy_file(std::filesystem::path(HALFDAY_TEST_ASSETS_DIR) / "dialogue" / "story.json",
                                assets / "dialogue" / "story.json");
     nlohmann::json entries = nlohmann::json::array();
@@ -411,6 +418,28 @@ TEST_F(TimelineChange, ChatMessagesHoldPlayOnlyInTheGameplayScene) {
   GameManager::Instance()->CurrentScene = SceneEnum::GameTimeline;
   GamePlayEvents::OnVideoSendChatMessage().OnNext(Unit{});
   EXPECT_TRUE(state->ActiveStates.empty());
+}
+
+TEST_F(TimelineChange, GameStartHandsTheOverlayThePlayerAndHidesItOutsideTheStory) {
+  RegisterUIComponents();
+  RegisterVideoPlayerScreenComponents();
+  auto pools = ObjectPoolManager::Instance();
+  auto original = LoadTemplate("UIVideoPlayer");
+  ASSERT_TRUE(original);
+  pools->CreateAssetToPool(original, "UIVideoPlayer");
+  for (const bool continues : {true, false}) {
+    SCOPED_TRACE(continues);
+    DialogueVariableManager::Instance()->SetContinueScene(continues);
+    std::vector<Ref<UIVideoPlayer>> overlays;
+    GamePlayEvents::OnGameStart().OnNext(Unit{});
+    Frames(1.5);
+    for (auto& overlay : pools->Root(RootName::UI)->Children())
+      if (auto screen = overlay->GetComponent<UIVideoPlayer>(); screen && screen->Manager() == manager) overlays.push_back(screen);
+    ASSERT_FALSE(overlays.empty()) << "the overlay drives this player";
+    EXPECT_EQ(overlays.back()->CanvasGroup()->BlocksRaycasts(), continues);
+    EXPECT_EQ(overlays.back()->CanvasGroup()->Alpha() > 0.5f, continues);
+    for (auto& overlay : overlays) pools->ReturnToPool(overlay->OwnerRef());
+  }
 }
 
 }  // namespace
