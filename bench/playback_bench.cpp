@@ -133,12 +133,12 @@ std::shared_ptr<const AudioClip> Tone(const std::string& name, double frequency)
 }
 
 // The game's frame loop at 60 Hz: the audio output pulled by the time that passed, one tick,
-// the camera's present. Returns the main-thread time of the frame.
+// the camera's present (Work, timed: the main thread's share), then the wait for the next slot.
 class FrameLoop {
  public:
   FrameLoop(Runtime& runtime, NullAudioOutput& output, VideoCamera& camera)
       : _runtime(runtime), _output(output), _camera(camera), _next(Clock::now()), _last(_next) {}
-  double Frame() {
+  double Work() {
     const auto begin = Clock::now();
     const double dt = std::chrono::duration<double>(begin - _last).count();
     _last = begin;
@@ -146,10 +146,16 @@ class FrameLoop {
     _runtime.Tick();
     _camera.BeginFrame({0, 0, 0, 1});
     _camera.Submit(_scene);
-    const double took = Ms(Clock::now() - begin);
+    return Ms(Clock::now() - begin);
+  }
+  void Wait() {
     _next += std::chrono::microseconds(16667);
     if (_next < Clock::now()) _next = Clock::now();
     std::this_thread::sleep_until(_next);
+  }
+  double Frame() {
+    const double took = Work();
+    Wait();
     return took;
   }
 
@@ -162,12 +168,14 @@ class FrameLoop {
 };
 
 // A bare video player on the file for the scene's length: the CPU reference.
-double BarePlayerCpu(Runtime& runtime, NullAudioOutput& output, VideoCamera& camera, const std::filesystem::path& file) {
+double BarePlayerCpu(Runtime& runtime, NullAudioOutput& output, VideoCamera& camera, const std::filesystem::path& file,
+                     std::int64_t& shown) {
   auto player = GameObject::Create("bare video")->AddComponent<VideoPlayer>();
   player->SetSource(VideoSource::Url);
   player->SetUrl(file.string());
   player->SetAudioOutputMode(VideoAudioOutputMode::None);
   player->SetTargetCamera(&camera);
+  auto counted = player->FrameReady().Subscribe([&](const VideoFrameReady&) { ++shown; });
   FrameLoop loop(runtime, output, camera);
   player->Play();
   while (!player->IsPrepared()) loop.Frame();
@@ -244,15 +252,21 @@ void BM_ClipChangeAndPlayingScene(benchmark::State& state) {
       latest = nullptr;
       const auto start = Clock::now();
       manager->ChangeTimeline(ClipNames[i % 2]);
-      Clock::time_point prepared{}, resumed{};
+      // Each phase ends in the frame that shows it, timed when that frame's work is done.
+      Clock::time_point prepared{}, resumed{}, shown{};
       while (Clock::now() - start < std::chrono::seconds(3)) {
-        if (latest && prepared == Clock::time_point{} && latest->IsPrepared()) prepared = Clock::now();
+        loop.Work();
+        const auto now = Clock::now();
+        if (latest && prepared == Clock::time_point{} && latest->IsPrepared()) prepared = now;
         if (resumed == Clock::time_point{} && !manager->IsStarting() && director->State() == PlayState::Playing)
-          resumed = Clock::now();
-        if (resumed != Clock::time_point{} && latest && latest->Frame() >= 0 && latest->TargetCameraAlpha() > 0) break;
-        loop.Frame();
+          resumed = now;
+        if (resumed != Clock::time_point{} && latest && latest->Frame() >= 0 && latest->TargetCameraAlpha() > 0) {
+          shown = now;
+          loop.Wait();
+          break;
+        }
+        loop.Wait();
       }
-      const auto shown = Clock::now();
       if (i > 0) {  // the first start opens the decoder libraries too
         total.push_back(Ms(shown - start));
         prepare.push_back(Ms(prepared - start));
@@ -266,14 +280,19 @@ void BM_ClipChangeAndPlayingScene(benchmark::State& state) {
     manager->ChangeTimeline(ClipNames[0]);
     while (manager->IsStarting()) loop.Frame();
     std::vector<double> frames;
+    std::int64_t sceneShown = 0;
+    auto counted = latest->FrameReady().Subscribe([&](const VideoFrameReady&) { ++sceneShown; });
     const double cpuBefore = CpuSeconds();
     const auto sceneStart = Clock::now();
     while (Clock::now() - sceneStart < std::chrono::duration<double>(SceneSeconds)) frames.push_back(loop.Frame());
     const double sceneCpu = CpuSeconds() - cpuBefore;
+    counted.Dispose();
     manager->Stop();
     loop.Frame();
     caught.Dispose();
-    const double bareCpu = BarePlayerCpu(runtime, output, camera, folder.Data() / (std::string(ClipNames[0]) + ".mp4"));
+    std::int64_t bareShown = 0;
+    const double bareCpu =
+        BarePlayerCpu(runtime, output, camera, folder.Data() / (std::string(ClipNames[0]) + ".mp4"), bareShown);
 
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - sceneStart).count());
     state.counters["switch_median_ms"] = Percentile(total, 0.5);
@@ -286,6 +305,8 @@ void BM_ClipChangeAndPlayingScene(benchmark::State& state) {
     state.counters["scene_core_fraction"] = sceneCpu / SceneSeconds;
     state.counters["bare_core_fraction"] = bareCpu / SceneSeconds;
     state.counters["cpu_ratio_to_bare"] = bareCpu > 0 ? sceneCpu / bareCpu : -1;
+    state.counters["scene_frames_shown"] = double(sceneShown);
+    state.counters["bare_frames_shown"] = double(bareShown);
     state.counters["peak_rss_mb"] = PeakRssMb();
     VideoPlayableAsset::Scene() = {};
     SoundManager::FindVideoAudioSource = nullptr;
