@@ -142,7 +142,7 @@ void PlayableManager::ChangeTimeline(const std::string& clipName) {
     }
     if (auto gameplay = center ? center->GameplayData() : nullptr) gameplay->UpdateCharacterTimeline(clipName);
     if (auto watchList = center ? center->VideoWatchedData() : nullptr) watchList->AddTimelineToWatchList(clipName);
-    currentPlayableName = asset->Name();
+    _currentPlayableName = asset->Name();
 
     Stop();
     if (auto* director = Director()) director->SetAsset(asset);

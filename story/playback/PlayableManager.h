@@ -77,7 +77,7 @@ class PlayableManager : public Engine::Component {
   // The "AudioSource" entry of the first live clip player; what the video volume applies to.
   static Engine::Ref<Engine::AudioSource> FindVideoAudioSource();
 
-  const std::string& CurrentPlayableName() const { return currentPlayableName; }
+  const std::string& CurrentPlayableName() const { return _currentPlayableName; }
   bool IsChatMusicPending() const { return _chatMusicCts.has_value(); }
 
   void PlaySyncedAsync();
@@ -117,7 +117,7 @@ class PlayableManager : public Engine::Component {
   std::vector<std::weak_ptr<Engine::VideoPlayer>> _activeVideoPlayers;
   Engine::Disposable _playerCreated;
   BindingTable _bindingAssets;
-  std::string currentPlayableName;
+  std::string _currentPlayableName;
   std::optional<Engine::CancellationTokenSource> _chatMusicCts;
   Engine::DisposableList _disposables;
 };
