@@ -17,6 +17,7 @@
 #include "engine/kernel/SceneData.h"
 #include "engine/ui/UIComponents.h"
 #include "screens/loading/UISceneLoader.h"
+#include "story/flow/FlowComponents.h"
 #include "story/playback/PlaybackRegistration.h"
 #include "story/starter/StarterScene.h"
 #include "story/state/StoryStateComponents.h"
@@ -35,6 +36,7 @@ void RegisterGameComponentTypes() {
   RegisterLoadingScreenComponents();
   RegisterStarterComponents();
   RegisterStoryStateComponents();
+  RegisterStoryFlowComponents();
   RegisterStoryTrackTypes();
   RegisterPlaybackTypes();
   // Modules without a registration function of their own yet.
