@@ -2,7 +2,8 @@
 // The gameplay scene as the game places it, on real Lua and real content: the story state of
 // StoryRun, a content system, the built-in resources and the asset loader on the fixture assets
 // of tests/fixtures/story/gameplay, the dialogue system on its database, and the scene's
-// managers (variables, gameplay manager with its game state, player status model, GameDialog).
+// managers (variables, gameplay manager with its game state, player status model) and, on an
+// object of its own, GameDialog.
 #include "content/loader/AssetLoaderHandle.h"
 #include "core/events/GamePlayEvents.h"
 #include "core/events/SoundEvents.h"
@@ -68,9 +69,9 @@ class GameplayScene {
     Actors->ActorNames = {"Teyra", "Volmarin", "Ossic", "Main", "Mireva", "Daska"};
     Status = scene->AddComponent<Halfday::PlayerStatusModel>();
     Status->_dialogueActorSO = Actors;
-    Dialog = scene->AddComponent<Halfday::GameDialog>();
     scene->SetActive(true);
     Scene = scene;
+    Dialog = Engine::GameObject::Create("GameDialog")->AddComponent<Halfday::GameDialog>();
   }
   ~GameplayScene() {
     Run.Runtime().Shutdown();

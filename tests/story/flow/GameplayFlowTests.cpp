@@ -233,3 +233,205 @@ TEST_F(GameplayFlowTest, GameStartResumesTheSceneOrOpensTheMap) {
 }
 
 }  // namespace
+
+namespace {
+
+class GameDialogTest : public TestSupport::StoryTest {};
+
+TEST_F(GameDialogTest, AClipWriteSelectsTheCurrentActorsNodeClip) {
+  GameplayScene scene(_data);
+  scene.Write({{"", "CurrentActor", "Teyra"}});
+  GamePlayEvents::GameStart();
+  scene.Settle();
+  Heard heard(scene);
+
+  struct Row {
+    const char* Written;
+    std::vector<std::string> Then;
+  };
+  const std::vector<Row> rows = {
+      // Any new name plays the actor's node, whatever it says.
+      {"Teyra_Anything", {"clip updated Teyra_Event4_S1", "timeline Teyra_Event4_S1"}},
+      // The clip playing already: nothing.
+      {"Teyra_Event4_S1", {}},
+      {"Teyra_Other", {"clip updated Teyra_Event4_S1", "timeline Teyra_Event4_S1"}},
+  };
+  for (const auto& row : rows) {
+    heard.Events.clear();
+    scene.Write({{"", "Clip", row.Written}});
+    scene.Run.Runtime().Tick();
+    EXPECT_EQ(heard.Events, row.Then) << row.Written;
+  }
+  EXPECT_EQ(scene.Dialog->CurrentClip(), "Teyra_Event4_S1");
+
+  // Disabled: the watchers are gone and the clip is forgotten.
+  scene.Dialog->SetEnabled(false);
+  EXPECT_EQ(scene.Dialog->CurrentClip(), "");
+  heard.Events.clear();
+  scene.Write({{"", "Clip", "Teyra_Again"}});
+  scene.Run.Runtime().TickFrames(3);
+  EXPECT_TRUE(heard.Events.empty());
+}
+
+TEST_F(GameDialogTest, OneEnableGivesOneSubscriptionSet) {
+  struct Row {
+    const char* Name;
+    bool StartBeforeBinding;  // the game start is published before the binding subscribes
+    bool DisableEarly;        // disabled (and enabled again) before the binding subscribes
+  };
+  const std::vector<Row> rows = {
+      {"game start after the binding", false, false},
+      {"game start before the binding", true, false},
+      {"enabled twice, game start before", true, true},
+      {"enabled twice, game start after", false, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    GameplayScene scene(_data / row.Name);
+    const std::size_t before = scene.Ds().Watchers().Count();
+    scene.Write({{"", "CurrentActor", "Teyra"}});
+    _log.Clear();
+    if (row.DisableEarly) {
+      scene.Run.Runtime().TickFrames(10);
+      scene.Dialog->SetEnabled(false);
+      scene.Dialog->SetEnabled(true);
+    }
+    if (row.StartBeforeBinding) GamePlayEvents::GameStart();
+    scene.Settle();
+    ASSERT_TRUE(scene.Dialog->IsBound());
+    if (!row.StartBeforeBinding) GamePlayEvents::GameStart();
+    scene.Run.Runtime().TickFrames(60);
+
+    EXPECT_EQ(static_cast<int>(std::count_if(_log.Lines().begin(), _log.Lines().end(),
+                                             [](auto& l) { return l.text == "AddEventListers Gamedialog"; })),
+              1);
+    EXPECT_EQ(scene.Ds().Watchers().Count(), before + 4);
+    Heard heard(scene);
+    GamePlayEvents::OnLoadActorPlayableComplete().OnNext(Unit{});
+    EXPECT_EQ(heard.Count("timeline Teyra_Event4_S1"), 1);
+    // A second game start replaces the watchers.
+    GamePlayEvents::GameStart();
+    EXPECT_EQ(scene.Ds().Watchers().Count(), before + 4);
+  }
+}
+
+TEST_F(GameDialogTest, ADisableBeforeTheBindingEndsIt) {
+  GameplayScene scene(_data);
+  const std::size_t before = scene.Ds().Watchers().Count();
+  scene.Write({{"", "CurrentActor", "Teyra"}});
+  scene.Run.Runtime().TickFrames(10);
+  scene.Dialog->SetEnabled(false);
+  GamePlayEvents::GameStart();
+  scene.Run.Runtime().TickFrames(120);
+  EXPECT_FALSE(scene.Dialog->IsBound());
+  EXPECT_FALSE(_log.Contains(Engine::LogLevel::Info, "AddEventListers Gamedialog"));
+  EXPECT_EQ(scene.Ds().Watchers().Count(), before);
+  Heard heard(scene);
+  GamePlayEvents::OnLoadActorPlayableComplete().OnNext(Unit{});
+  EXPECT_EQ(heard.Count("timeline Teyra_Event4_S1"), 0);
+}
+
+TEST_F(GameDialogTest, SwitchLanguageTakesNamesAndCodes) {
+  struct Row {
+    const char* Given;
+    const char* Language;  // of the dialogue afterwards
+  };
+  const std::vector<Row> rows = {
+      {"ZHHANS", "zh-hans"}, {"TH", "th"}, {"ZHANT", "zh-hant"}, {"EN", "en"}, {"zh-Hans", "zh-hans"},
+      {"XX", "zh-hans"},  // refused: unchanged
+  };
+  GameplayScene scene(_data);
+  for (const auto& row : rows) {
+    if (std::string(row.Given) == "XX") scene.Dialog->SwitchLanguage("ZHHANS");
+    scene.Dialog->SwitchLanguage(row.Given);
+    EXPECT_EQ(scene.Ds().Language(), row.Language) << row.Given;
+  }
+  EXPECT_TRUE(_log.Contains(Engine::LogLevel::Warning, "XX"));
+}
+
+TEST_F(GameDialogTest, OpenAndCloseDialogueRunTheCurrentConversation) {
+  GameplayScene scene(_data);
+  scene.Write({{"", "CurrentActor", "Teyra"}});
+  int hidden = 0;
+  Engine::DisposableList subscriptions;
+  GamePlayEvents::OnHideLock().Subscribe([&](bool on) { hidden += on ? 1 : 0; }).AddTo(subscriptions);
+  scene.Dialog->OpenDialogue();
+  EXPECT_EQ(hidden, 1);
+  EXPECT_TRUE(scene.Ds().Conversations().IsActive());
+  EXPECT_EQ(scene.Ds().Conversations().ActiveTitle(), "TeyraDay");
+  EXPECT_EQ(scene.Ds().GetVariable("Checkpoint"), LuaValue("Checkpoint_Teyra_Day"));  // its start ran at once
+  scene.Dialog->CloseDialogue();
+  EXPECT_FALSE(scene.Ds().Conversations().IsActive());
+
+  // Without a dialogue system nothing opens and a scene's end does nothing.
+  scene.Run.StopDialogue();
+  Heard heard(scene);
+  scene.Dialog->OpenDialogue();
+  EXPECT_TRUE(_log.Contains(Engine::LogLevel::Warning, "Dialoguemanager is null"));
+  scene.Dialog->EndDialogue();
+  scene.Run.Runtime().TickFrames(200, 0.05);
+  EXPECT_TRUE(heard.Events.empty());
+  EXPECT_EQ(hidden, 1);
+}
+
+// The end of a scene on the virtual clock, with the player status model committing the gains.
+TEST_F(GameDialogTest, SceneEndOpensTheResultAndEndsTheDayTwoSecondsLater) {
+  struct Row {
+    const char* Name;
+    double ResetAt;      // seconds after the result opened; negative: no early reset
+    bool DestroyDialog;  // the component goes right after the end
+  };
+  const std::vector<Row> rows = {
+      {"plain", -1, false},
+      {"the result screen resets at 1.72 s", 1.72, false},
+      {"the component is gone", -1, true},
+  };
+  const double step = 0.02;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    GameplayScene scene(_data / row.Name);
+    scene.Write({{"", "CurrentActor", "Teyra"}, {"", "DayCount", 5}, {"", "IsDay", true}, {"", "TempIsDay", false},
+                 {"", "SaveSlot", 3}});
+    GamePlayEvents::GameStart();
+    scene.Settle();
+    // The scene's gains, as its responses would leave them.
+    scene.Ds().SetItemField("TempBrain", "Amount", 10);
+    scene.Ds().SetActorField("Teyra", "TempRelationship", 5);
+    ASSERT_TRUE(scene.Ds().StartConversation("TeyraDay"));
+    scene.Run.Runtime().Tick(step);
+
+    Heard heard(scene);
+    bool talkingAtResult = true;
+    Engine::DisposableList subscriptions;
+    GamePlayEvents::OnOpenGameResult()
+        .Subscribe([&](Unit) { talkingAtResult = scene.Ds().Conversations().IsActive(); })
+        .AddTo(subscriptions);
+    scene.Dialog->EndDialogue();
+    // Everything up to the wait happened inside the call.
+    EXPECT_EQ(heard.Events, (std::vector<std::string>{"stop video", "music stop", "result"}));
+    EXPECT_FALSE(talkingAtResult);
+    EXPECT_EQ(scene.Run.Save->CurrentSlotIndex(), 3);
+    ASSERT_TRUE(scene.SavedStore());
+    EXPECT_EQ(scene.SavedStore()->Variables.at("IsDay"), LuaValue(false));
+    const double opened = heard.Times.back();
+    if (row.DestroyDialog) Engine::GameObject::Destroy(scene.Dialog->OwnerRef());
+
+    bool reset = false;
+    for (int frame = 0; frame < 200 && heard.Count("end of day") == 0; ++frame) {
+      scene.Run.Runtime().Tick(step);
+      if (row.ResetAt >= 0 && !reset && scene.Run.Runtime().Time().Time - opened >= row.ResetAt) {
+        GamePlayEvents::OnResetTempData().OnNext(Unit{});
+        reset = true;
+      }
+    }
+    ASSERT_EQ(heard.Count("end of day"), 1);
+    EXPECT_NEAR(heard.Times.back() - opened, 2.0, step * 1.5);
+    scene.Run.Runtime().TickFrames(10, step);
+    EXPECT_EQ(scene.Manager->GameState->CurrentGameState, GameStateEnum::End);
+    // The gains are committed once, whichever came first.
+    EXPECT_EQ(scene.Ds().GetItemField("Brain", "Amount"), LuaValue(10));
+    EXPECT_EQ(scene.Ds().GetActorField("Teyra", "Relationship"), LuaValue(15));
+  }
+}
+
+}  // namespace
