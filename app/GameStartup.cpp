@@ -18,6 +18,7 @@
 #include "engine/ui/UIComponents.h"
 #include "screens/loading/UISceneLoader.h"
 #include "screens/videoplayer/UIVideoPlayer.h"
+#include "story/flow/FlowComponents.h"
 #include "story/playback/PlaybackRegistration.h"
 #include "story/starter/StarterScene.h"
 #include "story/state/StoryStateComponents.h"
@@ -36,6 +37,7 @@ void RegisterGameComponentTypes() {
   RegisterLoadingScreenComponents();
   RegisterStarterComponents();
   RegisterStoryStateComponents();
+  RegisterStoryFlowComponents();
   RegisterStoryTrackTypes();
   RegisterPlaybackTypes();
   RegisterVideoPlayerScreenComponents();
