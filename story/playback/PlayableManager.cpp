@@ -11,6 +11,7 @@
 #include "engine/kernel/Await.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
+#include "story/flow/GameDialog.h"
 #include "story/playback/PlayableAssets.h"
 #include "story/playback/VideoPlayableAsset.h"
 #include "story/playback/VideoPlayerOverlay.h"
@@ -85,6 +86,7 @@ void PlayableManager::Subscribe() {
   _disposables.Clear();
   GamePlayEvents::OnStopVideo().Subscribe([this](Unit) { Stop(); }).AddTo(_disposables);
   GamePlayEvents::OnSkipVideo().Subscribe([this](float seconds) { Skip(seconds); }).AddTo(_disposables);
+  GameDialog::OnSelectTimeline().Subscribe([this](const std::string& clip) { OnSelectTimeline(clip); }).AddTo(_disposables);
   GamePlayEvents::OnGameStart().Subscribe([this](Unit) { OnGameStart(); }).AddTo(_disposables);
   GamePlayEvents::OnVideoSendChatMessage().Subscribe([](Unit) { ChangeActiveState(true); }).AddTo(_disposables);
   GamePlayEvents::OnUISendChatMessage().Subscribe([](Unit) { ChangeActiveState(false); }).AddTo(_disposables);

@@ -15,6 +15,7 @@
 #include "screens/videoplayer/UIVideoPlayer.h"
 #include "engine/timeline/TimelineDirector.h"
 #include "engine/timeline/TimelineFile.h"
+#include "story/flow/GameDialog.h"
 #include "story/playback/PlayableManager.h"
 #include "story/playback/PlaybackRegistration.h"
 #include "story/playback/VideoPlayableAsset.h"
@@ -296,8 +297,9 @@ TEST_F(TimelineChange, EventOrderWithTheWatchedTestBeforeTheAdd) {
       })
       .AddTo(subscriptions);
 
-  manager->OnSelectTimeline("Teyra_Event1_S1");
-  manager->OnSelectTimeline("Teyra_Event1_S1");
+  // As the dialogue flow selects a node's clip.
+  GameDialog::OnSelectTimeline().OnNext("Teyra_Event1_S1");
+  GameDialog::OnSelectTimeline().OnNext("Teyra_Event1_S1");
   EXPECT_EQ(events, (std::vector<std::string>{
                         "hide-lock false", "locked false, not yet in the journey", "changed Teyra_Event1_S1, starting",
                         "hide-lock false", "locked true", "changed Teyra_Event1_S1, starting"}));
