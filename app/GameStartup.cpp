@@ -23,6 +23,8 @@
 #include "screens/map/UIDaySelector.h"
 #include "screens/result/UIGameResult.h"
 #include "story/flow/UIObserverEvent.h"
+#include "screens/videoplayer/UIVideoPlayer.h"
+#include "story/flow/FlowComponents.h"
 #include "story/playback/PlaybackRegistration.h"
 #include "story/starter/StarterScene.h"
 #include "story/state/StoryStateComponents.h"
@@ -41,6 +43,7 @@ void RegisterGameComponentTypes() {
   RegisterLoadingScreenComponents();
   RegisterStarterComponents();
   RegisterStoryStateComponents();
+  RegisterStoryFlowComponents();
   RegisterStoryTrackTypes();
   RegisterPlaybackTypes();
   RegisterResultScreenComponents();
@@ -49,6 +52,7 @@ void RegisterGameComponentTypes() {
   RegisterDialogueScreenComponents();
   RegisterShowAllDebugComponents();
   RegisterScreenOpenerComponents();
+  RegisterVideoPlayerScreenComponents();
   // Modules without a registration function of their own yet.
   auto& registry = Engine::ComponentRegistry::Global();
   registry.Register<SceneFlow>();

@@ -1,7 +1,6 @@
 #include "story/state/GameState.h"
 
 #include "core/events/GamePlayEvents.h"
-#include "engine/dialogue/DialogueManager.h"
 #include "engine/kernel/Log.h"
 #include "engine/reactive/FrameSources.h"
 
@@ -63,29 +62,6 @@ void GameState::SwitchPause() {
 void GameState::OnEnable() {
   _disposables.Add(Engine::ObserveEveryValueChanged([this] { return CurrentGameState; })
                        .Subscribe([](GameStateEnum s) { GamePlayEvents::OnGameStateChanged().OnNext(s); }));
-}
-
-void GamePlayManager::Init() {
-  MonoInstance<GamePlayManager>::Init();
-  GameState = Owner().GetComponent<Halfday::GameState>();
-  if (!GameState) GameState = Owner().AddComponent<Halfday::GameState>();
-}
-
-void GamePlayManager::OnEnable() {
-  _disposables.Add(GamePlayEvents::OnPauseGame().Subscribe([this](bool) { SyncConversationPause(); }));
-  SyncConversationPause();
-}
-
-void GamePlayManager::OnDisable() {
-  if (GameState) GameState->ClearActiveStates();
-  _disposables.Clear();
-  // Nothing would resume the runner once the manager is gone.
-  if (Engine::DialogueManager::HasInstance()) Engine::DialogueManager::Instance()->Conversations().SetPaused(false);
-}
-
-void GamePlayManager::SyncConversationPause() {
-  if (!Engine::DialogueManager::HasInstance()) return;
-  Engine::DialogueManager::Instance()->Conversations().SetPaused(GameState && GameState->IsPaused);
 }
 
 }  // namespace Halfday
