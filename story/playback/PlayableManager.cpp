@@ -20,13 +20,20 @@ TimelineDirector* PlayableManager::Director() const {
   return Alive(director) ? director.get() : nullptr;
 }
 
+VideoUrlSwap& PlayableManager::StreamerSwap() {
+  static VideoUrlSwap swap;
+  return swap;
+}
+
 void PlayableManager::OnEnable() {
+  RestoreURL();
   _playerCreated.Dispose();
   _playerCreated = VideoPlayableAsset::OnVideoPlayerCreated().Subscribe(
       [this](VideoPlayer* player) { HandleVideoPlayerCreated(player); });
 }
 
 void PlayableManager::OnDisable() {
+  RestoreURL();
   _playerCreated.Dispose();
   CancelCurrentSync();
 }

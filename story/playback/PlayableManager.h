@@ -9,6 +9,7 @@
 #include "engine/reactive/Disposable.h"
 #include "engine/timeline/TimelineDirector.h"
 #include "engine/video/VideoPlayer.h"
+#include "story/playback/VideoUrlSwap.h"
 
 #include <memory>
 #include <optional>
@@ -44,6 +45,11 @@ class PlayableManager : public Engine::Component {
   bool IsPaused() const { return _isPaused; }
   bool IsStarting() const { return _syncCts.has_value(); }
   std::size_t ActiveVideoPlayerCount() const { return _activeVideoPlayers.size(); }
+
+  // The streamer-mode swap of the clip in play, one for the class: a clip change hands it to
+  // StreamerModeManager::TimelineForClip after RestoreURL, which also runs on enable and disable.
+  static VideoUrlSwap& StreamerSwap();
+  static void RestoreURL() { StreamerSwap().Restore(); }
 
  protected:
   void OnEnable() override;

@@ -3,6 +3,7 @@
 #include "engine/kernel/ComponentRegistry.h"
 #include "engine/timeline/TrackType.h"
 #include "story/playback/PlayableManager.h"
+#include "story/playback/StreamerModeManager.h"
 #include "story/playback/VideoPlayableAsset.h"
 
 namespace Halfday {
@@ -10,6 +11,7 @@ namespace Halfday {
 void RegisterPlaybackTypes() {
   Engine::ComponentRegistry::Global().Register<PlayableManager>();
   Engine::TrackTypeRegistry::Global().Register(VideoTrackType());
+  Engine::ComponentRegistry::Global().Register<StreamerModeManager>();
 }
 
 }  // namespace Halfday
