@@ -12,7 +12,7 @@
 #include "engine/kernel/Log.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/timeline/TimelineFile.h"
-#include "engine/timeline/TrackTypeRegistry.h"
+#include "engine/timeline/TrackType.h"
 #include "story/playback/PlaybackRegistration.h"
 #include "story/playback/VideoPlayableAsset.h"
 #include "tools/halfday-clip/ClipSwitcher.h"
