@@ -17,6 +17,7 @@
 #include "engine/kernel/SceneData.h"
 #include "engine/ui/UIComponents.h"
 #include "screens/loading/UISceneLoader.h"
+#include "screens/videoplayer/UIVideoPlayer.h"
 #include "story/playback/PlaybackRegistration.h"
 #include "story/starter/StarterScene.h"
 #include "story/state/StoryStateComponents.h"
@@ -37,6 +38,7 @@ void RegisterGameComponentTypes() {
   RegisterStoryStateComponents();
   RegisterStoryTrackTypes();
   RegisterPlaybackTypes();
+  RegisterVideoPlayerScreenComponents();
   // Modules without a registration function of their own yet.
   auto& registry = Engine::ComponentRegistry::Global();
   registry.Register<SceneFlow>();

@@ -1,9 +1,22 @@
 #include "story/playback/PlayableManager.h"
 
+#include "core/events/GamePlayEvents.h"
+#include "core/game/GameManager.h"
+#include "core/keys/CanvasKeys.h"
+#include "core/persistence/PersistentDataCenter.h"
+#include "core/pools/ObjectPoolManager.h"
+#include "core/sound/SoundManager.h"
+#include "core/utils/EnumHelper.h"
+#include "engine/timeline/AudioTrack.h"
 #include "engine/kernel/Await.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
+#include "story/playback/PlayableAssets.h"
 #include "story/playback/VideoPlayableAsset.h"
+#include "story/playback/VideoPlayerOverlay.h"
+#include "story/state/DialogueVariableManager.h"
+#include "story/state/GameState.h"
+#include "story/state/GameplayRecords.h"
 
 namespace Halfday {
 
@@ -12,6 +25,31 @@ using namespace Engine;
 namespace {
 
 double Now() { return Runtime::Current().RealtimeSinceStartup(); }
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// Every video clip asset of the asset's video tracks.
+template <typename F>
+void ForEachVideoClip(const TimelineAsset& asset, F&& visit) {
+  for (const auto& track : asset.Tracks()) {
+    if (track.Kind != VideoPlayableAsset::Kind) continue;
+    for (const auto& clip : track.Clips)
+      if (auto video = std::dynamic_pointer_cast<VideoPlayableAsset>(clip.Asset)) visit(*video);
+  }
+}
+
+bool IsAudioTrack(const TimelineTrack& track) { return track.Kind == AudioClipAsset::Kind; }
+
+void ChangeActiveState(bool add) {
+  if (!GameManager::Instance() || GameManager::Instance()->CurrentScene != SceneEnum::GamePlay) return;
+  auto manager = GamePlayManager::Instance();
+  if (!manager || !manager->GameState) return;
+  if (add) {
+    manager->GameState->AddState(ActiveStateEnum::WaitingForChat);
+  } else {
+    manager->GameState->RemoveState(ActiveStateEnum::WaitingForChat);
+  }
+}
 
 }  // namespace
 
@@ -27,6 +65,8 @@ VideoUrlSwap& PlayableManager::StreamerSwap() {
 
 void PlayableManager::OnEnable() {
   RestoreURL();
+  GameManager::SwitchScene(SceneEnum::GameTimeline);
+  Subscribe();
   _playerCreated.Dispose();
   _playerCreated = VideoPlayableAsset::OnVideoPlayerCreated().Subscribe(
       [this](VideoPlayer* player) { HandleVideoPlayerCreated(player); });
@@ -34,13 +74,257 @@ void PlayableManager::OnEnable() {
 
 void PlayableManager::OnDisable() {
   RestoreURL();
-  _playerCreated.Dispose();
   CancelCurrentSync();
+  CancelChatMusic();
+  if (auto* director = Director()) director->Stop();
+  _disposables.Clear();
+  _playerCreated.Dispose();
+  _activeVideoPlayers.clear();
 }
 
 void PlayableManager::OnDestroy() {
   _playerCreated.Dispose();
   CancelCurrentSync();
+  CancelChatMusic();
+}
+
+void PlayableManager::Subscribe() {
+  _disposables.Clear();
+  GamePlayEvents::OnStopVideo().Subscribe([this](Unit) { Stop(); }).AddTo(_disposables);
+  GamePlayEvents::OnSkipVideo().Subscribe([this](float seconds) { Skip(seconds); }).AddTo(_disposables);
+  GamePlayEvents::OnGameStart().Subscribe([this](Unit) { OnGameStart(); }).AddTo(_disposables);
+  GamePlayEvents::OnVideoSendChatMessage().Subscribe([](Unit) { ChangeActiveState(true); }).AddTo(_disposables);
+  GamePlayEvents::OnUISendChatMessage().Subscribe([](Unit) { ChangeActiveState(false); }).AddTo(_disposables);
+}
+
+void PlayableManager::OnSelectTimeline(const std::string& clipName) {
+  const bool proceed = DialogueVariableManager::Instance()->IsContinueScene();
+  Log::Info("OnSelectTimeline {}", clipName);
+  Log::Info("IsContinueScene {}", proceed);
+  if (proceed) ChangeTimeline(clipName);
+}
+
+void PlayableManager::OnGameStart() {
+  auto pools = Runtime::Current().Scenes().FindFirst<ObjectPoolManager>();
+  Log::Info("PlayableManager OnGameStart {}", pools ? pools->Owner().Name() : std::string("null"));
+  if (!pools) return;
+  auto object = pools->Get(std::string(CanvasKeys::UI_VIDEOPLAYER), RootName::UI);
+  VideoPlayerOverlay* overlay = nullptr;
+  if (object) {
+    for (auto& component : object->GetComponents<Component>())
+      if ((overlay = dynamic_cast<VideoPlayerOverlay*>(component.get()))) break;
+  }
+  if (!overlay) {
+    Log::Error("PlayableManager OnGameStart: no video player overlay in the pool '{}'", CanvasKeys::UI_VIDEOPLAYER);
+    return;
+  }
+  overlay->SetupPlayableManager(*this);
+  Log::Info("Add _uiVideoplayer {}", object->Name());
+  const bool proceed = DialogueVariableManager::Instance()->IsContinueScene();
+  if (!proceed) {
+    Log::Info("Hide Continue Scene{}", proceed);
+    overlay->Hide(1.0f);
+  }
+}
+
+void PlayableManager::ChangeTimeline(const std::string& clipName) {
+  try {
+    GamePlayEvents::OnHideLock().OnNext(false);
+    Log::Info("timelinePath {}", clipName);
+    auto asset = FindPlayableAsset(clipName);
+    if (!asset) {
+      Log::Error("ChangeTimeline failed: playable asset not found for {}", clipName);
+      return;
+    }
+    auto center = PersistentDataCenter::Instance();
+    if (!asset->Name().empty()) {
+      auto permanent = center ? center->VideoPermanantWatchedData() : nullptr;
+      bool watched = permanent && permanent->HasWatchedVideo(clipName);
+      Log::Info("{} has watched : {}", clipName, watched);
+      if (Contains(clipName, "CHAT")) {
+        GamePlayEvents::OnHideLock().OnNext(true);
+        watched = true;
+      }
+      GamePlayEvents::OnLockedVideoPlayer().OnNext(watched);
+    }
+    if (auto gameplay = center ? center->GameplayData() : nullptr) gameplay->UpdateCharacterTimeline(clipName);
+    if (auto watchList = center ? center->VideoWatchedData() : nullptr) watchList->AddTimelineToWatchList(clipName);
+    currentPlayableName = asset->Name();
+
+    Stop();
+    if (auto* director = Director()) director->SetAsset(asset);
+    HandleMutePlayableAsset(asset);
+    StartBinding();
+    GamePlayEvents::OnTimelineChanged().OnNext(clipName);
+
+    if (GameManager::Instance()->CurrentScene == SceneEnum::GamePlay && Contains(asset->Name(), "CHAT")) {
+      _chatMusicCts.emplace();
+      PlayChatMusicLater(_chatMusicCts->Token()).Forget();
+    }
+  } catch (const std::exception& e) {
+    Log::Error("ChangeTimeline failed for {}: {}", clipName, e.what());
+  }
+}
+
+// Ends with the clip that asked for it: a stop, the next change or a disable cancel the wait,
+// so a skipped or short chat never starts its music over what follows.
+Task<void> PlayableManager::PlayChatMusicLater(CancellationToken token) {
+  try {
+    co_await Delay(CHAT_MUSIC_DELAY_SECONDS, token);
+  } catch (const OperationCanceledException&) {
+    co_return;
+  }
+  if (token.IsCancellationRequested()) co_return;
+  _chatMusicCts.reset();
+  SoundManager::PlayMusic(EnumHelper::GetDescription(MusicEnum::ChatBGM), {}, 0);
+}
+
+void PlayableManager::CancelChatMusic() {
+  if (!_chatMusicCts) return;
+  auto source = std::move(*_chatMusicCts);
+  _chatMusicCts.reset();
+  source.Cancel();
+}
+
+void PlayableManager::StartBinding() {
+  Log::Info("startBinding");
+  auto* director = Director();
+  if (!director) {
+    Log::Error("StartBinding failed: director is null");
+    return;
+  }
+  const auto asset = director->Asset();
+  if (!asset) {
+    Log::Error("StartBinding failed: playableAsset is null");
+    return;
+  }
+  for (const auto& track : asset->Tracks()) {
+    for (const auto& [key, object] : _bindingAssets)
+      if (key == track.Name) {
+        director->SetBinding(track.Name, object);
+        break;
+      }
+  }
+  SetAudioSourceToPlayableAsset(*asset);
+  BindAudioTracksForTimeline(*asset);
+  director->SetTime(0);
+  PlaySyncedAsync();
+}
+
+Ref<AudioSource> PlayableManager::BindingAudioSource(std::string_view key) const {
+  for (const auto& [name, object] : _bindingAssets)
+    if (name == key) return Alive(object) ? object->GetComponent<AudioSource>() : nullptr;
+  return nullptr;
+}
+
+Ref<AudioSource> PlayableManager::FindVideoAudioSource() {
+  auto manager = Runtime::Current().Scenes().FindFirst<PlayableManager>();
+  return manager ? manager->BindingAudioSource(AUDIO_SOURCE_KEY) : nullptr;
+}
+
+void PlayableManager::SetAudioSourceToPlayableAsset(const TimelineAsset& asset) {
+  auto source = BindingAudioSource(AUDIO_SOURCE_KEY);
+  if (!source) return;
+  ForEachVideoClip(asset, [&](VideoPlayableAsset& clip) { clip.audioSource.Default = source->OwnerRef(); });
+  // Master × video, as both are held at double and half strength.
+  auto sound = SoundManager::Instance();
+  source->SetVolume((2.0f * sound->MasterVolume()) * (0.5f * sound->VideoVolume()));
+}
+
+void PlayableManager::HandleMutePlayableAsset(const std::shared_ptr<TimelineAsset>& asset) {
+  if (!asset) return;
+  const std::string& name = asset->Name();
+  if (Contains(name, "CHAT")) {
+    // A chat clip never plays its video's sound.
+    MuteVideoTracksInAsset(*asset);
+    return;
+  }
+  bool audioClips = false;
+  bool videoMuted = false;
+  for (const auto& track : asset->Tracks()) {
+    if (IsAudioTrack(track) && !track.Clips.empty()) {
+      audioClips = true;
+      Log::Info("🎵 Found AudioTrack with clips: '{}'", track.Name);
+    } else if (track.Kind == VideoPlayableAsset::Kind) {
+      for (const auto& clip : track.Clips)
+        if (auto video = std::dynamic_pointer_cast<VideoPlayableAsset>(clip.Asset)) {
+          videoMuted = video->mute;
+          Log::Info("🎬 VideoTrack mute status: {}", videoMuted);
+        }
+    }
+  }
+  if (videoMuted && audioClips) {
+    Log::Info("🔊 Using Audio Tracks mode (BGM, VO, SFX) for '{}'", name);
+  } else if (audioClips) {
+    if (CheckHasAllAudioTracks(*asset)) {
+      Log::Info("🔊 All 3 Audio Tracks found with clips. Muting Video Track for '{}'", name);
+      MuteVideoTracksInAsset(*asset);
+    } else {
+      Log::Info("🔊 Not all Audio Tracks have clips. Using Video Track audio for '{}'", name);
+    }
+  } else if (videoMuted) {
+    Log::Warning("⚠️ Video muted but no Audio Track clips for '{}'. Unmuting Video.", name);
+    UnmuteVideoTracksInAsset(*asset);
+  } else {
+    Log::Info("🔊 Using Video Track audio for '{}'", name);
+  }
+}
+
+bool PlayableManager::CheckHasAllAudioTracks(const TimelineAsset& asset) {
+  bool voiceOver = false, music = false, effects = false;
+  for (const auto& track : asset.Tracks()) {
+    if (!IsAudioTrack(track) || track.Clips.empty()) continue;
+    if (Contains(track.Name, VO_TRACK_NAME)) {
+      voiceOver = true;
+    } else if (Contains(track.Name, BGM_TRACK_NAME)) {
+      music = true;
+    } else if (Contains(track.Name, SFX_TRACK_NAME)) {
+      effects = true;
+    }
+  }
+  return voiceOver && music && effects;
+}
+
+void PlayableManager::MuteVideoTracksInAsset(const TimelineAsset& asset) {
+  ForEachVideoClip(asset, [](VideoPlayableAsset& clip) { clip.mute = true; });
+}
+
+void PlayableManager::UnmuteVideoTracksInAsset(const TimelineAsset& asset) {
+  ForEachVideoClip(asset, [](VideoPlayableAsset& clip) { clip.mute = false; });
+}
+
+void PlayableManager::BindAudioTracksForTimeline(const TimelineAsset& asset) {
+  for (const auto& track : asset.Tracks())
+    if (IsAudioTrack(track)) BindAudioTrackToSource(track);
+}
+
+void PlayableManager::BindAudioTrackToSource(const TimelineTrack& track) {
+  auto sound = SoundManager::Instance();
+  std::string_view key = SFX_AUDIO_SOURCE_KEY;
+  AudioMixerGroup* group = nullptr;
+  bool known = true;
+  if (Contains(track.Name, BGM_TRACK_NAME)) {
+    key = BGM_AUDIO_SOURCE_KEY;
+    group = sound->MusicMixerGroup();
+  } else if (Contains(track.Name, VO_TRACK_NAME)) {
+    key = VO_AUDIO_SOURCE_KEY;
+    group = sound->VoiceOverMixerGroup();
+  } else if (Contains(track.Name, SFX_TRACK_NAME)) {
+    group = sound->SFXMixerGroup();
+  } else {
+    known = false;
+    Log::Warning("Unknown track name '{}', using SFX AudioSource as fallback", track.Name);
+  }
+  auto source = BindingAudioSource(key);
+  if (!source) source = BindingAudioSource(AUDIO_SOURCE_KEY);
+  auto* director = Director();
+  if (!source || !director) {
+    Log::Warning("No AudioSource found to bind AudioTrack '{}'", track.Name);
+    return;
+  }
+  if (known && group) source->SetOutputGroup(group);
+  director->SetBinding(track.Name, Ref<Component>(source));
+  Log::Info("✓ Bound AudioTrack '{}' to {}", track.Name, key);
 }
 
 void PlayableManager::HandleVideoPlayerCreated(VideoPlayer* player) {
@@ -178,6 +462,7 @@ void PlayableManager::Pause() {
 void PlayableManager::Stop() {
   Log::Info("playable stopped");
   CancelCurrentSync();
+  CancelChatMusic();
   _activeVideoPlayers.clear();
   if (auto* director = Director()) {
     director->Stop();

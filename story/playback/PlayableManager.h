@@ -3,6 +3,10 @@
 // clips make their players, held while each player prepares (with time-outs), then resumed.
 // Also the transport the overlay and the replay player use: play, pause, stop, skip to the
 // dialogue point, fast-forward and seek. Every seek leaves the clip paused.
+// A clip change records the journey and watched lists, binds the outputs by track name to the
+// scene's objects and audio sources, and chooses between the video's own sound and the three
+// audio tracks; the mute flags it sets stay on the clip assets.
+#include "engine/audio/AudioSource.h"
 #include "engine/kernel/Cancellation.h"
 #include "engine/kernel/ComponentRegistry.h"
 #include "engine/kernel/Task.h"
@@ -13,6 +17,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace Halfday {
@@ -28,8 +34,52 @@ class PlayableManager : public Engine::Component {
   // The track kind whose clips mark the dialogue point.
   static constexpr std::string_view DialogControlKind = "DialogControl";
 
+  // Keys of the binding table and the audio track names, matched by "contains".
+  static constexpr std::string_view AUDIO_SOURCE_KEY = "AudioSource";
+  static constexpr std::string_view BGM_AUDIO_SOURCE_KEY = "BGMAudioSource";
+  static constexpr std::string_view VO_AUDIO_SOURCE_KEY = "VOAudioSource";
+  static constexpr std::string_view SFX_AUDIO_SOURCE_KEY = "SFXAudioSource";
+  static constexpr std::string_view BGM_TRACK_NAME = "BGM Track";
+  static constexpr std::string_view VO_TRACK_NAME = "Voice Over (TH) Track";
+  static constexpr std::string_view SFX_TRACK_NAME = "SFX Track";
+  // The wait, in game time, before a chat clip's music starts.
+  static constexpr double CHAT_MUSIC_DELAY_SECONDS = 2.0;
+
+  using BindingTable = std::vector<std::pair<std::string, Engine::Ref<Engine::GameObject>>>;
+
+  static void DescribeFields(Engine::FieldList<PlayableManager>& f) {
+    f.AddProperty<Engine::Ref<Engine::TimelineDirector>>(
+        "director", [](const PlayableManager& m) { return m._director.lock(); },
+        [](PlayableManager& m, Engine::Ref<Engine::TimelineDirector> d) { m._director = d; });
+    f.Add("_bindingAssets", &PlayableManager::_bindingAssets);
+  }
+
   void SetDirector(Engine::Ref<Engine::TimelineDirector> director) { _director = std::move(director); }
   Engine::TimelineDirector* Director() const;
+  void SetBindingAssets(BindingTable table) { _bindingAssets = std::move(table); }
+
+  // The clip selected by the dialogue flow; played only while the story says to continue.
+  void OnSelectTimeline(const std::string& clipName);
+  // Starts the named clip; runs on in the background (the chat music waits).
+  void ChangeTimeline(const std::string& clipName);
+  // Binds the director's timeline and starts it synchronised from time 0.
+  void StartBinding();
+  // The audio mode: the video's own sound, or the music, voice-over and effects tracks.
+  void HandleMutePlayableAsset(const std::shared_ptr<Engine::TimelineAsset>& asset);
+  static bool CheckHasAllAudioTracks(const Engine::TimelineAsset& asset);
+  static void MuteVideoTracksInAsset(const Engine::TimelineAsset& asset);
+  static void UnmuteVideoTracksInAsset(const Engine::TimelineAsset& asset);
+  void SetAudioSourceToPlayableAsset(const Engine::TimelineAsset& asset);
+  void BindAudioTracksForTimeline(const Engine::TimelineAsset& asset);
+  void BindAudioTrackToSource(const Engine::TimelineTrack& track);
+
+  // The audio source of a binding entry; null when the key is absent or carries none.
+  Engine::Ref<Engine::AudioSource> BindingAudioSource(std::string_view key) const;
+  // The "AudioSource" entry of the first live clip player; what the video volume applies to.
+  static Engine::Ref<Engine::AudioSource> FindVideoAudioSource();
+
+  const std::string& CurrentPlayableName() const { return currentPlayableName; }
+  bool IsChatMusicPending() const { return _chatMusicCts.has_value(); }
 
   void PlaySyncedAsync();
   void CancelCurrentSync();
@@ -58,6 +108,10 @@ class PlayableManager : public Engine::Component {
 
  private:
   void HandleVideoPlayerCreated(Engine::VideoPlayer* player);
+  void Subscribe();
+  void OnGameStart();
+  Engine::Task<void> PlayChatMusicLater(Engine::CancellationToken token);
+  void CancelChatMusic();
   Engine::Task<void> RunSynced(Engine::CancellationToken token);
   Engine::Task<void> WaitAndPlayProcess(Engine::CancellationToken token);
   Engine::Task<bool> WaitForVideoPlayersAsync(Engine::CancellationToken token);
@@ -68,6 +122,10 @@ class PlayableManager : public Engine::Component {
   std::optional<Engine::CancellationTokenSource> _syncCts;
   std::vector<std::weak_ptr<Engine::VideoPlayer>> _activeVideoPlayers;
   Engine::Disposable _playerCreated;
+  BindingTable _bindingAssets;
+  std::string currentPlayableName;
+  std::optional<Engine::CancellationTokenSource> _chatMusicCts;
+  Engine::DisposableList _disposables;
 };
 
 }  // namespace Halfday

@@ -28,9 +28,12 @@ inline std::filesystem::path StoryDataFolder(const std::string& name) {
 // One run of the game's story state; several runs may share a data folder (a restart).
 class StoryRun {
  public:
-  explicit StoryRun(const std::filesystem::path& data, std::vector<std::string> slotList = {"0", "1", "2", "3", "7", "11"}) {
+  // assets: empty for the game's own.
+  explicit StoryRun(const std::filesystem::path& data, std::vector<std::string> slotList = {"0", "1", "2", "3", "7", "11"},
+                    const std::filesystem::path& assets = {}) {
     Engine::RuntimeOptions options;
     options.Application.DataDir = data;
+    options.Application.AssetsDir = assets;
     _runtime = std::make_unique<Engine::Runtime>(options);
 
     auto root = Engine::GameObject::Create("PersistentDataCenter");
