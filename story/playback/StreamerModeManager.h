@@ -39,7 +39,8 @@ class StreamerModeManager : public MonoInstance<StreamerModeManager> {
   // Names (without ".mp4") found by the last scan, each once.
   const std::vector<std::string>& TimelineNames() const { return _timelineNames; }
 
-  // Rescans the folder of Instance() and tells whether it holds a file for the clip.
+  // Rescans the folder of Instance() and tells whether it holds a file for the clip. A name
+  // that is not a plain file name (a separator, "..") never matches.
   static bool ContainsTimelineName(const std::string& clipName);
   // The url (relative to the data folder) of the clip's file as the last scan found it; empty
   // when it has none.
