@@ -236,7 +236,7 @@ TEST_F(SyncedStart, APendingStartLeavesADisabledComponentAlone) {
   manager->SetEnabled(false);
   for (int i = 0; i < int(3.0 / Dt); ++i) Frame();
   EXPECT_FALSE(manager->IsStarting());
-  EXPECT_EQ(director->State(), PlayState::Paused) << "the start was cancelled, not resumed";
+  EXPECT_EQ(director->State(), PlayState::Stopped) << "the start was cancelled, not resumed; the disable stops the clip";
   EXPECT_TRUE(log.Contains(LogLevel::Info, "PlaySynced was canceled."));
   GameObject::Destroy(manager);
   Frame();
