@@ -6,7 +6,37 @@ namespace Engine {
 
 namespace {
 constexpr int MaxDroppedInARow = 5;
+
+struct OpeningHold {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  std::string PathSuffix;
+};
+
+OpeningHold& Hold() {
+  static OpeningHold hold;
+  return hold;
+}
 }  // namespace
+
+void VideoDecodeThread::HoldOpeningForTesting(std::string pathSuffix) {
+  {
+    std::lock_guard lock(Hold().Lock);
+    Hold().PathSuffix = std::move(pathSuffix);
+  }
+  Hold().Changed.notify_all();
+}
+
+void VideoDecodeThread::WaitWhileOpeningHeld() {
+  auto& hold = Hold();
+  std::unique_lock lock(hold.Lock);
+  hold.Changed.wait(lock, [&] {
+    const std::string& suffix = hold.PathSuffix;
+    if (suffix.empty() || !_path.ends_with(suffix)) return true;
+    std::lock_guard own(_lock);
+    return _quit;
+  });
+}
 
 VideoDecodeThread::VideoDecodeThread(std::string pathOrUrl, int capacity, bool loadAudio, VideoOutputTarget output)
     : _path(std::move(pathOrUrl)), _capacity(std::size_t(std::max(2, capacity))), _loadAudio(loadAudio), _output(output) {
@@ -24,6 +54,9 @@ void VideoDecodeThread::RequestStop() {
     _quit = true;
   }
   _wake.notify_all();
+  // Taken so a held opening cannot miss the stop between its test and its wait.
+  { std::lock_guard lock(Hold().Lock); }
+  Hold().Changed.notify_all();
 }
 
 VideoDecodeThread::Status VideoDecodeThread::GetStatus() const {
@@ -147,6 +180,7 @@ void VideoDecodeThread::SetDropBefore(double streamTime) {
 }
 
 void VideoDecodeThread::Run() {
+  WaitWhileOpeningHeld();
   std::string error;
   std::unique_ptr<VideoDecoder> decoder = VideoDecoder::Open(_path, error);
   std::shared_ptr<AudioClip> audio;

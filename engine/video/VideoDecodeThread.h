@@ -78,8 +78,14 @@ class VideoDecodeThread {
   // Frames ending at or before this stream time are late: they are dropped without conversion.
   void SetDropBefore(double streamTime);
 
+  // Tests only: while set, a thread whose path ends with `pathSuffix` waits before opening
+  // until the hold is lifted (an empty suffix) or it is asked to stop, so its player never
+  // finishes preparing. Local files never stall on their own.
+  static void HoldOpeningForTesting(std::string pathSuffix);
+
  private:
   void Run();
+  void WaitWhileOpeningHeld();
   void DecodeLoop(VideoDecoder& decoder);
 
   const std::string _path;

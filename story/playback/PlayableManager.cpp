@@ -5,6 +5,7 @@
 #include "core/keys/CanvasKeys.h"
 #include "core/persistence/PersistentDataCenter.h"
 #include "core/pools/ObjectPoolManager.h"
+#include "core/settings/SettingsHolders.h"
 #include "core/sound/SoundManager.h"
 #include "core/utils/EnumHelper.h"
 #include "engine/timeline/AudioTrack.h"
@@ -13,11 +14,14 @@
 #include "engine/kernel/Runtime.h"
 #include "story/flow/GameDialog.h"
 #include "story/playback/PlayableAssets.h"
+#include "story/playback/StreamerModeManager.h"
 #include "story/playback/VideoPlayableAsset.h"
 #include "story/playback/VideoPlayerOverlay.h"
 #include "story/state/DialogueVariableManager.h"
 #include "story/state/GameState.h"
 #include "story/state/GameplayRecords.h"
+
+#include <algorithm>
 
 namespace Halfday {
 
@@ -37,6 +41,12 @@ void ForEachVideoClip(const TimelineAsset& asset, F&& visit) {
     for (const auto& clip : track.Clips)
       if (auto video = std::dynamic_pointer_cast<VideoPlayableAsset>(clip.Asset)) visit(*video);
   }
+}
+
+bool StreamerModeOn() {
+  auto center = PersistentDataCenter::Instance();
+  auto control = center ? center->ControlSettingData() : nullptr;
+  return control && control->Data->EnableStreamerMode;
 }
 
 bool IsAudioTrack(const TimelineTrack& track) { return track.Kind == AudioClipAsset::Kind; }
@@ -59,7 +69,13 @@ TimelineDirector* PlayableManager::Director() const {
   return Alive(director) ? director.get() : nullptr;
 }
 
+VideoUrlSwap& PlayableManager::StreamerSwap() {
+  static VideoUrlSwap swap;
+  return swap;
+}
+
 void PlayableManager::OnEnable() {
+  RestoreURL();
   GameManager::SwitchScene(SceneEnum::GameTimeline);
   Subscribe();
   _playerCreated.Dispose();
@@ -68,6 +84,7 @@ void PlayableManager::OnEnable() {
 }
 
 void PlayableManager::OnDisable() {
+  RestoreURL();
   CancelCurrentSync();
   CancelChatMusic();
   if (auto* director = Director()) director->Stop();
@@ -88,6 +105,7 @@ void PlayableManager::Subscribe() {
   GamePlayEvents::OnSkipVideo().Subscribe([this](float seconds) { Skip(seconds); }).AddTo(_disposables);
   GameDialog::OnSelectTimeline().Subscribe([this](const std::string& clip) { OnSelectTimeline(clip); }).AddTo(_disposables);
   GamePlayEvents::OnGameStart().Subscribe([this](Unit) { OnGameStart(); }).AddTo(_disposables);
+  GamePlayEvents::OnSaveSlotChanged().Subscribe([this](int slot) { OnSaveSlotChanged(slot); }).AddTo(_disposables);
   GamePlayEvents::OnVideoSendChatMessage().Subscribe([](Unit) { ChangeActiveState(true); }).AddTo(_disposables);
   GamePlayEvents::OnUISendChatMessage().Subscribe([](Unit) { ChangeActiveState(false); }).AddTo(_disposables);
 }
@@ -97,6 +115,32 @@ void PlayableManager::OnSelectTimeline(const std::string& clipName) {
   Log::Info("OnSelectTimeline {}", clipName);
   Log::Info("IsContinueScene {}", proceed);
   if (proceed) ChangeTimeline(clipName);
+}
+
+void PlayableManager::OnSaveSlotChanged(int slot) {
+  Log::Info("OnSaveSlotChanged {}", slot);
+  std::string clip;
+  auto checkpoint = std::find_if(_saveSlotCheckpoint.begin(), _saveSlotCheckpoint.end(),
+                                 [slot](const auto& entry) { return entry.first == slot; });
+  if (checkpoint != _saveSlotCheckpoint.end()) {
+    clip = checkpoint->second;
+    Log::Info("_saveSlotCheckpoint {} contain clip {}", slot, clip);
+  } else {
+    auto variables = DialogueVariableManager::Instance();
+    clip = variables->GetClipformSaveSlot(slot);
+    Log::Info(" {} GetClipformSaveSlot {}", slot, clip);
+    if (clip.empty()) {
+      clip = variables->GetClipname();
+      Log::Info(" {} GetClipname {}", slot, clip);
+    }
+  }
+  auto center = PersistentDataCenter::Instance();
+  auto gameplay = center ? center->GameplayData() : nullptr;
+  if (gameplay) {
+    if (Contains(clip, "Checkpoint")) gameplay->UpdateCharacterTimeline(clip);
+    gameplay->UpdateTimelineSaveSlot(slot);
+  }
+  Log::Info("OnSaveSlotChanged {} , Clip {} ", slot, clip);
 }
 
 void PlayableManager::OnGameStart() {
@@ -125,12 +169,14 @@ void PlayableManager::OnGameStart() {
 void PlayableManager::ChangeTimeline(const std::string& clipName) {
   try {
     GamePlayEvents::OnHideLock().OnNext(false);
+    RestoreURL();
     Log::Info("timelinePath {}", clipName);
     auto asset = FindPlayableAsset(clipName);
     if (!asset) {
       Log::Error("ChangeTimeline failed: playable asset not found for {}", clipName);
       return;
     }
+    asset = StreamerModeManager::TimelineForClip(clipName, asset, StreamerModeOn(), StreamerSwap());
     auto center = PersistentDataCenter::Instance();
     if (!asset->Name().empty()) {
       auto permanent = center ? center->VideoPermanantWatchedData() : nullptr;

@@ -13,6 +13,7 @@
 #include "engine/reactive/Disposable.h"
 #include "engine/timeline/TimelineDirector.h"
 #include "engine/video/VideoPlayer.h"
+#include "story/playback/VideoUrlSwap.h"
 
 #include <memory>
 #include <optional>
@@ -51,11 +52,17 @@ class PlayableManager : public Engine::Component {
         "director", [](const PlayableManager& m) { return m._director.lock(); },
         [](PlayableManager& m, Engine::Ref<Engine::TimelineDirector> d) { m._director = d; });
     f.Add("_bindingAssets", &PlayableManager::_bindingAssets);
+    f.Add("_saveSlotCheckpoint", &PlayableManager::_saveSlotCheckpoint);
   }
 
   void SetDirector(Engine::Ref<Engine::TimelineDirector> director) { _director = std::move(director); }
   Engine::TimelineDirector* Director() const;
   void SetBindingAssets(BindingTable table) { _bindingAssets = std::move(table); }
+  // Save slot to the checkpoint clip that slot starts from.
+  using CheckpointTable = std::vector<std::pair<int, std::string>>;
+  void SetSaveSlotCheckpoints(CheckpointTable table) { _saveSlotCheckpoint = std::move(table); }
+  // Records a save-slot change: a checkpoint clip joins the journey, the slot the slot history.
+  void OnSaveSlotChanged(int slot);
 
   // The clip selected by the dialogue flow; played only while the story says to continue.
   void OnSelectTimeline(const std::string& clipName);
@@ -95,6 +102,11 @@ class PlayableManager : public Engine::Component {
   bool IsStarting() const { return _syncCts.has_value(); }
   std::size_t ActiveVideoPlayerCount() const { return _activeVideoPlayers.size(); }
 
+  // The streamer-mode swap of the clip in play, one for the class: a clip change hands it to
+  // StreamerModeManager::TimelineForClip after RestoreURL, which also runs on enable and disable.
+  static VideoUrlSwap& StreamerSwap();
+  static void RestoreURL() { StreamerSwap().Restore(); }
+
  protected:
   void OnEnable() override;
   void OnDisable() override;
@@ -117,6 +129,7 @@ class PlayableManager : public Engine::Component {
   std::vector<std::weak_ptr<Engine::VideoPlayer>> _activeVideoPlayers;
   Engine::Disposable _playerCreated;
   BindingTable _bindingAssets;
+  CheckpointTable _saveSlotCheckpoint;
   std::string _currentPlayableName;
   std::optional<Engine::CancellationTokenSource> _chatMusicCts;
   Engine::DisposableList _disposables;

@@ -6,6 +6,7 @@
 #include "engine/timeline/TimelineDirector.h"
 #include "engine/timeline/TrackType.h"
 #include "story/playback/PlayableManager.h"
+#include "story/playback/StreamerModeManager.h"
 #include "story/playback/VideoPlayableAsset.h"
 
 namespace Halfday {
@@ -18,6 +19,7 @@ void RegisterPlaybackTypes() {
   registry.Register<Engine::AudioSource>();
   Engine::TrackTypeRegistry::Global().Register(VideoTrackType());
   SoundManager::FindVideoAudioSource = [] { return PlayableManager::FindVideoAudioSource(); };
+  registry.Register<StreamerModeManager>();
 }
 
 }  // namespace Halfday

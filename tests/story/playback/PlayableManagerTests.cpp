@@ -2,6 +2,7 @@
 #include "engine/audio/NullAudioOutput.h"
 #include "engine/timeline/TimelineDirector.h"
 #include "engine/timeline/TimelineFile.h"
+#include "engine/video/VideoDecodeThread.h"
 #include "story/playback/PlayableManager.h"
 #include "story/playback/VideoPlayableAsset.h"
 #include "tests/engine/video/VideoTestSupport.h"
@@ -50,6 +51,7 @@ class SyncedStart : public ::testing::Test {
   static void SetUpTestSuite() {
     data = new TempFolder();
     MakeCounterClip(*data, "fast.mp4", 3.0, false);
+    std::filesystem::copy_file(*data / "fast.mp4", *data / "held.mp4");
     std::FILE* text = std::fopen((*data / "notes.mp4").c_str(), "w");
     std::fputs("not a video\n", text);
     std::fclose(text);
@@ -160,6 +162,33 @@ TEST_F(SyncedStart, AFailedPlayerDoesNotHoldTheOthers) {
   EXPECT_EQ(director->State(), PlayState::Playing);
   EXPECT_LT(took, PlayableManager::VIDEO_PREPARE_TIMEOUT / 4) << "no waiting out the failed one's time-out";
   EXPECT_TRUE(log.Contains(LogLevel::Error, "notes.mp4")) << "the open error names the file";
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "was not prepared"));
+}
+
+TEST_F(SyncedStart, ATimedOutPlayerDoesNotHoldTheOthers) {
+  TestSupport::LogCapture log;
+  // The first clip's file never opens: its player stays preparing for the whole test.
+  VideoDecodeThread::HoldOpeningForTesting("held.mp4");
+  struct LiftHold {
+    ~LiftHold() { VideoDecodeThread::HoldOpeningForTesting(""); }
+  } lift;
+  Load(UrlClip("held.mp4") + "," + UrlClip("fast.mp4"));
+  std::vector<VideoPlayer*> players;
+  auto caught = VideoPlayableAsset::OnVideoPlayerCreated().Subscribe([&](VideoPlayer* p) { players.push_back(p); });
+  manager->PlaySyncedAsync();
+  caught.Dispose();
+  ASSERT_EQ(players.size(), 2u);
+  // Frames of no time until the second one's file is open, so the wait below is the time-out.
+  players[1]->Prepare();
+  ASSERT_TRUE(PumpUntil(runtime, [&] {
+    std::this_thread::yield();
+    return players[1]->IsPrepared();
+  }));
+  const double took = UntilResumed();
+  EXPECT_EQ(director->State(), PlayState::Playing) << "the others play";
+  EXPECT_TRUE(players[0]->IsPreparing()) << "the held one never finished";
+  EXPECT_GE(took, PlayableManager::VIDEO_PREPARE_TIMEOUT);
+  EXPECT_LE(took, PlayableManager::VIDEO_PREPARE_TIMEOUT + PlayableManager::RESUME_DELAY_SECONDS + 3 * Dt);
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "was not prepared"));
 }
 

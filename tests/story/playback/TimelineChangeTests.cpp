@@ -18,6 +18,10 @@
 #include "story/flow/GameDialog.h"
 #include "story/playback/PlayableManager.h"
 #include "story/playback/PlaybackRegistration.h"
+#include "story/playback/PlayableAssets.h"
+#include "story/playback/StreamerModeManager.h"
+#include "core/persistence/PersistentDataCenter.h"
+#include "core/settings/SettingsHolders.h"
 #include "story/playback/VideoPlayableAsset.h"
 #include "story/state/DialogueVariableManager.h"
 #include "story/state/GameState.h"
@@ -441,6 +445,72 @@ TEST_F(TimelineChange, GameStartHandsTheOverlayThePlayerAndHidesItOutsideTheStor
     EXPECT_EQ(overlays.back()->CanvasGroup()->BlocksRaycasts(), continues);
     EXPECT_EQ(overlays.back()->CanvasGroup()->Alpha() > 0.5f, continues);
     for (auto& overlay : overlays) pools->ReturnToPool(overlay->OwnerRef());
+// Streamer mode on, with the player's own file for one clip in a subfolder of the streamer folder.
+TEST_F(TimelineChange, StreamerModePlaysTheCopyWhileTheRecordsCarryTheClipName) {
+  std::filesystem::create_directories(_data / "data" / "Streamer" / "mine");
+  std::filesystem::copy_file(_data / "data" / "clip.mp4", _data / "data" / "Streamer" / "mine" / "Teyra_Event2_S1.mp4");
+  auto streamer = GameObject::Create("StreamerModeManager")->AddComponent<StreamerModeManager>();
+  streamer->SetFolderPath("Streamer");
+  auto controlObject = GameObject::Create("ControlSettingData");
+  controlObject->SetActive(false);
+  auto control = controlObject->AddComponent<ControlSettingData>();
+  control->Data->EnableStreamerMode = true;
+  PersistentDataCenter::Holders holders;
+  holders.Gameplay = run->Gameplay;
+  holders.Dialogue = run->Center->GameDialogueSaveData();
+  holders.Watched = run->Watched;
+  holders.PermanentWatched = run->Permanent;
+  holders.Control = control;
+  run->Center->SetHolders(holders);
+  std::vector<std::string> changed;
+  GamePlayEvents::OnTimelineChanged().Subscribe([&](const std::string& n) { changed.push_back(n); }).AddTo(subscriptions);
+
+  manager->ChangeTimeline("Teyra_Event2_S1");
+  ASSERT_TRUE(director->Asset());
+  EXPECT_EQ(director->Asset()->Name(), "Teyra_Event2_S1_Runtime");
+  EXPECT_EQ(manager->CurrentPlayableName(), "Teyra_Event2_S1_Runtime");
+  EXPECT_EQ(Journey(), "Checkpoint_Start|Teyra_Event2_S1") << "the journey carries the clip's name";
+  EXPECT_TRUE(run->Watched->HasWatchedVideo("Teyra_Event2_S1"));
+  EXPECT_FALSE(run->Watched->HasWatchedVideo("Teyra_Event2_S1_Runtime"));
+  EXPECT_EQ(changed, (std::vector<std::string>{"Teyra_Event2_S1"}));
+  auto loaded = FindPlayableAsset("Teyra_Event2_S1");
+  ASSERT_TRUE(loaded);
+  const auto& clip = *std::dynamic_pointer_cast<VideoPlayableAsset>(loaded->Tracks()[0].Clips[0].Asset);
+  EXPECT_EQ(clip.url, "Streamer/mine/Teyra_Event2_S1.mp4") << "the copy shares the loaded clip assets";
+
+  // The next change puts the loaded clips back; a clip without a file plays as loaded.
+  manager->ChangeTimeline("Teyra_Event1_S1");
+  EXPECT_EQ(clip.url, "clip.mp4");
+  EXPECT_EQ(manager->CurrentPlayableName(), "Teyra_Event1_S1");
+
+  control->Data->EnableStreamerMode = false;
+  manager->ChangeTimeline("Teyra_Event2_S1");
+  EXPECT_EQ(manager->CurrentPlayableName(), "Teyra_Event2_S1") << "streamer mode off";
+  EXPECT_EQ(clip.url, "clip.mp4");
+}
+
+TEST_F(TimelineChange, ASaveSlotChangeFindsItsClipInOrder) {
+  struct Row {
+    const char* name;
+    int slot;
+    const char* luaClip;
+    const char* journeyAdds;  // empty: the journey is unchanged
+  };
+  const Row rows[] = {
+      {"the checkpoint table first", 4, "Checkpoint_FromLua", "Checkpoint_Table4"},
+      {"then the reverse slot table", 5, "Checkpoint_FromLua", "Checkpoint_Node5"},
+      {"then the story's Clip", 6, "Checkpoint_FromLua", "Checkpoint_FromLua"},
+      {"a clip that is no checkpoint adds only the slot", 7, "Teyra_Event1_S1", ""},
+  };
+  manager->SetSaveSlotCheckpoints({{4, "Checkpoint_Table4"}});
+  DialogueVariableManager::Instance()->_nodeClipSaveSlots = {{"Checkpoint_Node4", 4}, {"Checkpoint_Node5", 5}};
+  for (const auto& row : rows) {
+    DialogueVariableManager::Instance()->ChangeClip(row.luaClip);
+    const std::string journey = Journey();
+    GamePlayEvents::OnSaveSlotChanged().OnNext(row.slot);
+    EXPECT_EQ(Journey(), *row.journeyAdds ? journey + "|" + row.journeyAdds : journey) << row.name;
+    const std::string slots = run->Gameplay->GetCurrentSaveSlot();
+    EXPECT_TRUE(slots.ends_with(std::to_string(row.slot))) << row.name << ": " << slots;
   }
 }
 
