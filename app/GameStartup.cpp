@@ -15,11 +15,15 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/SceneData.h"
+#include "engine/localization/LocalizeComponents.h"
 #include "engine/ui/UIComponents.h"
 #include "screens/loading/UISceneLoader.h"
+#include "story/inventory/PlayerInventory.h"
 #include "story/playback/PlaybackRegistration.h"
+#include "story/signals/GameSignal.h"
 #include "story/starter/StarterScene.h"
 #include "story/state/StoryStateComponents.h"
+#include "story/subtitles/SubtitleRegistration.h"
 #include "story/tracks/DialogControlTrack.h"
 
 namespace Halfday {
@@ -37,6 +41,10 @@ void RegisterGameComponentTypes() {
   RegisterStoryStateComponents();
   RegisterStoryTrackTypes();
   RegisterPlaybackTypes();
+  Engine::Localization::RegisterLocalizationComponents();
+  RegisterSignalComponents();
+  RegisterSubtitleComponents();
+  RegisterInventoryComponents();
   // Modules without a registration function of their own yet.
   auto& registry = Engine::ComponentRegistry::Global();
   registry.Register<SceneFlow>();
