@@ -69,12 +69,13 @@ void LocalizeAudioClipEvent::Reload() {
 Task<void> LocalizeAudioClipEvent::Load(std::string assetKey, int generation) {
   auto self = std::static_pointer_cast<LocalizeAudioClipEvent>(shared_from_this());
   Runtime& runtime = Runtime::Current();
-  const std::filesystem::path folder = runtime.App().AssetsPath();
+  auto job = runtime.RunOnWorker([folder = runtime.App().AssetsPath(), key = std::move(assetKey)] {
+    return std::shared_ptr<const AudioClip>(AudioClip::LoadFromFolder(folder, key));
+  });
   ++_loading;
   std::shared_ptr<const AudioClip> clip;
   try {
-    clip = co_await runtime.RunOnWorker(
-        [folder, assetKey]() -> std::shared_ptr<const AudioClip> { return AudioClip::LoadFromFolder(folder, assetKey); });
+    clip = co_await job;
   } catch (const OperationCanceledException&) {
     --self->_loading;
     throw;
