@@ -25,7 +25,11 @@ std::string LocalizeStringEvent::GetLocalizedString() const {
 void LocalizeStringEvent::RefreshString() {
   const std::string text = GetLocalizedString();
   auto target = Alive(_target) ? _target : GetComponent<Text>();
-  if (Alive(target)) target->SetText(text);
+  if (Alive(target)) {
+    // The locale's own fonts and line breaks.
+    if (const Locale* locale = LocalizationSystem::Current().SelectedLocale()) target->SetLanguage(locale->Code);
+    target->SetText(text);
+  }
   OnUpdateString.OnNext(text);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Scene components bound to one table entry of the current runtime's localization system.
 //  - LocalizeStringEvent: the entry's text in the selected locale, written at once into its
-//    Text (the one set, else the one on its object) whenever the entry or the locale changes,
-//    then raised on OnUpdateString. An empty entry gives empty text. While disabled it follows
+//    Text (the one set, else the one on its object), in that locale's language, whenever the
+//    entry or the locale changes, then raised on OnUpdateString. An empty entry gives empty text. While disabled it follows
 //    nothing; enabling refreshes it.
 //  - LocalizeAudioClipEvent: the entry's audio asset (a file under the assets folder) for the
 //    selected locale, loaded on a worker whenever the entry or the locale changes, then raised

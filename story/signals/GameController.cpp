@@ -20,7 +20,9 @@ void GameController::SetSubtitleFontSizeByLanguage(LanguageEnum lang) {
   if (!Engine::Alive(_subtitleText)) return;
   int size = lang == LanguageEnum::TH ? ThaiFontSize : FontSize;
   if (GameManager::Instance()->CurrentScene == SceneEnum::GameTimeline) size = FlowchartFontSize;
+  if (size == _subtitleText->FontSize()) return;
   _subtitleText->SetFontSize(size);
+  OnSubtitleChanged.OnNext();
 }
 
 void GameController::Reset() {

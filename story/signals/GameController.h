@@ -2,7 +2,8 @@
 // The story player's subtitle line and voice: the line's font size by language and scene, and
 // a clean line and a silent voice whenever the story moves to another clip or the flowchart
 // opens; closing the flowchart puts back the line that was showing (not the voice). The
-// subtitle's background follows every change it makes (through OnSubtitleChanged).
+// subtitle's background follows every change it makes (through OnSubtitleChanged), a new
+// font size included.
 #include "core/keys/Enums.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/kernel/ComponentRegistry.h"
@@ -37,7 +38,7 @@ class GameController : public Engine::Component {
   // The line is drawn as one texture, so the order only has to be stored.
   bool ReverseVertexSorting() const { return _reverseVertexSorting; }
 
-  // After each change this component makes to the line's text.
+  // After each change this component makes to the line: its text or its font size.
   Engine::Subject<Engine::Unit> OnSubtitleChanged{"GameController.OnSubtitleChanged"};
 
  protected:

@@ -38,8 +38,7 @@ void LocalizedManager::OnInvokeEntry(const std::string& key) {
     UpdateSubtitleBackground();
     return;
   }
-  if (Alive(_subTitleText) && Alive(_localizeStringEvent))
-    _subTitleText->SetText(_localizeStringEvent->GetLocalizedString());
+  if (Alive(_localizeStringEvent)) ShowLine(_localizeStringEvent->GetLocalizedString());
   UpdateSubtitleBackground();
   if (Alive(_localizeAudioClipEvent)) _localizeAudioClipEvent->SetEntry(key);
 }
@@ -51,8 +50,16 @@ void LocalizedManager::SwitchLanguage(LanguageEnum language) {
 
 void LocalizedManager::RefreshSubtitle() {
   if (!Alive(_localizeStringEvent) || !Alive(_subTitleText)) return;
-  _subTitleText->SetText(_localizeStringEvent->GetLocalizedString());
+  ShowLine(_localizeStringEvent->GetLocalizedString());
   UpdateSubtitleBackground();
+}
+
+void LocalizedManager::ShowLine(std::string text) {
+  if (!Alive(_subTitleText)) return;
+  // Thai and Chinese lines are measured and broken with their own fonts.
+  if (const auto* locale = Engine::Localization::LocalizationSystem::Current().SelectedLocale())
+    _subTitleText->SetLanguage(locale->Code);
+  _subTitleText->SetText(std::move(text));
 }
 
 void LocalizedManager::EnsureSubtitleBackground() {

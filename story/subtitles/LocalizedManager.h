@@ -71,6 +71,8 @@ class LocalizedManager : public Engine::Component, public LocalizedControlTarget
 
  private:
   void RefreshSubtitle();
+  // The line's text in the selected locale's language.
+  void ShowLine(std::string text);
   bool SubtitlesEnabled() const;
 
   Engine::Ref<Engine::Localization::LocalizeStringEvent> _localizeStringEvent;
