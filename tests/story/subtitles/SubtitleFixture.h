@@ -72,9 +72,9 @@ class SubtitleScene {
     auto subtitle = Engine::GameObject::Create("Subtitle", Canvas);
     TextRect = Engine::RectTransform::Ensure(*subtitle);
     TextRect->SetAnchors({0.5f, 0}, {0.5f, 0});
-    TextRect->SetPivot({0.5f, 0});
+    TextRect->SetPivot({0.5f, 0.5f});
     TextRect->SetSizeDelta({1200, 120});
-    TextRect->SetAnchoredPosition({0, 60});
+    TextRect->SetAnchoredPosition({0, 120});
     Text = subtitle->AddComponent<Engine::Text>();
     Text->SetFontSize(48);
     Text->SetAlignment(Engine::TextAnchor::MiddleCenter);
