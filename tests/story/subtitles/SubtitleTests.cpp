@@ -177,13 +177,18 @@ TEST_F(SubtitleTest, TheTrackShowsTheLineItsVoiceStartsAtTheClipsTimeAndTheEndCl
   scene.AddLine(0.5, 1.0, "Teyra_Line1");
   scene.AddLine(3.0, 1.0, "Teyra_Line2");
   scene.Director->Play();
-  runtime->TickFrames(36);  // 0.6 s
+  runtime->TickFrames(24);  // 0.4 s
+  EXPECT_EQ(scene.Text->GetText(), "");
+  // Held, then moved into the line: the voice loads while the story clip stands still, however
+  // long the load takes.
+  scene.Director->Pause();
+  scene.Director->SetTime(0.6);
+  scene.Director->Evaluate();
   EXPECT_EQ(scene.Text->GetText(), "The night is long.");
-  // Held while the voice loads, so the frames the wait takes do not move the story clip.
-  scene.Player->Pause();
   AwaitVoice();
   EXPECT_TRUE(scene.Audio->IsStartPending());
-  scene.Player->Play();
+  EXPECT_FALSE(scene.Voice->IsPlaying());
+  scene.Director->Resume();
   EXPECT_TRUE(scene.Voice->IsPlaying());
   ASSERT_TRUE(scene.Voice->Clip());
   EXPECT_NEAR(scene.Voice->Clip()->Length(), 1.0, 0.01);
