@@ -46,6 +46,8 @@ class InventoryTest : public TestSupport::StoryTest {
     pools = ObjectPoolManager::Instance();
   }
   void TearDown() override {
+    // Detached templates and their components hold each other until torn down.
+    for (const auto& templ : templates) Engine::GameObject::DestroyImmediate(templ);
     templates.clear();
     pools.reset();
     inventory.reset();
