@@ -16,18 +16,22 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/SceneData.h"
+#include "engine/localization/LocalizeComponents.h"
 #include "engine/ui/UIComponents.h"
 #include "screens/dialogue/UISendMessage.h"
 #include "screens/gameend/UIGameEnd.h"
 #include "screens/loading/UISceneLoader.h"
 #include "screens/map/UIDaySelector.h"
 #include "screens/result/UIGameResult.h"
-#include "story/flow/UIObserverEvent.h"
 #include "screens/videoplayer/UIVideoPlayer.h"
 #include "story/flow/FlowComponents.h"
+#include "story/flow/UIObserverEvent.h"
+#include "story/inventory/PlayerInventory.h"
 #include "story/playback/PlaybackRegistration.h"
+#include "story/signals/GameSignal.h"
 #include "story/starter/StarterScene.h"
 #include "story/state/StoryStateComponents.h"
+#include "story/subtitles/SubtitleRegistration.h"
 #include "story/tracks/DialogControlTrack.h"
 
 namespace Halfday {
@@ -53,6 +57,10 @@ void RegisterGameComponentTypes() {
   RegisterShowAllDebugComponents();
   RegisterScreenOpenerComponents();
   RegisterVideoPlayerScreenComponents();
+  Engine::Localization::RegisterLocalizationComponents();
+  RegisterSignalComponents();
+  RegisterSubtitleComponents();
+  RegisterInventoryComponents();
   // Modules without a registration function of their own yet.
   auto& registry = Engine::ComponentRegistry::Global();
   registry.Register<SceneFlow>();

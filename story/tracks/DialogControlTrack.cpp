@@ -3,6 +3,8 @@
 #include "engine/kernel/Log.h"
 #include "engine/timeline/JsonFields.h"
 #include "story/tracks/DialogControlTarget.h"
+#include "story/tracks/EventControlTrack.h"
+#include "story/tracks/LocalizedControlTrack.h"
 
 #include <algorithm>
 #include <optional>
@@ -122,6 +124,11 @@ Engine::TrackType DialogControlTrackType() {
   return type;
 }
 
-void RegisterStoryTrackTypes() { Engine::TrackTypeRegistry::Global().Register(DialogControlTrackType()); }
+void RegisterStoryTrackTypes() {
+  auto& registry = Engine::TrackTypeRegistry::Global();
+  registry.Register(DialogControlTrackType());
+  registry.Register(EventControlTrackType());
+  registry.Register(LocalizedControlTrackType());
+}
 
 }  // namespace Halfday

@@ -39,7 +39,7 @@ class DialogControlBehaviour : public Engine::ClipBehaviour {
 };
 
 Engine::TrackType DialogControlTrackType();
-// Into the registry timeline files are read with.
+// Into the registry timeline files are read with, with the event and subtitle kinds.
 void RegisterStoryTrackTypes();
 
 }  // namespace Halfday

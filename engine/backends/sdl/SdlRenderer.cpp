@@ -9,7 +9,11 @@
 
 namespace Engine {
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _renderer(renderer) {}
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _renderer(renderer) {
+  // Untextured geometry (plain images) blends by the draw mode, which starts as "none": a
+  // translucent colour would be drawn opaque.
+  if (_renderer) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+}
 
 SdlRenderer::~SdlRenderer() {
   for (auto& [id, texture] : _textures) SDL_DestroyTexture(texture);

@@ -1,0 +1,5 @@
+#pragma once
+// Registers LocalizedManager and LocalizedAudio with the component registry.
+namespace Halfday {
+void RegisterSubtitleComponents();
+}
