@@ -8,7 +8,7 @@
 #include "devices/settings/GameSettings.h"
 #include "engine/dialogue/DialogueManager.h"
 #include "engine/kernel/Log.h"
-#include "engine/ui/Cursor.h"
+#include "engine/input/InputSystem.h"
 #include "story/state/DialogueVariableManager.h"
 #include "story/state/GameSave.h"
 #include "story/state/StoryStore.h"
@@ -61,8 +61,10 @@ void GamePlayManager::OnDisable() {
   *_enabled = false;
   if (GameState) GameState->ClearActiveStates();
   // Nothing of play holds the pointer any more: the menus need it.
-  Engine::Cursor::SetVisible(true);
-  Engine::Cursor::SetLocked(false);
+  if (auto* input = Engine::Input::InputSystem::Current()) {
+    input->Cursor().SetVisible(true);
+    input->Cursor().SetLockMode(Engine::Input::CursorLockMode::None);
+  }
   _disposables.Clear();
   // Nothing would resume the runner once the manager is gone.
   if (Engine::DialogueManager::HasInstance()) Engine::DialogueManager::Instance()->Conversations().SetPaused(false);

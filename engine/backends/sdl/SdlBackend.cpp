@@ -2,7 +2,6 @@
 
 #include "engine/backends/sdl/SdlCursor.h"
 #include "engine/kernel/Log.h"
-#include "engine/ui/Cursor.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/SystemBrowser.h"
 
@@ -99,19 +98,7 @@ void SdlBackend::PollEvents() {
 void SdlBackend::Frame() {
   PollEvents();
   _runtime.Tick();
-  ApplyCursor();
   _renderer->Present();
-}
-
-void SdlBackend::ApplyCursor() {
-  if (Cursor::Visible() != _cursorVisible) {
-    _cursorVisible = Cursor::Visible();
-    SDL_ShowCursor(_cursorVisible ? SDL_ENABLE : SDL_DISABLE);
-  }
-  if (Cursor::Locked() != _cursorLocked) {
-    _cursorLocked = Cursor::Locked();
-    SDL_SetRelativeMouseMode(_cursorLocked ? SDL_TRUE : SDL_FALSE);
-  }
 }
 
 }  // namespace Engine

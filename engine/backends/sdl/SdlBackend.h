@@ -44,10 +44,6 @@ class SdlBackend final : public Backend {
   Input::InputSystem& Input() { return _input; }
 
  private:
-  // The pointer as the game last asked for it (engine/ui/Cursor), applied after each frame.
-  void ApplyCursor();
-  bool _cursorVisible = true;
-  bool _cursorLocked = false;
   void UpdateCoordinates();
 
   Input::InputSystem _input;

@@ -1,7 +1,7 @@
 // Picks, the game start and the dialogue component on real Lua and real content (the fixture
 // database and assets of tests/fixtures/story/gameplay), on the virtual clock.
 #include "core/keys/CanvasKeys.h"
-#include "engine/ui/Cursor.h"
+#include "engine/input/InputSystem.h"
 #include "story/flow/GameDialog.h"
 
 #include "tests/story/flow/GameplayFixture.h"
@@ -181,12 +181,16 @@ TEST_F(GameplayFlowTest, ActorNamesByIdAndTheCursorOnDisable) {
   EXPECT_EQ(scene.Manager->GetActorName(9), "");
   EXPECT_TRUE(_log.Contains(Engine::LogLevel::Error, "Actor ID 9 not found"));
 
-  Engine::Cursor::SetVisible(false);
-  Engine::Cursor::SetLocked(true);
+  // Headless, the input system's cursor keeps what it was told.
+  Engine::Input::InputSystem input;
+  input.AttachTo(scene.Run.Runtime());
+  input.Cursor().SetVisible(false);
+  input.Cursor().SetLockMode(Engine::Input::CursorLockMode::Locked);
   scene.Manager->GameState->AddState(ActiveStateEnum::Map);
   scene.Manager->SetEnabled(false);
-  EXPECT_TRUE(Engine::Cursor::Visible());
-  EXPECT_FALSE(Engine::Cursor::Locked());
+  EXPECT_TRUE(input.Cursor().Visible());
+  EXPECT_EQ(input.Cursor().LockMode(), Engine::Input::CursorLockMode::None);
+  input.Detach();
   EXPECT_TRUE(scene.Manager->GameState->ActiveStates.empty());
 }
 

@@ -445,6 +445,9 @@ TEST_F(TimelineChange, GameStartHandsTheOverlayThePlayerAndHidesItOutsideTheStor
     EXPECT_EQ(overlays.back()->CanvasGroup()->BlocksRaycasts(), continues);
     EXPECT_EQ(overlays.back()->CanvasGroup()->Alpha() > 0.5f, continues);
     for (auto& overlay : overlays) pools->ReturnToPool(overlay->OwnerRef());
+  }
+}
+
 // Streamer mode on, with the player's own file for one clip in a subfolder of the streamer folder.
 TEST_F(TimelineChange, StreamerModePlaysTheCopyWhileTheRecordsCarryTheClipName) {
   std::filesystem::create_directories(_data / "data" / "Streamer" / "mine");
