@@ -7,6 +7,7 @@
 #include "engine/kernel/Runtime.h"
 #include "engine/kernel/SceneData.h"
 #include "engine/render/NullRenderer.h"
+#include "engine/ui/UIComponents.h"
 #include "engine/ui/UISystem.h"
 #include "tests/support/LogCapture.h"
 
@@ -31,6 +32,10 @@ struct DebugManagerTest : ::testing::Test {
   UISystem ui{runtime, &renderer};
   std::vector<Ref<GameObject>> templates;
 
+  DebugManagerTest() {
+    RegisterUIComponents();
+    ComponentRegistry::Global().Register<DebugCanvas>();
+  }
   ~DebugManagerTest() override {
     for (auto& t : templates) GameObject::DestroyImmediate(t);
   }

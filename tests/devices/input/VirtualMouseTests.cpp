@@ -78,7 +78,8 @@ TEST(VirtualMouseStates, NavigateHidesCursorsAndFocusesCursorShowsThemAndClearsT
   EXPECT_EQ(rig.module->LeftClickAction().Action()->FullName(), "VirtualMouse/Click");
   EXPECT_EQ(rig.module->PointAction().Action()->FullName(), "VirtualMouse/Point");
 
-  // Back to navigation: the last element is focused again.
+  // Back to navigation once the pointer samples are still: the last element is focused again.
+  rig.Frame(5);
   rig.vm->SetLastSelectedSelectable(rig.c);
   rig.Press(*rig.pad, "dpad/up");
   EXPECT_EQ(rig.Focus(), "C");
