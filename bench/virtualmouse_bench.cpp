@@ -1,6 +1,7 @@
 // The virtual mouse and the UI input module over 200 buttons, with the mouse, the stick, a
 // touch and the d-pad changing every frame (target: under 0.1 ms a frame more than the
-// reference), against the reference: the same frame of the same scene without either.
+// reference), against the reference: the same frame of the same scene without either; beside
+// them the virtual mouse alone, without the module's raycasts.
 #include "devices/input/VirtualMouse.h"
 #include "engine/input/InputSystem.h"
 #include "engine/kernel/Runtime.h"
@@ -23,7 +24,9 @@ namespace {
 
 using namespace Engine;
 
-void Frames(benchmark::State& state, bool withVirtualMouse) {
+enum class With { Nothing, VirtualMouse, VirtualMouseAndModule };
+
+void Frames(benchmark::State& state, With with) {
   Log::SetStderrEnabled(false);
   RuntimeOptions options;
   options.Application.AssetsDir = HALFDAY_BENCH_ASSETS_DIR;
@@ -52,10 +55,8 @@ void Frames(benchmark::State& state, bool withVirtualMouse) {
     button->AddComponent<Image>();
     button->AddComponent<Button>();
   }
-  if (withVirtualMouse) {
-    eventObject->AddComponent<InputSystemUIInputModule>();
-    GameObject::Create("VirtualMouse")->AddComponent<Halfday::VirtualMouse>();
-  }
+  if (with == With::VirtualMouseAndModule) eventObject->AddComponent<InputSystemUIInputModule>();
+  if (with != With::Nothing) GameObject::Create("VirtualMouse")->AddComponent<Halfday::VirtualMouse>();
   runtime.TickFrames(2);
   int frame = 0;
   for (auto _ : state) {
@@ -73,10 +74,15 @@ void Frames(benchmark::State& state, bool withVirtualMouse) {
   runtime.Shutdown();
 }
 
-void BM_FrameWithVirtualMouseAndModuleOver200Buttons(benchmark::State& state) { Frames(state, true); }
+void BM_FrameWithVirtualMouseAndModuleOver200Buttons(benchmark::State& state) {
+  Frames(state, With::VirtualMouseAndModule);
+}
 BENCHMARK(BM_FrameWithVirtualMouseAndModuleOver200Buttons)->Unit(benchmark::kMicrosecond);
 
-void BM_ReferenceFrameOver200ButtonsWithoutThem(benchmark::State& state) { Frames(state, false); }
+void BM_FrameWithVirtualMouseAloneOver200Buttons(benchmark::State& state) { Frames(state, With::VirtualMouse); }
+BENCHMARK(BM_FrameWithVirtualMouseAloneOver200Buttons)->Unit(benchmark::kMicrosecond);
+
+void BM_ReferenceFrameOver200ButtonsWithoutThem(benchmark::State& state) { Frames(state, With::Nothing); }
 BENCHMARK(BM_ReferenceFrameOver200ButtonsWithoutThem)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

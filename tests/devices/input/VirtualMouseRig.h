@@ -30,6 +30,7 @@ using Halfday::VirtualMouse;
 
 struct RigOptions {
   bool Pad = false;
+  bool Mouse = true;  // a phone has none
   RuntimeOptions Runtime = {};
 };
 
@@ -38,7 +39,7 @@ class Rig {
   explicit Rig(RigOptions options = {}) : runtime(options.Runtime) {
     Screen::SetSize({800, 600});
     keyboard = &input.AddDevice(Input::DeviceKind::Keyboard);
-    mouse = &input.AddDevice(Input::DeviceKind::Mouse);
+    if (options.Mouse) mouse = &input.AddDevice(Input::DeviceKind::Mouse);
     touch = &input.AddDevice(Input::DeviceKind::Touchscreen);
     if (options.Pad) pad = &input.AddDevice(Input::DeviceKind::Gamepad);
     input.AttachTo(runtime);

@@ -57,6 +57,20 @@ TEST(VirtualMouseStates, SwitchTable) {
   }
 }
 
+TEST(VirtualMouseStates, WithoutAMouseATouchStillSwitchesToThePointerAndCancelStillPops) {
+  Rig rig({.Pad = true, .Mouse = false});
+  ASSERT_EQ(rig.vm->CursorState(), E_CursorState::Navigate);
+  bool closed = false;
+  Ref<Button> close = rig.MakeButton("Close", nullptr);
+  close->onClick.AddListener([&] { closed = true; });
+  rig.vm->BackButtons().push_back(close);
+  rig.input.SetTouch(*rig.touch, 0, true, {100, 100});
+  rig.Frame();
+  EXPECT_EQ(rig.vm->CursorState(), E_CursorState::Cursor);
+  rig.Press(*rig.pad, "buttonEast");
+  EXPECT_TRUE(closed);
+}
+
 TEST(VirtualMouseStates, NavigateHidesCursorsAndFocusesCursorShowsThemAndClearsTheFocus) {
   Rig rig({.Pad = true});
   EXPECT_FALSE(rig.softwareCursor->Owner().ActiveSelf());
