@@ -116,14 +116,24 @@ void InputSystemUIInputModule::Process() {
   std::vector<Delivery> pending;
   pending.swap(_pending);
   // An event handler may disable the module (which clears what is left) or reassign actions.
-  for (const Delivery& delivery : pending) {
+  for (std::size_t i = 0; i < pending.size(); ++i) {
     if (!IsActiveAndEnabled()) return;
-    Deliver(events, delivery);
+    if (pending[i].Which == Part::Point && Superseded(pending, i)) continue;
+    Deliver(events, pending[i]);
   }
   if (events && _moveHeld && Now() >= _nextMove) {
     _nextMove = Now() + moveRepeatRate;
     Navigate(*events, *_moveHeld);
   }
+}
+
+bool InputSystemUIInputModule::Superseded(const std::vector<Delivery>& pending, std::size_t point) {
+  // One pointer that many controls move: a position matters only where something acts at it.
+  for (std::size_t j = point + 1; j < pending.size(); ++j) {
+    if (pending[j].Which == Part::Point) return true;
+    if (pending[j].Which == Part::LeftClick || pending[j].Which == Part::ScrollWheel) return false;
+  }
+  return false;
 }
 
 void InputSystemUIInputModule::Deliver(EventSystem* events, const Delivery& d) {

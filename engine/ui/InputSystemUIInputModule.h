@@ -10,7 +10,8 @@
 // turns its part off. A click held when its action is replaced or the module is disabled is
 // released. The module acts at the early stage of each frame, after the input poll, on what
 // the actions delivered in order (a press and release within one frame both act):
-//  - point: a started or performed value is the pointer's position (screen pixels, y up);
+//  - point: a started or performed value is the pointer's position (screen pixels, y up); a
+//    position followed by another before any click or scroll is skipped (no hover on the way);
 //  - left click, submit, cancel: a press (a Button action started or performed, any other
 //    action at a value of at least the press point) and its release;
 //  - scroll wheel: a performed non-zero value scrolls at the pointer;
@@ -99,6 +100,7 @@ class InputSystemUIInputModule final : public Component {
   void Listen(Part part);
   void StopListening(Part part);
   void Heard(Part part, const Input::ActionContext& context);
+  static bool Superseded(const std::vector<Delivery>& pending, std::size_t point);
   void Deliver(EventSystem* events, const Delivery& delivery);
   void Navigate(EventSystem& events, MoveDirection direction);
   void AbandonClick();

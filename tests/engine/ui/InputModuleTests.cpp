@@ -208,6 +208,24 @@ TEST_F(InputModuleTest, ReassignedActionsActFromTheNextFrameAndAnEmptyOneTurnsIt
   EXPECT_EQ(log, (std::vector<std::string>{"A:enter", "A:down", "A:up"}));
 }
 
+TEST_F(InputModuleTest, AModuleOfAnotherEventSystemStaysIdleAndDisablingOneLetsGoOfItsClick) {
+  input.SetVector(*mouse, "position", {10, 310});
+  input.SetButton(*mouse, "leftButton", true);
+  Frame();
+  module->SetEnabled(false);
+  EXPECT_EQ(log, (std::vector<std::string>{"A:enter", "A:down", "A:up"}));
+
+  // A newer event system is the current one: the first module hears its actions but leaves it be.
+  module->SetEnabled(true);
+  GameObject::Create("Newer")->AddComponent<EventSystem>();
+  log.clear();
+  input.SetButton(*mouse, "leftButton", false);
+  input.SetVector(*mouse, "position", {10, 210});
+  Press(*mouse, "leftButton");
+  Frame();
+  EXPECT_TRUE(log.empty()) << log.front();
+}
+
 TEST_F(InputModuleTest, TypedTextAndEditKeysStillReachTheSelectedInputField) {
   auto field = MakeRect("Field", buttons[0]->Owner().ParentRef(), {200, 300, 100, 50})->AddComponent<InputField>();
   Frame();
