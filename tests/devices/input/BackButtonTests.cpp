@@ -104,9 +104,9 @@ TEST_F(BackButtonTest, ListenersRunOnAButtonThatIsNotInteractableAndAThrowingOne
   Ref<Button> x = BackButton("X");
   x->SetInteractable(false);
   x->onClick.AddListener([] { throw std::runtime_error("close failed"); });
-  x->onClick.AddListener([this, x] {
+  x->onClick.AddListener([this, weak = std::weak_ptr<Button>(x)] {
     pressed += "closed";
-    x->Owner().SetActive(false);
+    weak.lock()->Owner().SetActive(false);
   });
   rig.Frame();
   rig.vm->SetCursorState(E_CursorState::Navigate);
