@@ -11,7 +11,9 @@
 #include "core/sound/SoundManager.h"
 #include "core/settings/SettingsHolders.h"
 #include "core/utils/UtilityComponents.h"
+#include "debug/flags/DebugManager.h"
 #include "debug/showall/UIShowAllUIDebug.h"
+#include "devices/input/InputComponents.h"
 #include "devices/settings/CameraManager.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/kernel/Log.h"
@@ -61,6 +63,8 @@ void RegisterGameComponentTypes() {
   RegisterSignalComponents();
   RegisterSubtitleComponents();
   RegisterInventoryComponents();
+  RegisterInputComponents();
+  RegisterDebugFlagsComponents();
   // Modules without a registration function of their own yet.
   auto& registry = Engine::ComponentRegistry::Global();
   registry.Register<SceneFlow>();
