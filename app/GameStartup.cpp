@@ -16,7 +16,9 @@
 #include "engine/kernel/Log.h"
 #include "engine/kernel/SceneData.h"
 #include "engine/ui/UIComponents.h"
+#include "screens/autohide/TapChecker.h"
 #include "screens/loading/UISceneLoader.h"
+#include "screens/popups/Popup.h"
 #include "story/playback/PlaybackRegistration.h"
 #include "story/starter/StarterScene.h"
 #include "story/state/StoryStateComponents.h"
@@ -33,6 +35,8 @@ void RegisterGameComponentTypes() {
   RegisterDeviceComponents();
   RegisterPreloadComponents();
   RegisterLoadingScreenComponents();
+  RegisterPopupComponents();
+  RegisterAutoHideComponents();
   RegisterStarterComponents();
   RegisterStoryStateComponents();
   RegisterStoryTrackTypes();
