@@ -207,33 +207,50 @@ class InputAssetReader {
       }
       map->_id = mapAt.String("id", "");
       Json::Cursor actions = mapAt.Member("actions");
-      for (auto actionAt : actions.Elements()) {
-        auto action = std::make_unique<InputAction>(actionAt.String("name"), ReadActionType(actionAt));
-        RequireName(actionAt, action->_name);
-        if (map->FindAction(action->_name)) {
-          Json::Cursor name = actionAt.Member("name");
-          name.Fail("a second action named \"" + action->_name + "\"");
-        }
-        action->_id = actionAt.String("id", "");
-        action->_map = map.get();
-        action->ExpectedControlType = actionAt.String("expectedControlType", "");
-        action->InitialStateCheck = actionAt.Bool("initialStateCheck", false);
-        try {
-          if (auto at = actionAt.Find("processors")) action->Processors = ReadProcessors(*at, at->StringRef());
-          if (auto at = actionAt.Find("interactions")) action->Press = ReadInteractions(*at, at->StringRef());
-        } catch (const Drop& drop) {
-          actionAt.Fail(drop.Why);
-        }
-        map->_actions.push_back(std::move(action));
-      }
-      if (auto bindings = mapAt.Find("bindings")) ReadBindings(*bindings, *map, fileName);
+      for (auto actionAt : actions.Elements()) ReadAction(actionAt, actionAt.String("name"), *map);
+      if (auto bindings = mapAt.Find("bindings")) ReadBindings(*bindings, *map, nullptr, fileName);
       asset->_maps.push_back(std::move(map));
     }
     return asset;
   }
 
+  static std::unique_ptr<InputActionAsset> ReadSingle(const Json::Cursor& at, std::string_view fileName) {
+    at.ExpectObject();
+    std::string name = at.String("name", "Action");
+    auto asset = std::make_unique<InputActionAsset>();
+    asset->_name = name;
+    auto map = std::make_unique<InputActionMap>(name);
+    InputAction& action = ReadAction(at, std::move(name), *map);
+    if (auto bindings = at.Find("bindings")) ReadBindings(*bindings, *map, &action, fileName);
+    asset->_maps.push_back(std::move(map));
+    return asset;
+  }
+
  private:
-  static void ReadBindings(const Json::Cursor& bindings, InputActionMap& map, std::string_view fileName) {
+  static InputAction& ReadAction(const Json::Cursor& actionAt, std::string name, InputActionMap& map) {
+    auto action = std::make_unique<InputAction>(std::move(name), ReadActionType(actionAt));
+    RequireName(actionAt, action->_name);
+    if (map.FindAction(action->_name)) {
+      Json::Cursor nameAt = actionAt.Member("name");
+      nameAt.Fail("a second action named \"" + action->_name + "\"");
+    }
+    action->_id = actionAt.String("id", "");
+    action->_map = &map;
+    action->ExpectedControlType = actionAt.String("expectedControlType", "");
+    action->InitialStateCheck = actionAt.Bool("initialStateCheck", false);
+    try {
+      if (auto at = actionAt.Find("processors")) action->Processors = ReadProcessors(*at, at->StringRef());
+      if (auto at = actionAt.Find("interactions")) action->Press = ReadInteractions(*at, at->StringRef());
+    } catch (const Drop& drop) {
+      actionAt.Fail(drop.Why);
+    }
+    map._actions.push_back(std::move(action));
+    return *map._actions.back();
+  }
+
+  // only: the one action of a single-action field, which its bindings need not name.
+  static void ReadBindings(const Json::Cursor& bindings, InputActionMap& map, InputAction* only,
+                           std::string_view fileName) {
     InputAction* composite = nullptr;  // the action of the composite whose parts follow
     bool compositeDropped = false;
     for (auto at : bindings.Elements()) {
@@ -252,6 +269,10 @@ class InputAssetReader {
             named && !named->StringRef().empty() && named->StringRef() != action->Name())
           named->Fail("a part of a composite of \"" + action->Name() + "\" names another action");
         if (compositeDropped) continue;
+      } else if (only && !at.Has("action")) {
+        action = only;
+        composite = isComposite ? action : nullptr;
+        compositeDropped = false;
       } else {
         Json::Cursor actionName = at.Member("action");
         action = map.FindAction(actionName.StringRef());
@@ -301,6 +322,10 @@ std::unique_ptr<InputActionAsset> ReadInputActionAsset(std::string_view text, st
   } catch (const Json::ReadError& e) {
     throw Json::ReadError(std::string(fileName) + ": " + e.what());
   }
+}
+
+std::unique_ptr<InputActionAsset> ReadSingleInputAction(const Json::Cursor& at, std::string_view fileName) {
+  return Json::Checked([&] { return InputAssetReader::ReadSingle(at, fileName); });
 }
 
 std::unique_ptr<InputActionAsset> LoadInputActionAsset(const std::filesystem::path& file, std::string* error) {

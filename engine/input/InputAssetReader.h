@@ -16,6 +16,7 @@
 // have still loads; one with a path that is not a path, or an unknown processor, interaction,
 // composite or part, is dropped with a warning naming it.
 #include "engine/input/InputAction.h"
+#include "engine/kernel/JsonRead.h"
 
 #include <filesystem>
 #include <memory>
@@ -26,6 +27,11 @@ namespace Engine::Input {
 
 // Throws Json::ReadError "<fileName>: <element>: <what>".
 std::unique_ptr<InputActionAsset> ReadInputActionAsset(std::string_view text, std::string_view fileName);
+// One action with its bindings, as a component field holds it: the members of an action above
+// plus "bindings" (whose "action" may be left out); "name" defaults to "Action". The asset has
+// one map of that name holding the action. Throws Json::ReadError naming the element; dropped
+// bindings are warned about under "<fileName>: <element>".
+std::unique_ptr<InputActionAsset> ReadSingleInputAction(const Json::Cursor& at, std::string_view fileName);
 // The file's asset, or nullptr with error set (and logged).
 std::unique_ptr<InputActionAsset> LoadInputActionAsset(const std::filesystem::path& file, std::string* error = nullptr);
 

@@ -26,7 +26,15 @@ bool IsPressed(const InputValue& value, float pressPoint) { return value.Magnitu
 // The binding index of a value handed to an action directly.
 constexpr std::size_t kInjected = static_cast<std::size_t>(-1);
 
+// Attached systems, the last attached last.
+std::vector<InputSystem*>& Attached() {
+  static std::vector<InputSystem*> systems;
+  return systems;
+}
+
 }  // namespace
+
+InputSystem::InputSystem() : _cursor(std::make_unique<RecordedCursor>(*this)) {}
 
 InputSystem::~InputSystem() { Detach(); }
 
@@ -34,12 +42,20 @@ void InputSystem::AttachTo(Runtime& runtime) {
   Detach();
   _runtime = &runtime;
   _hook = runtime.AddHook(FrameHook::InputPoll, [this] { Update(); });
+  Attached().push_back(this);
 }
 
 void InputSystem::Detach() {
   if (_runtime) _runtime->RemoveHook(_hook);
   _runtime = nullptr;
   _hook = 0;
+  std::erase(Attached(), this);
+}
+
+InputSystem* InputSystem::Current() { return Attached().empty() ? nullptr : Attached().back(); }
+
+void InputSystem::SetCursor(std::unique_ptr<SystemCursor> cursor) {
+  _cursor = cursor ? std::move(cursor) : std::make_unique<RecordedCursor>(*this);
 }
 
 InputDevice& InputSystem::AddDevice(DeviceKind kind, std::string name) {
@@ -70,7 +86,14 @@ InputDevice* InputSystem::FindDevice(int id) const {
   return nullptr;
 }
 
-void InputSystem::AddAsset(const std::shared_ptr<InputActionAsset>& asset) { _assets.push_back(asset); }
+void InputSystem::AddAsset(const std::shared_ptr<InputActionAsset>& asset) {
+  if (asset && !HasAsset(asset)) _assets.push_back(asset);
+}
+
+bool InputSystem::HasAsset(const std::shared_ptr<InputActionAsset>& asset) const {
+  return std::any_of(_assets.begin(), _assets.end(),
+                     [&](const std::weak_ptr<InputActionAsset>& held) { return held.lock() == asset; });
+}
 
 void InputSystem::Set(const InputDevice& device, std::string_view control, InputValue value) {
   const int index = device.FindControl(control);

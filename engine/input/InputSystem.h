@@ -7,6 +7,7 @@
 // Headless runs have no devices; tests add them. Main thread only.
 #include "engine/input/InputAction.h"
 #include "engine/input/InputDevice.h"
+#include "engine/input/SystemCursor.h"
 #include "engine/kernel/ListenerList.h"
 
 #include <memory>
@@ -22,7 +23,7 @@ namespace Engine::Input {
 
 class InputSystem {
  public:
-  InputSystem() = default;
+  InputSystem();
   ~InputSystem();
   InputSystem(const InputSystem&) = delete;
   InputSystem& operator=(const InputSystem&) = delete;
@@ -31,6 +32,12 @@ class InputSystem {
   // outlive the attachment).
   void AttachTo(Runtime& runtime);
   void Detach();
+  // The system attached last (the backend's), or nullptr: how game code reaches the input.
+  static InputSystem* Current();
+
+  // The system pointer; a RecordedCursor until a window backend installs its own.
+  SystemCursor& Cursor() { return *_cursor; }
+  void SetCursor(std::unique_ptr<SystemCursor> cursor);
 
   InputDevice& AddDevice(DeviceKind kind, std::string name = {});
   // At the next update its held controls are released (actions cancel), then it goes.
@@ -40,8 +47,10 @@ class InputSystem {
   InputDevice* FindDevice(DeviceKind kind) const;
   InputDevice* FindDevice(int id) const;
 
-  // Held weakly: an asset dropped by its owner stops listening.
+  // Held weakly: an asset dropped by its owner stops listening. Adding one already held does
+  // nothing (its actions must not hear a change twice).
   void AddAsset(const std::shared_ptr<InputActionAsset>& asset);
+  bool HasAsset(const std::shared_ptr<InputActionAsset>& asset) const;
 
   // Queues a change for the next update. An unknown control logs a warning; a non-finite
   // value is dropped.
@@ -98,6 +107,7 @@ class InputSystem {
   int _deviceVersion = 1;
   Runtime* _runtime = nullptr;
   int _hook = 0;
+  std::unique_ptr<SystemCursor> _cursor;
 };
 
 }  // namespace Engine::Input

@@ -10,6 +10,12 @@ const FieldInfo* ComponentType::FindField(std::string_view name) const {
   return nullptr;
 }
 
+const OperationInfo* ComponentType::FindOperation(std::string_view name) const {
+  for (auto& o : Operations)
+    if (o.Name == name) return &o;
+  return nullptr;
+}
+
 ComponentRegistry& ComponentRegistry::Global() {
   static ComponentRegistry registry;
   return registry;

@@ -6,8 +6,12 @@
 //   class Door : public Engine::Component {
 //     HALFDAY_COMPONENT(Door, "Game.Door")
 //    public:
-//     static void DescribeFields(Engine::FieldList<Door>& f) { f.Add("speed", &Door::speed); }
+//     static void DescribeFields(Engine::FieldList<Door>& f) {
+//       f.Add("speed", &Door::speed);
+//       f.AddOperation("Open", &Door::Open);  // what scene data may bind a click to, by name
+//     }
 //     float speed = 1;
+//     void Open();
 //   };
 // and is registered once with ComponentRegistry::Global().Register<Door>().
 #include "engine/kernel/JsonRead.h"
@@ -174,6 +178,12 @@ struct FieldInfo {
   std::function<void(const Component&, Component&, const CloneMap&)> Copy;
 };
 
+// A call with no arguments that scene data may bind to by name (a button's click).
+struct OperationInfo {
+  std::string Name;
+  std::function<void(Component&)> Invoke;
+};
+
 template <typename C>
 class FieldList {
  public:
@@ -208,17 +218,28 @@ class FieldList {
                        }});
     return *this;
   }
+  // method may belong to a base class of C.
+  template <typename Owner>
+    requires std::is_base_of_v<Owner, C>
+  FieldList& AddOperation(std::string name, void (Owner::*method)()) {
+    _operations.push_back({std::move(name), [method](Component& c) { (static_cast<C&>(c).*method)(); }});
+    return *this;
+  }
   std::vector<FieldInfo> Take() { return std::move(_fields); }
+  std::vector<OperationInfo> TakeOperations() { return std::move(_operations); }
 
  private:
   std::vector<FieldInfo> _fields;
+  std::vector<OperationInfo> _operations;
 };
 
 struct ComponentType {
   std::string Name;
   std::function<Ref<Component>()> Create;
   std::vector<FieldInfo> Fields;
+  std::vector<OperationInfo> Operations;
   const FieldInfo* FindField(std::string_view name) const;
+  const OperationInfo* FindOperation(std::string_view name) const;
 };
 
 class ComponentRegistry {
@@ -236,6 +257,7 @@ class ComponentRegistry {
       FieldList<C> fields;
       C::DescribeFields(fields);
       t.Fields = fields.Take();
+      t.Operations = fields.TakeOperations();
     }
     Add(type, std::move(t));
   }

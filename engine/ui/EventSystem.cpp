@@ -4,6 +4,7 @@
 #include "engine/kernel/Runtime.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputSystemUIInputModule.h"
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
@@ -250,7 +251,10 @@ void EventSystem::Process(const std::vector<InputEvent>& events) {
   update.eventSystem = this;
   ExecuteEvents::Execute<IUpdateSelectedHandler>(CurrentSelectedGameObject(),
                                                  [&](IUpdateSelectedHandler& h) { h.OnUpdateSelected(update); });
+  // With an input module the actions drive pointer and navigation; text still arrives here.
+  const bool moduleDriven = InputSystemUIInputModule::Of(*this) != nullptr;
   for (const InputEvent& e : events) {
+    if (moduleDriven && e.type != InputEvent::Type::Text && e.type != InputEvent::Type::KeyDown) continue;
     switch (e.type) {
       case InputEvent::Type::PointerMove: PointerMove(e.pointerId, e.position); break;
       case InputEvent::Type::PointerDown: PointerDown(e.pointerId, e.position); break;
@@ -264,7 +268,7 @@ void EventSystem::Process(const std::vector<InputEvent>& events) {
         bool edited = ExecuteEvents::Execute<ITextInputHandler>(
             CurrentSelectedGameObject(), [&](ITextInputHandler& h) { h.OnEditKey(static_cast<int>(e.key)); });
         auto binding = _bindings.find(e.key);
-        if (!sendNavigationEvents || binding == _bindings.end()) break;
+        if (moduleDriven || !sendNavigationEvents || binding == _bindings.end()) break;
         if (edited && binding->second != NavigationAction::Submit && binding->second != NavigationAction::Cancel) break;
         switch (binding->second) {
           case NavigationAction::MoveLeft: Move(MoveDirection::Left); break;

@@ -3,7 +3,9 @@
 // graphics (topmost first) and get enter/exit along the hovered chain, down, up, click,
 // potential drag, begin drag (past a threshold), drag, end drag, drop and scroll. Keys map to
 // navigation actions (move, submit, cancel) sent to the current selection; the mapping can be
-// changed at run time. Selecting an object deselects the previous one first.
+// changed at run time. Selecting an object deselects the previous one first. An enabled
+// InputSystemUIInputModule on the same object replaces the key and pointer mapping: then only
+// typed text and edit keys are taken from the events, the module drives the rest.
 #include "engine/kernel/ComponentRegistry.h"
 #include "engine/ui/EventInterfaces.h"
 #include "engine/ui/InputEvents.h"

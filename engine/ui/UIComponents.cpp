@@ -8,6 +8,7 @@
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/InputSystemUIInputModule.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
@@ -126,7 +127,12 @@ void Outline::DescribeFields(FieldList<Outline>& f) {
 }
 
 void Selectable::DescribeFields(FieldList<Selectable>& f) { SelectableFields(f); }
-void Button::DescribeFields(FieldList<Button>& f) { SelectableFields(f); }
+void Button::DescribeFields(FieldList<Button>& f) {
+  SelectableFields(f);
+  f.AddProperty<std::vector<ClickBinding>>(
+      "onClick", [](const Button& b) { return b.ClickBindings(); },
+      [](Button& b, std::vector<ClickBinding> v) { b.SetClickBindings(std::move(v)); });
+}
 
 void Toggle::DescribeFields(FieldList<Toggle>& f) {
   SelectableFields(f);
@@ -230,6 +236,7 @@ void RegisterUIComponents() {
   r.Register<GridLayoutGroup>();
   r.Register<ContentSizeFitter>();
   r.Register<EventSystem>();
+  r.Register<InputSystemUIInputModule>();
   r.Register<EventTrigger>();
   r.Register<InputField>();
   r.Register<Dropdown>();

@@ -1,9 +1,10 @@
 #pragma once
 // A widget event (a button's click, a slider's value): a listener list whose listeners may
-// carry a tag, so a binding can be recognised later.
+// carry a tag and the object they act on, so a binding can be recognised later.
 #include "engine/kernel/ListenerList.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace Engine {
@@ -15,9 +16,9 @@ class UIEvent {
 
   explicit UIEvent(std::string name = "UI event") : _listeners(std::move(name)) {}
 
-  int AddListener(Listener listener, std::string tag = {}) {
+  int AddListener(Listener listener, std::string tag = {}, std::weak_ptr<const void> target = {}) {
     const int id = _listeners.Add(std::move(listener));
-    _tags.emplace(id, std::move(tag));
+    _tags.emplace(id, Tag{std::move(tag), std::move(target)});
     return id;
   }
   void RemoveListener(int id) {
@@ -30,7 +31,13 @@ class UIEvent {
   }
   bool HasListenerTagged(const std::string& tag) const {
     for (const auto& [id, t] : _tags)
-      if (t == tag) return true;
+      if (t.Name == tag) return true;
+    return false;
+  }
+  // A listener with the tag that acts on target (the same object, compared by ownership).
+  bool HasListenerTagged(const std::string& tag, const std::shared_ptr<const void>& target) const {
+    for (const auto& [id, t] : _tags)
+      if (t.Name == tag && !t.Target.owner_before(target) && !target.owner_before(t.Target)) return true;
     return false;
   }
   std::size_t ListenerCount() const { return _listeners.Count(); }
@@ -38,8 +45,12 @@ class UIEvent {
   void Invoke(Args... args) { _listeners.Invoke(args...); }
 
  private:
+  struct Tag {
+    std::string Name;
+    std::weak_ptr<const void> Target;
+  };
   ListenerList<Args...> _listeners;
-  std::map<int, std::string> _tags;  // by listener id
+  std::map<int, Tag> _tags;  // by listener id
 };
 
 }  // namespace Engine

@@ -2,6 +2,12 @@
 
 namespace Engine {
 
+HeadlessBackend::HeadlessBackend(Runtime& runtime) : Backend(runtime) {
+  auto cursor = std::make_unique<Input::RecordedCursor>(_input);
+  _cursor = cursor.get();
+  _input.SetCursor(std::move(cursor));
+}
+
 bool HeadlessBackend::Open(std::string&) {
   _renderer = std::make_unique<NullRenderer>();
   // Nothing reads texture pixels or draw calls without a window: none are kept.

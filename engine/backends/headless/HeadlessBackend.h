@@ -1,7 +1,8 @@
 #pragma once
-// Drives the frame loop without a window: an input system with no devices (tests add them),
-// and a null renderer that keeps no draw
-// calls, so the UI still lays out and builds its draw lists.
+// Drives the frame loop without a window: an input system with no devices (tests add them)
+// whose cursor keeps the calls made to it (a warp moves the mouse, when a test added one),
+// and a null renderer that keeps no draw calls, so the UI still lays out and builds its draw
+// lists. The screen density is unknown (0) unless a test sets it.
 #include "engine/input/InputSystem.h"
 #include "engine/kernel/Backend.h"
 #include "engine/render/NullRenderer.h"
@@ -14,7 +15,7 @@ namespace Engine {
 
 class HeadlessBackend final : public Backend {
  public:
-  explicit HeadlessBackend(Runtime& runtime) : Backend(runtime) {}
+  explicit HeadlessBackend(Runtime& runtime);
 
   // Never fails.
   bool Open(std::string& error) override;
@@ -23,9 +24,11 @@ class HeadlessBackend final : public Backend {
 
   UISystem& UI() { return *_ui; }
   Input::InputSystem& Input() { return _input; }
+  Input::RecordedCursor& Cursor() { return *_cursor; }
 
  private:
   Input::InputSystem _input;
+  Input::RecordedCursor* _cursor = nullptr;
   std::unique_ptr<NullRenderer> _renderer;
   std::unique_ptr<UISystem> _ui;
 };

@@ -1,5 +1,6 @@
 #include "engine/backends/sdl/SdlBackend.h"
 
+#include "engine/backends/sdl/SdlCursor.h"
 #include "engine/kernel/Log.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/SystemBrowser.h"
@@ -12,6 +13,7 @@ SdlBackend::SdlBackend(Runtime& runtime, SdlWindowOptions options) : Backend(run
 
 SdlBackend::~SdlBackend() {
   _inputFeed.reset();
+  _input.SetCursor(nullptr);
   _input.Detach();
   SystemBrowser::SetOpener(nullptr);
   _ui.reset();
@@ -51,6 +53,7 @@ bool SdlBackend::Open(std::string& error) {
   UpdateCoordinates();
   _ui = std::make_unique<UISystem>(_runtime, _renderer.get());
   _input.AttachTo(_runtime);
+  _input.SetCursor(std::make_unique<SdlCursor>(_window, _coordinates));
   _inputFeed = std::make_unique<SdlInputFeed>(_input);
   std::string padError;
   if (!_inputFeed->Open(padError)) Log::Warning("{}", padError);
@@ -72,6 +75,7 @@ void SdlBackend::UpdateCoordinates() {
   _coordinates.scaleX = ww > 0 ? _coordinates.width / static_cast<float>(ww) : 1.0f;
   _coordinates.scaleY = wh > 0 ? _coordinates.height / static_cast<float>(wh) : 1.0f;
   Screen::SetSize({_coordinates.width, _coordinates.height});
+  Screen::SetDpi(SdlWindowDpi(_window));
 }
 
 void SdlBackend::PollEvents() {
@@ -81,7 +85,8 @@ void SdlBackend::PollEvents() {
       _runtime.Quit();
       continue;
     }
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+    if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                          event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)) {
       UpdateCoordinates();
       continue;
     }

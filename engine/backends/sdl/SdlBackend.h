@@ -2,8 +2,9 @@
 // The desktop window: SDL2 video with a renderer, the UI system drawing into it, window
 // events fed to the input queue (mouse, touch, keys, text, size) and to the input system
 // (keys, mouse, fingers, game controllers and joysticks with hot-plug), quit on window close,
-// frames paced to the application's target frame rate (vsync when none is set), and the
-// system browser for web addresses.
+// frames paced to the application's target frame rate (vsync when none is set), the system
+// pointer (warp, cursor, lock) behind the input system's cursor, the display's density, and
+// the system browser for web addresses.
 #include "engine/backends/sdl/SdlEvents.h"
 #include "engine/backends/sdl/SdlInput.h"
 #include "engine/backends/sdl/SdlRenderer.h"
