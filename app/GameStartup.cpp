@@ -11,6 +11,8 @@
 #include "core/sound/SoundManager.h"
 #include "core/settings/SettingsHolders.h"
 #include "core/utils/UtilityComponents.h"
+#include "debug/flags/DebugManager.h"
+#include "devices/input/InputComponents.h"
 #include "devices/settings/CameraManager.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/kernel/Log.h"
@@ -41,6 +43,8 @@ void RegisterGameComponentTypes() {
   RegisterStoryStateComponents();
   RegisterStoryTrackTypes();
   RegisterPlaybackTypes();
+  RegisterInputComponents();
+  RegisterDebugFlagsComponents();
   // Modules without a registration function of their own yet.
   auto& registry = Engine::ComponentRegistry::Global();
   registry.Register<SceneFlow>();
