@@ -12,6 +12,8 @@ class ChangeLanguagePopup : public BaseUI {
   static void DescribeFields(Engine::FieldList<ChangeLanguagePopup>& f) {
     DescribeBaseFields(f);
     f.Add("LanguageEnum", &ChangeLanguagePopup::LanguageEnum);
+    f.AddOperation("ChangeLanguage", &ChangeLanguagePopup::ChangeLanguage);
+    f.AddOperation("Dispose", &ChangeLanguagePopup::Dispose);
   }
 
   Halfday::LanguageEnum LanguageEnum = Halfday::LanguageEnum::EN;

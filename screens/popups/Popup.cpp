@@ -27,7 +27,9 @@ void Popup::WireCloseButton() {
   _closeButton->Owner().SetActive(true);
 }
 
-bool Popup::CloseButtonDisposesThis() const { return false; }
+bool Popup::CloseButtonDisposesThis() const {
+  return _closeButton->onClick.HasListenerTagged(std::string(DisposeOperation), shared_from_this());
+}
 
 void Popup::ShowBackdrop() {
   if (!_fullScreenBG) return;

@@ -34,6 +34,8 @@ class Popup : public BaseUI, public IPopup {
     f.Add("_fullScreenBG", &Popup::_fullScreenBG);
     f.Add("_closeAfterShown", &Popup::_closeAfterShown);
     f.Add("_closeFadeDuration", &Popup::_closeFadeDuration);
+    f.AddOperation(std::string(DisposeOperation), &Popup::Dispose);
+    f.AddOperation("Close", &Popup::Close);
   }
   static void DescribeFields(Engine::FieldList<Popup>& f) { DescribePopupFields(f); }
 

@@ -10,7 +10,11 @@ class UIWarningPopup : public BaseUI {
   HALFDAY_COMPONENT(UIWarningPopup, "Halfday::UIWarningPopup")
 
  public:
-  static void DescribeFields(Engine::FieldList<UIWarningPopup>& f) { DescribeBaseFields(f); }
+  static void DescribeFields(Engine::FieldList<UIWarningPopup>& f) {
+    DescribeBaseFields(f);
+    f.AddOperation("Accept", &UIWarningPopup::Accept);
+    f.AddOperation("Close", &UIWarningPopup::Close);
+  }
 
   void SetGameSlot(const SaveSlotMappingData& saveSlotMappingData);
   // Publishes the stored mapping on OnLoadGameSlot and returns the screen to its pool.

@@ -1,5 +1,6 @@
 // The shipped popup templates, pooled by the "UI" loader data, on the null renderer.
 #include "core/ui/UIManager.h"
+#include "devices/input/RegisterBackButton.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/ui/UISystem.h"
 #include "screens/popups/ChangeLanguagePopup.h"
@@ -64,7 +65,8 @@ TEST_F(PopupTemplateTest, EveryTemplateIsPooledWakesAsItsScreenAndDraws) {
     if (auto popup = std::dynamic_pointer_cast<Popup>(screen)) {
       ASSERT_TRUE(popup->CloseButton());
       EXPECT_EQ(popup->CloseButton()->Owner().ActiveSelf(), c.closable);
-      EXPECT_EQ(popup->CloseButton()->onClick.ListenerCount(), c.closable ? 1u : 0u);
+      // The scene-data binding to Dispose only: the popup adds no second handler.
+      EXPECT_EQ(popup->CloseButton()->onClick.ListenerCount(), 1u);
     }
     screen->Dispose();
     runtime.TickFrames(2, 0.01);  // destroyed at the end of the first, not drawn in the second
@@ -73,6 +75,52 @@ TEST_F(PopupTemplateTest, EveryTemplateIsPooledWakesAsItsScreenAndDraws) {
     EXPECT_TRUE(ui.LastDrawList().Vertices().empty());
   }
   ExpectNoErrors();
+}
+
+Ref<GameObject> FindChild(GameObject& root, const std::string& name) {
+  for (auto& child : root.Children()) {
+    if (child->Name() == name) return child;
+    if (auto found = FindChild(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+TEST_F(PopupTemplateTest, EveryCancelOrCloseButtonCarriesTheBackButtonAndItsBinding) {
+  struct Case {
+    std::string name;
+    std::string button;
+    std::string operation;
+  };
+  const std::vector<Case> cases = {
+      {"UIWarningPopupBase", "CloseButton", "Dispose"},    {"MessagePopup", "CloseButton", "Dispose"},
+      {"HPPopup", "CloseButton", "Dispose"},               {"CharacerRelationshipPopup", "CloseButton", "Dispose"},
+      {"UIWarningPopup", "CancelButton", "Close"},          {"ChangeLanguagePopup", "CancelButton", "Dispose"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto screen = Take(c.name);
+    ASSERT_TRUE(screen);
+    auto object = FindChild(screen->Owner(), c.button);
+    ASSERT_TRUE(object);
+    EXPECT_TRUE(object->GetComponent<RegisterBackButton>());
+    auto button = object->GetComponent<Button>();
+    ASSERT_TRUE(button);
+    ASSERT_EQ(button->ClickBindings().size(), 1u);
+    EXPECT_EQ(button->ClickBindings()[0].Operation, c.operation);
+    EXPECT_EQ(button->ClickBindings()[0].Target.lock(), screen);
+    EXPECT_TRUE(button->onClick.HasListenerTagged(c.operation, screen));
+    screen->Dispose();
+    runtime.TickFrames(2, 0.01);
+  }
+  // The accepting buttons of the two scene-data popups.
+  for (auto [name, operation] : {std::pair{"UIWarningPopup", "Accept"}, std::pair{"ChangeLanguagePopup", "ChangeLanguage"}}) {
+    auto screen = Take(name);
+    auto accept = FindChild(screen->Owner(), "AcceptButton")->GetComponent<Button>();
+    EXPECT_TRUE(accept->onClick.HasListenerTagged(operation, screen)) << name;
+    EXPECT_FALSE(accept->GetComponent<RegisterBackButton>()) << name;
+    screen->Dispose();
+    runtime.TickFrames(2, 0.01);
+  }
 }
 
 TEST_F(PopupTemplateTest, TheMoneyHpAndRelationshipPopupsCloseThemselvesAndGiveTheInputBack) {

@@ -164,6 +164,34 @@ TEST_F(PopupTest, TheCloseButtonIsShownAndWiredOnlyWhenClosable) {
   }
 }
 
+// Scene data that already binds the close button to this popup's Dispose gets no second
+// handler: one click disposes once.
+TEST_F(PopupTest, ACloseButtonBoundInSceneDataDisposesOncePerClick) {
+  for (bool bound : {false, true}) {
+    SCOPED_TRACE(bound ? "bound in scene data" : "wired by the popup");
+    auto popup = MakePopup<Popup>(bound ? "Bound" : "Wired", {}, [bound](Popup& p) {
+      if (!bound) return;
+      ClickBinding binding;
+      binding.Target = p.shared_from_this();
+      binding.Operation = "Dispose";
+      binding.Invoke = [](Component& c) { static_cast<Popup&>(c).Dispose(); };
+      p._closeButton->SetClickBindings({binding});
+    });
+    EXPECT_EQ(popup->_closeButton->onClick.ListenerCount(), 1u);
+    runtime.Tick(0.01);
+    int before = 0;
+    for (auto& l : log.Lines()) before += l.text == "Dispose";
+    Click(popup->_closeButton);
+    int after = 0;
+    for (auto& l : log.Lines()) after += l.text == "Dispose";
+    EXPECT_EQ(after - before, 1);
+    runtime.Tick(0.01);
+    EXPECT_FALSE(Alive(popup));
+    EXPECT_EQ(UIManager::ForceFocusUI(), nullptr);
+  }
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
 TEST_F(PopupTest, TheBackdropFollowsItsSwitchInItsColour) {
   auto shown = MakePopup<Popup>("Shown");
   runtime.TickFrames(2);
