@@ -20,10 +20,12 @@
 #include "engine/kernel/SceneData.h"
 #include "engine/localization/LocalizeComponents.h"
 #include "engine/ui/UIComponents.h"
+#include "screens/autohide/TapChecker.h"
 #include "screens/dialogue/UISendMessage.h"
 #include "screens/gameend/UIGameEnd.h"
 #include "screens/loading/UISceneLoader.h"
 #include "screens/map/UIDaySelector.h"
+#include "screens/popups/Popup.h"
 #include "screens/result/UIGameResult.h"
 #include "screens/videoplayer/UIVideoPlayer.h"
 #include "story/flow/FlowComponents.h"
@@ -47,6 +49,8 @@ void RegisterGameComponentTypes() {
   RegisterDeviceComponents();
   RegisterPreloadComponents();
   RegisterLoadingScreenComponents();
+  RegisterPopupComponents();
+  RegisterAutoHideComponents();
   RegisterStarterComponents();
   RegisterStoryStateComponents();
   RegisterStoryFlowComponents();

@@ -1,0 +1,18 @@
+#include "screens/popups/RelationshipPopup.h"
+
+#include <string>
+
+namespace Halfday {
+
+void RelationshipPopup::SetRelationship(std::shared_ptr<Engine::Sprite> characterSprite, int amount) {
+  const bool increased = amount > 0;
+  if (_characterImg) _characterImg->SetSprite(std::move(characterSprite));
+  if (_increasedImg) _increasedImg->SetEnabled(increased);
+  if (_decreasedImg) _decreasedImg->SetEnabled(!increased);
+  if (_messageTxt) {
+    _messageTxt->SetText(std::to_string(amount));
+    _messageTxt->SetColor(increased ? _increasedColor : _decreasedColor);
+  }
+}
+
+}  // namespace Halfday
