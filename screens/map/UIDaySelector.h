@@ -1,7 +1,7 @@
 #pragma once
-// The day and the night map (both templates carry it): for now a panel naming the half. A pick
-// hands the actor to the story through the hub and closes the map for good, as the map's rooms
-// will; each opening takes a fresh map.
+// The day and the night map (both templates carry it): for now a panel naming the half. A room's
+// pick goes out on the hub (`OnSelectActor`); the map hears it, hands the actor to the gameplay
+// manager and closes for good, as the real map will; each opening takes a fresh map.
 #include "core/ui/BaseUI.h"
 
 #include <string>
@@ -14,9 +14,14 @@ class UIDaySelector : public BaseUI {
  public:
   static void DescribeFields(Engine::FieldList<UIDaySelector>& f) { DescribeBaseFields(f); }
 
-  // Publishes the pick (GamePlayEvents::SelectActor) and disposes the map. The map lives until
-  // the end of the frame: a second pick before then is ignored, so one map starts one scene.
+  // What a room does: publishes the pick (GamePlayEvents::SelectActor).
   void SelectActor(const std::string& actorName);
+  // The hub's pick: GamePlayManager::SelectActor, then the map is disposed. The map lives until
+  // the end of the frame: a second pick before then is ignored, so one map starts one scene.
+  void SelectRoom(const std::string& actorName);
+
+ protected:
+  void FirstFrame() override;
 
  private:
   bool _picked = false;

@@ -2,10 +2,11 @@
 // The money and HP popups ("MessagePopup", "HPPopup"): one number in two texts, faded in over
 // delay seconds. They close themselves after the fade and a hold (or by their close button).
 #include "screens/popups/Popup.h"
+#include "story/inventory/PopupTargets.h"
 
 namespace Halfday {
 
-class MessagePopup : public Popup {
+class MessagePopup : public Popup, public MessagePopupTarget {
   HALFDAY_COMPONENT(MessagePopup, "Halfday::MessagePopup")
 
  public:

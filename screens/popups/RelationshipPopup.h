@@ -4,12 +4,13 @@
 // hold (or by its close button).
 #include "screens/popups/Popup.h"
 #include "engine/ui/Sprite.h"
+#include "story/inventory/PopupTargets.h"
 
 #include <memory>
 
 namespace Halfday {
 
-class RelationshipPopup : public Popup {
+class RelationshipPopup : public Popup, public RelationshipPopupTarget {
   HALFDAY_COMPONENT(RelationshipPopup, "Halfday::RelationshipPopup")
 
  public:
@@ -34,6 +35,12 @@ class RelationshipPopup : public Popup {
 
   // amount > 0 is an increase; 0 and below show the decrease mark.
   void SetRelationship(std::shared_ptr<Engine::Sprite> characterSprite, int amount);
+  // The inventory's call, with the actor's portrait name. The content holds no portrait sprites
+  // yet, so the template's own image stays.
+  void SetRelationship(const std::string& portrait, int amount) override;
+
+ private:
+  void ShowChange(int amount);
 };
 
 }  // namespace Halfday

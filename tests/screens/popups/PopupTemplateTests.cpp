@@ -145,4 +145,27 @@ TEST_F(PopupTemplateTest, TheMoneyHpAndRelationshipPopupsCloseThemselvesAndGiveT
   ExpectNoErrors();
 }
 
+// The inventory drives these templates through its own interfaces (it never sees screens/).
+TEST_F(PopupTemplateTest, TheInventoryReachesTheShippedMoneyHpAndRelationshipPopups) {
+  for (std::string name : {"MessagePopup", "HPPopup"}) {
+    SCOPED_TRACE(name);
+    auto object = ObjectPoolManager::Instance()->Get(name, RootName::GameObject);
+    ASSERT_TRUE(object);
+    auto target = object->GetComponent<MessagePopupTarget>();
+    ASSERT_TRUE(target);
+    target->SetMessage("-30");
+    EXPECT_EQ(object->GetComponent<MessagePopup>()->_messageTxt->GetText(), "-30");
+  }
+  auto object = ObjectPoolManager::Instance()->Get("CharacerRelationshipPopup", RootName::GameObject);
+  ASSERT_TRUE(object);
+  auto target = object->GetComponent<RelationshipPopupTarget>();
+  ASSERT_TRUE(target);
+  target->SetRelationship("Portrait_Teyra", 5);
+  auto popup = object->GetComponent<RelationshipPopup>();
+  EXPECT_EQ(popup->_messageTxt->GetText(), "5");
+  EXPECT_TRUE(popup->_increasedImg->Enabled());
+  EXPECT_FALSE(popup->_decreasedImg->Enabled());
+  ExpectNoErrors();
+}
+
 }  // namespace

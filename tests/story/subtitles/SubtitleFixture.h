@@ -4,6 +4,7 @@
 // the director with its clip player, GameController, LocalizedManager and LocalizedAudio, the
 // control settings record, and an assets folder of its own with subtitle and voice tables in
 // English, Thai and Simplified Chinese (voice files made by the ffmpeg tool).
+#include "core/game/GameManager.h"
 #include "core/persistence/PersistentDataCenter.h"
 #include "core/settings/SettingsHolders.h"
 #include "engine/audio/AudioMixer.h"
@@ -91,6 +92,8 @@ class SubtitleScene {
     Director = directorObject->AddComponent<Engine::TimelineDirector>();
     Player = directorObject->AddComponent<Halfday::PlayableManager>();
     Player->SetDirector(Director);
+    // The player's enable switches to the timeline scene; play itself is the gameplay scene.
+    Halfday::GameManager::SwitchScene(Halfday::SceneEnum::GamePlay);
     Timeline = std::make_shared<Engine::TimelineAsset>("Teyra_Event4_S1", &registry);
     Timeline->AddTrack(std::string(Halfday::LocalizedControlAsset::Kind), "Subtitles");
     Director->SetAsset(Timeline);
