@@ -9,6 +9,7 @@
 #include "screens/popups/Popup.h"
 #include "tests/devices/input/VirtualMouseRig.h"
 #include "tests/screens/popups/PooledTemplates.h"
+#include "tests/support/SdlVirtualPad.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -76,13 +77,7 @@ class SdlPadDriver : public PadDriver {
   void Open() {
     std::string error;
     ASSERT_TRUE(_feed.Open(error)) << error;
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Test pad";
-    _index = SDL_JoystickAttachVirtualEx(&desc);
+    _index = TestSupport::AttachVirtualPad();
     ASSERT_GE(_index, 0) << SDL_GetError();
     _joystick = SDL_JoystickOpen(_index);
     ASSERT_TRUE(_joystick) << SDL_GetError();

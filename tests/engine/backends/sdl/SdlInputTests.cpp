@@ -3,6 +3,7 @@
 #include "engine/input/InputAssetReader.h"
 #include "engine/kernel/Runtime.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SdlVirtualPad.h"
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -190,13 +191,7 @@ class SdlVirtualPad : public ::testing::Test {
     SDL_Quit();
   }
   void Attach() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Test pad";
-    _index = SDL_JoystickAttachVirtualEx(&desc);
+    _index = TestSupport::AttachVirtualPad();
     ASSERT_GE(_index, 0) << SDL_GetError();
     _joystick = SDL_JoystickOpen(_index);
     ASSERT_TRUE(_joystick) << SDL_GetError();
