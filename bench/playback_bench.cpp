@@ -2,25 +2,34 @@
 // folder when the bench runs:
 //  - a clip change to the next clip's first frame presented, split into prepare (change to the
 //    player prepared), settle (to the director resumed) and present (to the first frame loop
-//    that draws the new clip's picture); targets: median ≤ 150 ms, worst of 20 ≤ 200 ms;
+//    that draws the new clip's picture); targets: median ≤ 150 ms, worst of 20 ≤ 200 ms. Both
+//    from a direct change and from a choice: a response picked through the conversation runner
+//    whose script writes Clip, which GameDialog's watcher turns into OnSelectTimeline on the
+//    real Lua store (the gameplay fixture database of tests/fixtures/story/gameplay);
 //  - a playing scene (director, 1080p video, three audio tracks, a control track) for 10 s:
 //    main-thread frame median ≤ 3 ms and 99th percentile ≤ 8 ms, process CPU ≤ 1.3 × a bare
 //    video player on the same file in the same run, peak memory ≤ 300 MB across the switches.
 #include "content/loader/AssetLoaderHandle.h"
+#include "core/events/GamePlayEvents.h"
 #include "core/sound/SoundManager.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudioOutput.h"
 #include "engine/content/ContentSystem.h"
+#include "engine/dialogue/DialogueDatabase.h"
+#include "engine/dialogue/DialogueManager.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/timeline/TimelineDirector.h"
 #include "engine/video/VideoCamera.h"
 #include "engine/video/VideoPlayer.h"
+#include "story/flow/GameDialog.h"
 #include "story/playback/PlayableManager.h"
 #include "story/playback/PlaybackRegistration.h"
 #include "story/playback/VideoPlayableAsset.h"
+#include "story/state/DialogueVariableManager.h"
+#include "story/state/GameDelegate.h"
 #include "story/tracks/DialogControlTrack.h"
 
 #include <benchmark/benchmark.h>
@@ -34,8 +43,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -101,7 +114,13 @@ class BenchFolder {
                          {"labels", {"TimelineAssets"}}});
     }
     std::ofstream(_root / "assets" / "content" / "catalog.json") << nlohmann::json{{"entries", entries}}.dump();
-    return true;
+    // The story's dialogue component binds once localization is up.
+    std::error_code ec;
+    std::filesystem::create_directories(_root / "assets" / "localization", ec);
+    std::filesystem::copy_file(
+        std::filesystem::path(HALFDAY_BENCH_GAMEPLAY_FIXTURES) / "assets" / "localization" / "locales.json",
+        _root / "assets" / "localization" / "locales.json", ec);
+    return !ec;
   }
   std::filesystem::path Assets() const { return _root / "assets"; }
   std::filesystem::path Data() const { return _root / "data"; }
@@ -188,6 +207,148 @@ double BarePlayerCpu(Runtime& runtime, NullAudioOutput& output, VideoCamera& cam
   return cpu;
 }
 
+// The clips' world: the runtime on the real clock over the bench folder, the timelines loaded,
+// the camera on a 1080p screen, and the gameplay scene's playable manager with its director,
+// the three audio tracks' tones and the binding table.
+class PlaybackWorld {
+ public:
+  explicit PlaybackWorld(const BenchFolder& folder)
+      : _mixer(AudioMixer::CreateGameMixer()),
+        _output(*_mixer),
+        _runtime(Options(folder)),
+        _screen(1920, 1080),
+        _camera(_screen),
+        _loop(_runtime, _output, _camera) {
+    RegisterPlaybackTypes();
+    RegisterStoryTrackTypes();
+    auto init = _content.Initialize();
+    while (!init.IsDone()) _runtime.Tick();
+    AssetLoaderData loaderData;
+    loaderData.Name = "TimelineLoader";
+    loaderData.Key = "Timeline";
+    loaderData.LabelToPoolDatas.push_back({"TimelineAssets", false, LabelToPoolData::ObjectType::Object});
+    AssetLoaderHandle::Instance()->AddPreloadData(loaderData);
+    auto load = AssetLoaderHandle::Instance()->Load();
+    while (!load.IsDone()) _runtime.Tick();
+    SoundManager::Instance();
+
+    VideoPlayableAsset::Scene().DataFolder = folder.Data();
+    VideoPlayableAsset::Scene().MainCamera = &_camera;
+
+    auto object = GameObject::Create("PlayableManager");
+    object->SetActive(false);
+    _director = object->AddComponent<TimelineDirector>();
+    _director->SetAudioClipLookup([tones = _tones](const std::string& name) {
+      auto it = tones.find(name);
+      return it == tones.end() ? nullptr : it->second;
+    });
+    _manager = object->AddComponent<PlayableManager>();
+    _manager->SetDirector(_director);
+    PlayableManager::BindingTable table;
+    for (const char* key : {"AudioSource", "BGMAudioSource", "VOAudioSource", "SFXAudioSource"}) {
+      auto source = GameObject::Create(key, object);
+      source->AddComponent<AudioSource>();
+      table.emplace_back(key, source);
+    }
+    _manager->SetBindingAssets(table);
+    object->SetActive(true);
+    _caught = VideoPlayableAsset::OnVideoPlayerCreated().Subscribe([this](VideoPlayer* p) { _latest = p; });
+  }
+  ~PlaybackWorld() {
+    _caught.Dispose();
+    VideoPlayableAsset::Scene() = {};
+    SoundManager::FindVideoAudioSource = nullptr;
+    _runtime.Shutdown();
+  }
+
+  Runtime& Run() { return _runtime; }
+  NullAudioOutput& Output() { return _output; }
+  VideoCamera& Camera() { return _camera; }
+  FrameLoop& Loop() { return _loop; }
+  TimelineDirector& Director() { return *_director; }
+  PlayableManager& Manager() { return *_manager; }
+  // The video player made last, by the latest clip change.
+  VideoPlayer* Latest() const { return _latest; }
+  void ForgetLatest() { _latest = nullptr; }
+  void StopCatching() { _caught.Dispose(); }
+
+ private:
+  static RuntimeOptions Options(const BenchFolder& folder) {
+    RuntimeOptions options;
+    options.VirtualClock = false;
+    options.Application.AssetsDir = folder.Assets();
+    options.Application.DataDir = folder.Data();
+    return options;
+  }
+
+  std::unique_ptr<AudioMixer> _mixer;
+  NullAudioOutput _output;
+  Runtime _runtime;
+  Content::ContentSystem _content;
+  NullRenderer _screen;
+  VideoCamera _camera;
+  FrameLoop _loop;
+  const std::map<std::string, std::shared_ptr<const AudioClip>> _tones = {
+      {"music", Tone("music", 220)}, {"voice", Tone("voice", 330)}, {"effects", Tone("effects", 550)}};
+  Ref<TimelineDirector> _director;
+  Ref<PlayableManager> _manager;
+  VideoPlayer* _latest = nullptr;
+  Disposable _caught;
+};
+
+// Clip changes to the next clip's first frame presented, in milliseconds, without the first
+// change (it opens the decoder libraries too).
+struct SwitchTimes {
+  std::vector<double> Total, Prepare, Settle, Present;
+
+  void Report(benchmark::State& state) const {
+    state.counters["switch_median_ms"] = Percentile(Total, 0.5);
+    state.counters["switch_worst_ms"] = Percentile(Total, 1.0);
+    state.counters["prepare_median_ms"] = Percentile(Prepare, 0.5);
+    state.counters["settle_median_ms"] = Percentile(Settle, 0.5);
+    state.counters["present_median_ms"] = Percentile(Present, 0.5);
+  }
+};
+
+// Before each change, ready(clip) runs off the clock; the change, change(clip), starts it.
+SwitchTimes TimeSwitches(PlaybackWorld& world, const std::function<void(const char*)>& ready,
+                         const std::function<void(const char*)>& change) {
+  SwitchTimes times;
+  auto& loop = world.Loop();
+  for (int i = 0; i <= Switches; ++i) {
+    const char* clip = ClipNames[i % 2];
+    world.ForgetLatest();
+    ready(clip);
+    const auto start = Clock::now();
+    change(clip);
+    // Each phase ends in the frame that shows it, timed when that frame's work is done.
+    Clock::time_point prepared{}, resumed{}, shown{};
+    while (Clock::now() - start < std::chrono::seconds(3)) {
+      loop.Work();
+      const auto now = Clock::now();
+      auto* latest = world.Latest();
+      if (latest && prepared == Clock::time_point{} && latest->IsPrepared()) prepared = now;
+      if (resumed == Clock::time_point{} && !world.Manager().IsStarting() &&
+          world.Director().State() == PlayState::Playing)
+        resumed = now;
+      if (resumed != Clock::time_point{} && latest && latest->Frame() >= 0 && latest->TargetCameraAlpha() > 0) {
+        shown = now;
+        loop.Wait();
+        break;
+      }
+      loop.Wait();
+    }
+    if (i > 0) {
+      times.Total.push_back(Ms(shown - start));
+      times.Prepare.push_back(Ms(prepared - start));
+      times.Settle.push_back(Ms(resumed - prepared));
+      times.Present.push_back(Ms(shown - resumed));
+    }
+    for (int f = 0; f < 12; ++f) loop.Frame();
+  }
+  return times;
+}
+
 void BM_ClipChangeAndPlayingScene(benchmark::State& state) {
   Log::SetStderrEnabled(false);
   BenchFolder folder;
@@ -196,110 +357,32 @@ void BM_ClipChangeAndPlayingScene(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    RegisterPlaybackTypes();
-    RegisterStoryTrackTypes();
-    auto mixer = AudioMixer::CreateGameMixer();
-    NullAudioOutput output(*mixer);
-    RuntimeOptions options;
-    options.VirtualClock = false;
-    options.Application.AssetsDir = folder.Assets();
-    options.Application.DataDir = folder.Data();
-    Runtime runtime(options);
-    Content::ContentSystem content;
-    auto init = content.Initialize();
-    while (!init.IsDone()) runtime.Tick();
-    AssetLoaderData loaderData;
-    loaderData.Name = "TimelineLoader";
-    loaderData.Key = "Timeline";
-    loaderData.LabelToPoolDatas.push_back({"TimelineAssets", false, LabelToPoolData::ObjectType::Object});
-    AssetLoaderHandle::Instance()->AddPreloadData(loaderData);
-    auto load = AssetLoaderHandle::Instance()->Load();
-    while (!load.IsDone()) runtime.Tick();
-    SoundManager::Instance();
-
-    NullRenderer screen(1920, 1080);
-    VideoCamera camera(screen);
-    VideoPlayableAsset::Scene().DataFolder = folder.Data();
-    VideoPlayableAsset::Scene().MainCamera = &camera;
-
-    auto object = GameObject::Create("PlayableManager");
-    object->SetActive(false);
-    auto director = object->AddComponent<TimelineDirector>();
-    const std::map<std::string, std::shared_ptr<const AudioClip>> tones = {
-        {"music", Tone("music", 220)}, {"voice", Tone("voice", 330)}, {"effects", Tone("effects", 550)}};
-    director->SetAudioClipLookup([tones](const std::string& name) {
-      auto it = tones.find(name);
-      return it == tones.end() ? nullptr : it->second;
-    });
-    auto manager = object->AddComponent<PlayableManager>();
-    manager->SetDirector(director);
-    PlayableManager::BindingTable table;
-    for (const char* key : {"AudioSource", "BGMAudioSource", "VOAudioSource", "SFXAudioSource"}) {
-      auto source = GameObject::Create(key, object);
-      source->AddComponent<AudioSource>();
-      table.emplace_back(key, source);
-    }
-    manager->SetBindingAssets(table);
-    object->SetActive(true);
-
-    VideoPlayer* latest = nullptr;
-    auto caught = VideoPlayableAsset::OnVideoPlayerCreated().Subscribe([&](VideoPlayer* p) { latest = p; });
-    FrameLoop loop(runtime, output, camera);
-
-    // Clip changes, each timed to the first frame loop that draws the new clip's picture.
-    std::vector<double> total, prepare, settle, present;
-    for (int i = 0; i <= Switches; ++i) {
-      latest = nullptr;
-      const auto start = Clock::now();
-      manager->ChangeTimeline(ClipNames[i % 2]);
-      // Each phase ends in the frame that shows it, timed when that frame's work is done.
-      Clock::time_point prepared{}, resumed{}, shown{};
-      while (Clock::now() - start < std::chrono::seconds(3)) {
-        loop.Work();
-        const auto now = Clock::now();
-        if (latest && prepared == Clock::time_point{} && latest->IsPrepared()) prepared = now;
-        if (resumed == Clock::time_point{} && !manager->IsStarting() && director->State() == PlayState::Playing)
-          resumed = now;
-        if (resumed != Clock::time_point{} && latest && latest->Frame() >= 0 && latest->TargetCameraAlpha() > 0) {
-          shown = now;
-          loop.Wait();
-          break;
-        }
-        loop.Wait();
-      }
-      if (i > 0) {  // the first start opens the decoder libraries too
-        total.push_back(Ms(shown - start));
-        prepare.push_back(Ms(prepared - start));
-        settle.push_back(Ms(resumed - prepared));
-        present.push_back(Ms(shown - resumed));
-      }
-      for (int f = 0; f < 12; ++f) loop.Frame();
-    }
+    PlaybackWorld world(folder);
+    auto& manager = world.Manager();
+    auto& loop = world.Loop();
+    const SwitchTimes switches = TimeSwitches(
+        world, [](const char*) {}, [&](const char* clip) { manager.ChangeTimeline(clip); });
 
     // The playing scene, from the start of a clip.
-    manager->ChangeTimeline(ClipNames[0]);
-    while (manager->IsStarting()) loop.Frame();
+    manager.ChangeTimeline(ClipNames[0]);
+    while (manager.IsStarting()) loop.Frame();
     std::vector<double> frames;
     std::int64_t sceneShown = 0;
-    auto counted = latest->FrameReady().Subscribe([&](const VideoFrameReady&) { ++sceneShown; });
+    auto counted = world.Latest()->FrameReady().Subscribe([&](const VideoFrameReady&) { ++sceneShown; });
     const double cpuBefore = CpuSeconds();
     const auto sceneStart = Clock::now();
     while (Clock::now() - sceneStart < std::chrono::duration<double>(SceneSeconds)) frames.push_back(loop.Frame());
     const double sceneCpu = CpuSeconds() - cpuBefore;
     counted.Dispose();
-    manager->Stop();
+    manager.Stop();
     loop.Frame();
-    caught.Dispose();
+    world.StopCatching();
     std::int64_t bareShown = 0;
-    const double bareCpu =
-        BarePlayerCpu(runtime, output, camera, folder.Data() / (std::string(ClipNames[0]) + ".mp4"), bareShown);
+    const double bareCpu = BarePlayerCpu(world.Run(), world.Output(), world.Camera(),
+                                         folder.Data() / (std::string(ClipNames[0]) + ".mp4"), bareShown);
 
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - sceneStart).count());
-    state.counters["switch_median_ms"] = Percentile(total, 0.5);
-    state.counters["switch_worst_ms"] = Percentile(total, 1.0);
-    state.counters["prepare_median_ms"] = Percentile(prepare, 0.5);
-    state.counters["settle_median_ms"] = Percentile(settle, 0.5);
-    state.counters["present_median_ms"] = Percentile(present, 0.5);
+    switches.Report(state);
     state.counters["frame_median_ms"] = Percentile(frames, 0.5);
     state.counters["frame_p99_ms"] = Percentile(frames, 0.99);
     state.counters["scene_core_fraction"] = sceneCpu / SceneSeconds;
@@ -308,11 +391,116 @@ void BM_ClipChangeAndPlayingScene(benchmark::State& state) {
     state.counters["scene_frames_shown"] = double(sceneShown);
     state.counters["bare_frames_shown"] = double(bareShown);
     state.counters["peak_rss_mb"] = PeakRssMb();
-    VideoPlayableAsset::Scene() = {};
-    SoundManager::FindVideoAudioSource = nullptr;
-    runtime.Shutdown();
   }
 }
 BENCHMARK(BM_ClipChangeAndPlayingScene)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The story over the clips' world: the dialogue system on the gameplay fixture database with
+// the bench's choice conversation added in memory, the scene's variables
+// and GameDialog bound and watching after the game start.
+class StoryOverPlayback {
+ public:
+  explicit StoryOverPlayback(PlaybackWorld& world) {
+    std::string error;
+    auto database = DialogueDatabase::Parse(Database().dump(), "bench story", &error);
+    if (!database) {
+      Error = "the bench database cannot be read: " + error;
+      return;
+    }
+    GameObject::Create("DialogueManager2D(Clone)")->AddComponent<DialogueManager>()->Open(std::move(*database));
+    _ds = DialogueManager::Instance();
+    _ds->Start();
+    world.Run().Tick();
+    GameDelegate::InvokeOnDialogueInit();
+    GameObject::Create("GamePlay")->AddComponent<DialogueVariableManager>();
+    _dialog = GameObject::Create("GameDialog")->AddComponent<GameDialog>();
+    _ds->SetVariable("CurrentActor", "Teyra");
+    _ds->SetVariable("IsDay", true);
+    _ds->SetVariable("IsContinueScene", true);
+    GamePlayEvents::GameStart();
+    for (int i = 0; i < 600 && !_dialog->IsBound(); ++i) world.Loop().Frame();
+    if (!_dialog->IsBound()) Error = "GameDialog did not bind";
+  }
+  // The choice conversation, up to its open menu.
+  bool OpenMenu() { return _ds->StartConversation(ChoiceTitle) && _ds->Conversations().IsMenuOpen(); }
+  // Picks the response whose script writes that clip as the node and as Clip.
+  void Choose(const char* clip) {
+    const auto at = std::find(std::begin(ClipNames), std::end(ClipNames), std::string_view(clip));
+    _ds->Conversations().ChooseResponse(std::size_t(at - std::begin(ClipNames)));
+  }
+
+  // Empty once the story is ready.
+  std::string Error;
+
+ private:
+  static constexpr const char* ChoiceTitle = "BenchChoice";
+  // The fixture database and a conversation for Teyra whose line offers one response a clip,
+  // each writing it as her day node and as Clip, as an author's choice does.
+  static nlohmann::json Database() {
+    auto database =
+        nlohmann::json::parse(std::ifstream(std::filesystem::path(HALFDAY_BENCH_GAMEPLAY_FIXTURES) / "story.json"));
+    nlohmann::json entries = {{{"id", 0}, {"title", "START"}, {"links", {{{"entryId", 1}}}}},
+                              {{"id", 1},
+                               {"actorId", 2},
+                               {"conversantId", 1},
+                               {"text", {{"", "Which one?"}}},
+                               {"links", nlohmann::json::array()}}};
+    int id = 1;
+    for (const char* clip : ClipNames) {
+      entries[1]["links"].push_back({{"entryId", ++id}});
+      entries.push_back(
+          {{"id", id},
+           {"actorId", 1},
+           {"conversantId", 2},
+           {"menuText", {{"", clip}}},
+           {"script", std::string("Actor['Teyra'].DayNode = '") + clip + "'; Variable['Clip'] = '" + clip + "'"},
+           {"links", nlohmann::json::array()}});
+    }
+    database["conversations"].push_back(
+        {{"id", 900}, {"title", ChoiceTitle}, {"actorId", 2}, {"conversantId", 1}, {"entries", entries}});
+    return database;
+  }
+
+  DialogueSystem* _ds = nullptr;
+  Ref<GameDialog> _dialog;
+};
+
+void BM_ClipChangeFromAChoice(benchmark::State& state) {
+  Log::SetStderrEnabled(false);
+  BenchFolder folder;
+  if (!folder.Make()) {
+    state.SkipWithError("ffmpeg could not make the 1080p clips");
+    return;
+  }
+  for (auto _ : state) {
+    PlaybackWorld world(folder);
+    StoryOverPlayback story(world);
+    if (!story.Error.empty()) {
+      state.SkipWithError(story.Error.c_str());
+      return;
+    }
+    // Each choice selects the clip it picked, once.
+    int selected = 0;
+    std::string chosen;
+    auto counted =
+        GameDialog::OnSelectTimeline().Subscribe([&](const std::string& clip) { selected += clip == chosen; });
+    bool menus = true;
+    const auto start = Clock::now();
+    const SwitchTimes switches = TimeSwitches(
+        world, [&](const char*) { menus = story.OpenMenu() && menus; },
+        [&](const char* clip) {
+          chosen = clip;
+          story.Choose(clip);
+        });
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    counted.Dispose();
+    world.Manager().Stop();
+    world.Loop().Frame();
+    if (!menus) state.SkipWithError("the choice conversation did not open its menu");
+    else if (selected != Switches + 1) state.SkipWithError("a choice was not turned into its OnSelectTimeline");
+    switches.Report(state);
+  }
+}
+BENCHMARK(BM_ClipChangeFromAChoice)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
