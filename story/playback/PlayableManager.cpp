@@ -18,10 +18,12 @@
 #include "story/playback/VideoPlayableAsset.h"
 #include "story/playback/VideoPlayerOverlay.h"
 #include "story/state/DialogueVariableManager.h"
+#include "story/state/GameSave.h"
 #include "story/state/GameState.h"
 #include "story/state/GameplayRecords.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Halfday {
 
@@ -104,6 +106,8 @@ void PlayableManager::Subscribe() {
   GamePlayEvents::OnStopVideo().Subscribe([this](Unit) { Stop(); }).AddTo(_disposables);
   GamePlayEvents::OnSkipVideo().Subscribe([this](float seconds) { Skip(seconds); }).AddTo(_disposables);
   GameDialog::OnSelectTimeline().Subscribe([this](const std::string& clip) { OnSelectTimeline(clip); }).AddTo(_disposables);
+  GamePlayEvents::OnPlayAgain().Subscribe([this](Unit) { OnPlayAgain(); }).AddTo(_disposables);
+  GamePlayEvents::OnPlayAgainWithMainMenu().Subscribe([this](Unit) { OnPlayAgainWithMainMenu(); }).AddTo(_disposables);
   GamePlayEvents::OnGameStart().Subscribe([this](Unit) { OnGameStart(); }).AddTo(_disposables);
   GamePlayEvents::OnSaveSlotChanged().Subscribe([this](int slot) { OnSaveSlotChanged(slot); }).AddTo(_disposables);
   GamePlayEvents::OnVideoSendChatMessage().Subscribe([](Unit) { ChangeActiveState(true); }).AddTo(_disposables);
@@ -141,6 +145,38 @@ void PlayableManager::OnSaveSlotChanged(int slot) {
     gameplay->UpdateTimelineSaveSlot(slot);
   }
   Log::Info("OnSaveSlotChanged {} , Clip {} ", slot, clip);
+}
+
+namespace {
+
+// The previous clip and its slot, with both lists cut back to them; nothing without the record.
+std::optional<SaveSlotMappingData> RewindToPreviousClip(std::string_view why) {
+  auto center = PersistentDataCenter::Instance();
+  auto gameplay = center ? center->GameplayData() : nullptr;
+  if (!gameplay) {
+    Log::Error("{}: there is no gameplay record to rewind", why);
+    return std::nullopt;
+  }
+  SaveSlotMappingData previous{gameplay->GetPreviousTimeline(), gameplay->GetPreviousTimelineSaveSlot()};
+  gameplay->RemoveCharacterTimeline(previous.ClipName);
+  gameplay->RemoveTimelineSaveSlot(previous.SaveSlot);
+  return previous;
+}
+
+}  // namespace
+
+void PlayableManager::OnPlayAgain() {
+  auto previous = RewindToPreviousClip("OnPlayAgain");
+  // The receivers load by the slot; the clip field carries a placeholder, as they expect.
+  if (previous) GamePlayEvents::OnLoadGameSlot().OnNext(SaveSlotMappingData{"aaa", previous->SaveSlot});
+}
+
+void PlayableManager::OnPlayAgainWithMainMenu() {
+  auto previous = RewindToPreviousClip("OnPlayAgainWithMainMenu");
+  if (!previous) return;
+  auto save = GameSave::Instance();
+  save->SetSlotIndex(previous->SaveSlot);
+  save->Load();
 }
 
 void PlayableManager::OnGameStart() {

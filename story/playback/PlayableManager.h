@@ -63,6 +63,10 @@ class PlayableManager : public Engine::Component {
   void SetSaveSlotCheckpoints(CheckpointTable table) { _saveSlotCheckpoint = std::move(table); }
   // Records a save-slot change: a checkpoint clip joins the journey, the slot the slot history.
   void OnSaveSlotChanged(int slot);
+  // Both cut the journey and the slot history back to the previous clip and its slot; play
+  // again asks for that slot's game (OnLoadGameSlot), through the main menu it loads the slot.
+  void OnPlayAgain();
+  void OnPlayAgainWithMainMenu();
 
   // The clip selected by the dialogue flow; played only while the story says to continue.
   void OnSelectTimeline(const std::string& clipName);

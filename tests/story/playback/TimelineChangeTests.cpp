@@ -517,4 +517,30 @@ TEST_F(TimelineChange, ASaveSlotChangeFindsItsClipInOrder) {
   }
 }
 
+// Play again, from the result or through the main menu: both lists go back to the previous clip
+// and its slot; the first asks for that slot's game, the second loads it.
+TEST_F(TimelineChange, PlayAgainRewindsToThePreviousClipAndItsSlot) {
+  for (const bool throughMenu : {false, true}) {
+    SCOPED_TRACE(throughMenu ? "through the main menu" : "from the result");
+    run->Gameplay->ResetTimeline();
+    for (const char* clip : {"Checkpoint_Start", "Teyra_Event1_S1", "Teyra_Event2_S1"}) run->Gameplay->UpdateCharacterTimeline(clip);
+    for (int slot : {2, 3}) run->Gameplay->UpdateTimelineSaveSlot(slot);
+    std::vector<SaveSlotMappingData> requests;
+    DisposableList listening;
+    GamePlayEvents::OnLoadGameSlot().Subscribe([&](const SaveSlotMappingData& d) { requests.push_back(d); }).AddTo(listening);
+
+    if (throughMenu) GamePlayEvents::OnPlayAgainWithMainMenu().OnNext(Unit{});
+    else GamePlayEvents::OnPlayAgain().OnNext(Unit{});
+
+    EXPECT_EQ(Journey(), "Checkpoint_Start|Teyra_Event1_S1");
+    EXPECT_EQ(run->Gameplay->GetCurrentSaveSlot(), "0|2");
+    if (throughMenu) {
+      EXPECT_TRUE(requests.empty());
+      EXPECT_EQ(run->Save->CurrentSlotIndex(), 2);
+    } else {
+      EXPECT_EQ(requests, (std::vector<SaveSlotMappingData>{{"aaa", 2}}));
+    }
+  }
+}
+
 }  // namespace
