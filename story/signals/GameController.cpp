@@ -5,6 +5,7 @@
 #include "core/persistence/PersistentDataCenter.h"
 #include "core/settings/SettingsHolders.h"
 #include "engine/localization/LocalizeComponents.h"
+#include "story/flow/GameDialog.h"
 
 namespace Halfday {
 
@@ -42,6 +43,7 @@ void GameController::SetLine(std::string text) {
 void GameController::FirstFrame() {
   _reverseVertexSorting = true;
   SetSubtitleFontSizeByLanguage(StoredAudioLanguage());
+  GameDialog::OnSelectTimeline().Subscribe([this](const std::string&) { Reset(); }).AddTo(*this);
   GamePlayEvents::OnTimelineChanged().Subscribe([this](const std::string&) { Reset(); }).AddTo(*this);
   GamePlayEvents::OnOpenGameTimeline()
       .Subscribe([this](Engine::Unit) {

@@ -5,6 +5,7 @@
 #include "engine/kernel/Runtime.h"
 #include "engine/reactive/Disposable.h"
 #include "engine/ui/Text.h"
+#include "story/flow/GameDialog.h"
 #include "story/signals/GameController.h"
 #include "story/signals/GameSignal.h"
 #include "tests/support/LogCapture.h"
@@ -142,12 +143,14 @@ TEST_F(GameControllerTest, TheFontSizeFollowsTheLanguageAndIs42InTheFlowchart) {
 }
 
 TEST_F(GameControllerTest, AClipChangeClearsTheLineAndStopsTheVoice) {
-  for (const std::string change : {"OnTimelineChanged", "OnSelectVideoTimeline in the flowchart", "disable"}) {
+  for (const std::string change :
+       {"OnSelectTimeline", "OnTimelineChanged", "OnSelectVideoTimeline in the flowchart", "disable"}) {
     SCOPED_TRACE(change);
     subtitle->SetText("Hello");
     Speak();
     int told = 0;
     auto sub = controller->OnSubtitleChanged.Subscribe([&](Engine::Unit) { ++told; });
+    if (change == "OnSelectTimeline") GameDialog::OnSelectTimeline().OnNext("Teyra_Event4_S1");
     if (change == "OnTimelineChanged") GamePlayEvents::OnTimelineChanged().OnNext("Teyra_Event4_S1");
     if (change == "disable") controller->SetEnabled(false);
     if (change.starts_with("OnSelectVideoTimeline")) {
