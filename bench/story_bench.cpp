@@ -3,7 +3,7 @@
 // with one slot present), loading it (under 5 ms), a full reset over a 100-entry slot list
 // (under 16.7 ms) and an idle play frame with every story watcher (under 50 us). Peak memory
 // with 100 such slots is reported as "peak_MB" (target under 64).
-#include "core/persistence/PersistentDataCenter.h"
+#include "bench/GameSaveWorld.h"
 #include "bench/TwoThousandValueStore.h"
 #include "engine/dialogue/DialogueManager.h"
 #include "engine/files/FileWriter.h"
@@ -12,7 +12,6 @@
 #include "engine/prefs/Preferences.h"
 #include "story/state/GameDelegate.h"
 #include "story/state/GameSave.h"
-#include "story/state/GameplayRecords.h"
 #include "story/state/PlayerStatusModel.h"
 
 #include <benchmark/benchmark.h>
@@ -34,22 +33,9 @@ struct World {
     options.Application.DataDir = data;
     options.Application.AssetsDir = HALFDAY_BENCH_ASSETS_DIR;
     runtime = std::make_unique<Engine::Runtime>(options);
-    auto root = Engine::GameObject::Create("PersistentDataCenter");
-    root->SetActive(false);
-    Halfday::PersistentDataCenter::Holders holders;
-    auto gameplay = Engine::GameObject::Create("GameplayData", root)->AddComponent<Halfday::GameplayData>();
-    gameplay->DirectoryPath = "Gameplay";
-    gameplay->Filename = "GameplayData";
-    holders.Gameplay = gameplay;
-    root->AddComponent<Halfday::PersistentDataCenter>()->SetHolders(std::move(holders));
-    root->SetActive(true);
-    auto saveObject = Engine::GameObject::Create("GameSave");
-    saveObject->SetActive(false);
-    save = saveObject->AddComponent<Halfday::GameSave>();
     std::vector<std::string> list;
     for (int i = 0; i < 100; ++i) list.push_back(std::to_string(i));
-    save->SetSaveSlotList(std::move(list));
-    saveObject->SetActive(true);
+    save = Bench::PlaceGameSave(std::move(list));
 
     auto dm = Engine::GameObject::Create("DialogueManager2D(Clone)")->AddComponent<Engine::DialogueManager>();
     dm->Open("dialogue/story.json");

@@ -6,10 +6,10 @@
 // tests/fixtures/story/gameplay: a pick up to its loader wait (target under 5 ms), the frame in
 // which a scene ends (under 5 ms), and a Clip write turned into OnSelectTimeline within one
 // update (under 0.2 ms beyond the same update with 200 idle watchers, measured alongside).
+#include "bench/GameSaveWorld.h"
 #include "bench/TwoThousandValueStore.h"
 #include "content/loader/AssetLoaderHandle.h"
 #include "core/events/GamePlayEvents.h"
-#include "core/persistence/PersistentDataCenter.h"
 #include "engine/content/BuiltinResources.h"
 #include "engine/content/ContentSystem.h"
 #include "engine/dialogue/DialogueDatabase.h"
@@ -24,7 +24,6 @@
 #include "story/state/GameDelegate.h"
 #include "story/state/GameSave.h"
 #include "story/state/GameState.h"
-#include "story/state/GameplayRecords.h"
 #include "story/state/PlayerStatusModel.h"
 #include "story/tracks/DialogControlTarget.h"
 #include "story/tracks/DialogControlTrack.h"
@@ -122,8 +121,6 @@ void BM_DialogControlTrackFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DialogControlTrackFrame)->Unit(benchmark::kMicrosecond);
 
-
-
 struct GameplayWorld {
   GameplayWorld() {
     Engine::Log::SetStderrEnabled(false);
@@ -140,20 +137,7 @@ struct GameplayWorld {
     while (!init.IsDone()) runtime->Tick();
     Halfday::AssetLoaderHandle::Instance();
 
-    auto root = Engine::GameObject::Create("PersistentDataCenter");
-    root->SetActive(false);
-    Halfday::PersistentDataCenter::Holders holders;
-    auto gameplay = Engine::GameObject::Create("GameplayData", root)->AddComponent<Halfday::GameplayData>();
-    gameplay->DirectoryPath = "Gameplay";
-    gameplay->Filename = "GameplayData";
-    holders.Gameplay = gameplay;
-    root->AddComponent<Halfday::PersistentDataCenter>()->SetHolders(std::move(holders));
-    root->SetActive(true);
-    auto saveObject = Engine::GameObject::Create("GameSave");
-    saveObject->SetActive(false);
-    save = saveObject->AddComponent<Halfday::GameSave>();
-    save->SetSaveSlotList({"0", "1", "2", "3"});
-    saveObject->SetActive(true);
+    save = Bench::PlaceGameSave({"0", "1", "2", "3"});
 
     auto database = Engine::DialogueDatabase::LoadFile(fixtures / "story.json", nullptr);
     auto dm = Engine::GameObject::Create("DialogueManager2D(Clone)")->AddComponent<Engine::DialogueManager>();

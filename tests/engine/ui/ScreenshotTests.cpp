@@ -4,12 +4,12 @@
 #include "engine/backends/sdl/SdlBackend.h"
 #include "tests/engine/ui/SoftwareWindow.h"
 #include "engine/kernel/Runtime.h"
-#include "engine/render/PngFile.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "tests/support/ScreenshotMatch.h"
 
 #include <gtest/gtest.h>
 
@@ -98,31 +98,7 @@ TEST(ScreenshotTest, ScreenMatchesTheReferenceImage) {
   auto pixels = backend.Renderer().ReadPixels();
   ASSERT_TRUE(pixels.has_value());
 
-  if (std::getenv("HALFDAY_UPDATE_SCREENSHOTS")) {
-    ASSERT_TRUE(SavePng(*pixels, Reference()));
-    GTEST_SKIP() << "reference written to " << Reference();
-  }
-  auto expected = LoadPng(Reference());
-  ASSERT_TRUE(expected.has_value()) << "missing reference " << Reference();
-  ASSERT_EQ(expected->width, pixels->width);
-  ASSERT_EQ(expected->height, pixels->height);
-  // Small differences (a font hinting change) pass; a moved or missing element does not.
-  int differing = 0;
-  double totalDifference = 0;
-  for (int y = 0; y < pixels->height; ++y)
-    for (int x = 0; x < pixels->width; ++x) {
-      int worst = 0;
-      for (int c = 0; c < 3; ++c) {
-        int d = std::abs(pixels->At(x, y)[c] - expected->At(x, y)[c]);
-        worst = std::max(worst, d);
-        totalDifference += d;
-      }
-      if (worst > 48) ++differing;
-    }
-  double pixelCount = static_cast<double>(pixels->width) * pixels->height;
-  bool same = differing <= pixelCount * 0.002 && totalDifference / (pixelCount * 3) < 1.0;
-  if (!same) SavePng(*pixels, std::filesystem::current_path() / "screen-actual.png");
-  EXPECT_TRUE(same) << differing << " pixels differ; the rendered image is in " << std::filesystem::current_path() / "screen-actual.png";
+  TestSupport::MatchesReference(*pixels, Reference());
 }
 
 }  // namespace

@@ -2,11 +2,10 @@
 // unless SDL_VIDEODRIVER says otherwise) in English, Thai and Chinese, against reference images.
 // Set HALFDAY_UPDATE_SCREENSHOTS=1 to rewrite the references.
 #include "engine/backends/sdl/SdlBackend.h"
-#include "engine/render/PngFile.h"
 #include "tests/engine/ui/SoftwareWindow.h"
 #include "tests/story/subtitles/SubtitleFixture.h"
+#include "tests/support/ScreenshotMatch.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -16,29 +15,6 @@ using Engine::Localization::LocalizationSystem;
 std::filesystem::path Reference(const std::string& name) {
   const char* fixtures = std::getenv("HALFDAY_TEST_FIXTURES");
   return std::filesystem::path(fixtures ? fixtures : "tests/fixtures") / "subtitles" / ("subtitle_" + name + ".png");
-}
-
-// Small differences (a font hinting change) pass; a moved, resized or missing element does not.
-bool SameImage(const Engine::PixelImage& a, const Engine::PixelImage& b, std::string& why) {
-  if (a.width != b.width || a.height != b.height) {
-    why = "sizes differ";
-    return false;
-  }
-  int differing = 0;
-  double total = 0;
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x) {
-      int worst = 0;
-      for (int c = 0; c < 3; ++c) {
-        int d = std::abs(a.At(x, y)[c] - b.At(x, y)[c]);
-        worst = std::max(worst, d);
-        total += d;
-      }
-      differing += worst > 48;
-    }
-  const double count = double(a.width) * a.height;
-  why = std::to_string(differing) + " pixels differ";
-  return differing <= count * 0.002 && total / (count * 3) < 1.0;
 }
 
 TEST(SubtitleScreenshot, TheLineAndItsBackgroundMatchTheReferenceInEachLanguage) {
@@ -69,17 +45,7 @@ TEST(SubtitleScreenshot, TheLineAndItsBackgroundMatchTheReferenceInEachLanguage)
       backend.Frame();
       auto pixels = backend.Renderer().ReadPixels();
       ASSERT_TRUE(pixels.has_value());
-      if (std::getenv("HALFDAY_UPDATE_SCREENSHOTS")) {
-        ASSERT_TRUE(Engine::SavePng(*pixels, Reference(name)));
-        continue;
-      }
-      auto expected = Engine::LoadPng(Reference(name));
-      ASSERT_TRUE(expected.has_value()) << "missing reference " << Reference(name);
-      std::string why;
-      const bool same = SameImage(*pixels, *expected, why);
-      const auto actual = std::filesystem::current_path() / ("subtitle_" + name + "-actual.png");
-      if (!same) Engine::SavePng(*pixels, actual);
-      EXPECT_TRUE(same) << why << "; the rendered image is in " << actual;
+      TestSupport::MatchesReference(*pixels, Reference(name));
     }
   }
   std::filesystem::remove_all(assets);
