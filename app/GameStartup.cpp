@@ -16,9 +16,11 @@
 #include "devices/input/InputComponents.h"
 #include "devices/settings/CameraManager.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/SceneData.h"
 #include "engine/localization/LocalizeComponents.h"
+#include "engine/timeline/TimelineDirector.h"
 #include "engine/ui/UIComponents.h"
 #include "screens/autohide/TapChecker.h"
 #include "screens/dialogue/UISendMessage.h"
@@ -42,6 +44,8 @@ namespace Halfday {
 
 void RegisterGameComponentTypes() {
   Engine::RegisterUIComponents();
+  Engine::RegisterAudioComponents();
+  Engine::RegisterTimelineComponents();
   RegisterUtilityComponents();
   RegisterPersistenceComponents();
   RegisterSettingsComponents();

@@ -205,4 +205,6 @@ void AudioSource::SetTime(double seconds) {
   }
 }
 
+void RegisterAudioComponents() { ComponentRegistry::Global().Register<AudioSource>(); }
+
 }  // namespace Engine

@@ -73,4 +73,7 @@ class AudioSource : public Component {
   AudioDetail::SourceVoices _voices;
 };
 
+// Registers the audio source for scene data.
+void RegisterAudioComponents();
+
 }  // namespace Engine

@@ -228,4 +228,6 @@ void TimelineDirector::OnDestroy() {
   _state = PlayState::Stopped;
 }
 
+void RegisterTimelineComponents() { ComponentRegistry::Global().Register<TimelineDirector>(); }
+
 }  // namespace Engine

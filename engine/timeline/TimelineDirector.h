@@ -132,4 +132,7 @@ class TimelineDirector : public Component {
   Subject<Unit> _stopped{"TimelineDirector.Stopped"};
 };
 
+// Registers the director for scene data.
+void RegisterTimelineComponents();
+
 }  // namespace Engine

@@ -163,7 +163,7 @@ TEST_F(Sources, DeactivatingOrDestroyingTheObjectEndsItsSound) {
 }
 
 TEST_F(Sources, ClonesKeepLoopAndVolume) {
-  ComponentRegistry::Global().Register<AudioSource>();
+  RegisterAudioComponents();
   source->SetLoop(true);
   source->SetVolume(0.3f);
   auto copy = Instantiate(object)->GetComponent<AudioSource>();
