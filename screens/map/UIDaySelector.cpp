@@ -1,28 +1,17 @@
 #include "screens/map/UIDaySelector.h"
 
-#include "core/events/GamePlayEvents.h"
-#include "engine/kernel/Log.h"
-#include "story/state/GameState.h"
+#include "screens/map/UIDaySelectorController.h"
+#include "screens/map/UIMapRoom.h"
+#include "screens/map/UIMapRoomCharacter.h"
 
 namespace Halfday {
 
-void UIDaySelector::SelectActor(const std::string& actorName) { GamePlayEvents::SelectActor(actorName); }
-
-void UIDaySelector::FirstFrame() {
-  BaseUI::FirstFrame();
-  GamePlayEvents::OnSelectActor().Subscribe([this](const std::string& name) { SelectRoom(name); }).AddTo(*this);
+void RegisterMapScreenComponents() {
+  auto& registry = Engine::ComponentRegistry::Global();
+  registry.Register<UIDaySelector>();
+  registry.Register<UIDaySelectorController>();
+  registry.Register<UIMapRoom>();
+  registry.Register<UIMapRoomCharacter>();
 }
-
-void UIDaySelector::SelectRoom(const std::string& actorName) {
-  if (_picked) {
-    Engine::Log::Warning("The map has passed on a pick already; '{}' is ignored", actorName);
-    return;
-  }
-  _picked = true;
-  GamePlayManager::Instance()->SelectActor(actorName).Forget();
-  Dispose();
-}
-
-void RegisterMapScreenComponents() { Engine::ComponentRegistry::Global().Register<UIDaySelector>(); }
 
 }  // namespace Halfday

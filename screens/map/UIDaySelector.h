@@ -1,10 +1,7 @@
 #pragma once
-// The day and the night map (both templates carry it): for now a panel naming the half. A room's
-// pick goes out on the hub (`OnSelectActor`); the map hears it, hands the actor to the gameplay
-// manager and closes for good, as the real map will; each opening takes a fresh map.
+// The day and the night map screen (each template carries one, with its controller and rooms).
+// ContentHolder takes the entries of a list presentation; the map's flow does not use it.
 #include "core/ui/BaseUI.h"
-
-#include <string>
 
 namespace Halfday {
 
@@ -12,22 +9,15 @@ class UIDaySelector : public BaseUI {
   HALFDAY_COMPONENT(UIDaySelector, "Halfday::UIDaySelector")
 
  public:
-  static void DescribeFields(Engine::FieldList<UIDaySelector>& f) { DescribeBaseFields(f); }
+  static void DescribeFields(Engine::FieldList<UIDaySelector>& f) {
+    DescribeBaseFields(f);
+    f.Add("ContentHolder", &UIDaySelector::ContentHolder);
+  }
 
-  // What a room does: publishes the pick (GamePlayEvents::SelectActor).
-  void SelectActor(const std::string& actorName);
-  // The hub's pick: GamePlayManager::SelectActor, then the map is disposed. The map lives until
-  // the end of the frame: a second pick before then is ignored, so one map starts one scene.
-  void SelectRoom(const std::string& actorName);
-
- protected:
-  void FirstFrame() override;
-
- private:
-  bool _picked = false;
+  Engine::Ref<Engine::RectTransform> ContentHolder;
 };
 
-// Registers the map screen for template files.
+// Registers the map's components for template files.
 void RegisterMapScreenComponents();
 
 }  // namespace Halfday
