@@ -10,6 +10,7 @@
 #include "core/pools/ObjectPoolManager.h"
 #include "engine/dialogue/DialogueDatabase.h"
 #include "engine/dialogue/DialogueManager.h"
+#include "screens/map/MapNames.h"
 #include "screens/map/UIDaySelectorController.h"
 #include "screens/map/UIMapRoom.h"
 #include "story/flow/UIObserverEvent.h"
@@ -21,6 +22,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -167,6 +169,16 @@ inline std::vector<Engine::Ref<Halfday::UIMapRoom>> Rooms(const Engine::GameObje
 inline Engine::Ref<Halfday::UIMapRoom> Room(const Engine::GameObject& map, const std::string& roomName) {
   for (auto& room : Rooms(map))
     if (room->RoomName() == roomName) return room;
+  return nullptr;
+}
+
+// The button of that character in that room.
+inline Engine::Ref<Engine::Button> ButtonOf(const Engine::GameObject& map, const std::string& room,
+                                            const std::string& who) {
+  auto r = Room(map, room);
+  if (!r) return nullptr;
+  for (std::size_t i = 0; i < r->_characters.size(); ++i)
+    if (Halfday::MapNames::Of(r->_characters[i]) == who) return r->_roomButtons[i];
   return nullptr;
 }
 

@@ -29,14 +29,6 @@ int LinesWith(const TestSupport::LogCapture& log, const std::string& text) {
                                         [&](const Engine::LogLine& line) { return line.text == text; }));
 }
 
-Engine::Ref<Engine::Button> ButtonOf(const Engine::GameObject& map, const std::string& room, const std::string& who) {
-  auto r = MapTests::Room(map, room);
-  if (!r) return nullptr;
-  for (std::size_t i = 0; i < r->_characters.size(); ++i)
-    if (MapNames::Of(r->_characters[i]) == who) return r->_roomButtons[i];
-  return nullptr;
-}
-
 Engine::Ref<Engine::GameObject> DateWarning(MapScene& scene) {
   for (auto& child : scene.Pools->Root(RootName::UI)->Children())
     if (child->Name() == MapDateWarning::kObjectName && !child->IsDestroyed()) return child;
@@ -126,7 +118,7 @@ TEST(MapRoomsTest, StoryStatesLightTheRoomsOfWhoCanBeMetAndAPressPicksThatCharac
       ASSERT_TRUE(room);
       room->SelectCharacter();
     } else {
-      auto button = ButtonOf(*map, row.Press.substr(0, colon), row.Press.substr(colon + 1));
+      auto button = MapTests::ButtonOf(*map, row.Press.substr(0, colon), row.Press.substr(colon + 1));
       ASSERT_TRUE(button);
       button->onClick.Invoke();
     }
@@ -275,7 +267,7 @@ TEST(MapFlowTest, PicksCountFromTheWaitsEndAndOnlyTheFirstInAFrame) {
   auto map = scene.OpenMap();
   ASSERT_TRUE(map);
   scene.Seconds(0.3);
-  ButtonOf(*map, "ClassRoom", "Teyra")->onClick.Invoke();
+  MapTests::ButtonOf(*map, "ClassRoom", "Teyra")->onClick.Invoke();
   scene.Tick();
   EXPECT_EQ(LinesWith(log, "SelectActor Teyra"), 0);
   EXPECT_TRUE(Engine::Alive(map));
@@ -283,8 +275,8 @@ TEST(MapFlowTest, PicksCountFromTheWaitsEndAndOnlyTheFirstInAFrame) {
 
   scene.Seconds(0.3);
   EXPECT_TRUE(scene.HasState(ActiveStateEnum::Map));
-  ButtonOf(*map, "Garden", "Ossic")->onClick.Invoke();
-  ButtonOf(*map, "ClassRoom", "Teyra")->onClick.Invoke();
+  MapTests::ButtonOf(*map, "Garden", "Ossic")->onClick.Invoke();
+  MapTests::ButtonOf(*map, "ClassRoom", "Teyra")->onClick.Invoke();
   EXPECT_EQ(LinesWith(log, "SelectActor Ossic"), 1);
   EXPECT_EQ(LinesWith(log, "SelectActor Teyra"), 0);
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "'Teyra' is ignored"));
@@ -303,7 +295,7 @@ TEST(MapDateWarningTest, AcceptPicksTheDateAndCancelLeavesTheMapOpen) {
     auto map = scene.OpenMap();
     ASSERT_TRUE(map);
     scene.Seconds(0.6);
-    ButtonOf(*map, "ClassRoom", "Teyra")->onClick.Invoke();
+    MapTests::ButtonOf(*map, "ClassRoom", "Teyra")->onClick.Invoke();
     auto warning = DateWarning(scene);
     ASSERT_TRUE(warning);
     scene.Tick();
@@ -327,7 +319,7 @@ TEST(MapDateWarningTest, AcceptPicksTheDateAndCancelLeavesTheMapOpen) {
     EXPECT_EQ(Engine::Alive(map), !accept);
     if (!accept) {
       // The map takes input again: a second press warns again.
-      ButtonOf(*map, "ClassRoom", "Teyra")->onClick.Invoke();
+      MapTests::ButtonOf(*map, "ClassRoom", "Teyra")->onClick.Invoke();
       EXPECT_TRUE(DateWarning(scene));
     }
   }
