@@ -326,3 +326,30 @@ TEST(MapDateWarningTest, AcceptPicksTheDateAndCancelLeavesTheMapOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Broken scene data darkens its own room, with an error naming it; the rest of the map works.
+TEST(MapRoomsTest, ARoomWithUnequalListsOrAMissingButtonStaysDarkAndTheMapStaysUsable) {
+  TestSupport::LogCapture log;
+  MapScene scene;
+  GamePlayEvents::OnOpenDaySelector().OnNext({});
+  ASSERT_EQ(scene.Open("UIDaySelector").size(), 1u);
+  auto map = scene.Open("UIDaySelector").front();
+  // Before the rooms' first frame, as a template could have them.
+  MapTests::Room(*map, "ClassRoom")->_imageCharacters.clear();
+  MapTests::Room(*map, "Garden")->_roomButtons[0] = nullptr;
+  scene.Tick();
+  EXPECT_TRUE(log.Contains(LogLevel::Error,
+                           "Map room Room_ClassRoom (ClassRoom) lists 1 characters, 1 buttons and 0 pictures; it stays dark"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Map room Room_Garden (Garden): entry 0 has no button"));
+  EXPECT_EQ(MapTests::PressableButtons(*map), "Rooftop:Volmarin Schoolyard:Mireva ScienceRoom:Main");
+  EXPECT_EQ(MapTests::LitRooms(*map), "Rooftop Schoolyard ScienceRoom");
+  scene.Seconds(0.6);
+  MapTests::Room(*map, "ClassRoom")->SelectCharacter();
+  EXPECT_EQ(scene.Ds().GetVariable("CurrentActor").AsText(), "");
+  MapTests::ButtonOf(*map, "Schoolyard", "Mireva")->onClick.Invoke();
+  EXPECT_EQ(scene.Ds().GetVariable("CurrentActor").AsText(), "Mireva");
+}
+
+}  // namespace
