@@ -7,7 +7,8 @@
 #include "screens/map/MapAvailability.h"
 #include "screens/map/MapDateWarning.h"
 #include "screens/map/MapNames.h"
-#include "story/state/StoryStore.h"
+
+#include <algorithm>
 
 namespace Halfday {
 

@@ -262,28 +262,33 @@ TEST(MapFlowTest, NobodyInEitherHalfSwapsTwiceThenStaysOpenWithTheSettingsPinned
 }
 
 TEST(MapFlowTest, PicksCountFromTheWaitsEndAndOnlyTheFirstInAFrame) {
-  TestSupport::LogCapture log;
-  MapScene scene;
-  auto map = scene.OpenMap();
-  ASSERT_TRUE(map);
-  scene.Seconds(0.3);
-  MapTests::ButtonOf(*map, "ClassRoom", "Teyra")->onClick.Invoke();
-  scene.Tick();
-  EXPECT_EQ(LinesWith(log, "SelectActor Teyra"), 0);
-  EXPECT_TRUE(Engine::Alive(map));
-  EXPECT_FALSE(scene.HasState(ActiveStateEnum::Map));
+  for (bool isDay : {true, false}) {
+    SCOPED_TRACE(isDay ? "day" : "night");
+    TestSupport::LogCapture log;
+    MapScene scene;
+    scene.Write({{"", "IsDay", isDay}});
+    auto map = scene.OpenMap();
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->Name(), isDay ? "UIDaySelector" : "UINightSelector");
+    scene.Seconds(0.3);
+    MapTests::ButtonOf(*map, "ClassRoom", "Teyra")->onClick.Invoke();
+    scene.Tick();
+    EXPECT_EQ(LinesWith(log, "SelectActor Teyra"), 0);
+    EXPECT_TRUE(Engine::Alive(map));
+    EXPECT_FALSE(scene.HasState(ActiveStateEnum::Map));
 
-  scene.Seconds(0.3);
-  EXPECT_TRUE(scene.HasState(ActiveStateEnum::Map));
-  MapTests::ButtonOf(*map, "Garden", "Ossic")->onClick.Invoke();
-  MapTests::ButtonOf(*map, "ClassRoom", "Teyra")->onClick.Invoke();
-  EXPECT_EQ(LinesWith(log, "SelectActor Ossic"), 1);
-  EXPECT_EQ(LinesWith(log, "SelectActor Teyra"), 0);
-  EXPECT_TRUE(log.Contains(LogLevel::Warning, "'Teyra' is ignored"));
-  EXPECT_EQ(scene.Ds().GetVariable("CurrentActor").AsText(), "Ossic");
-  EXPECT_FALSE(scene.HasState(ActiveStateEnum::Map));
-  scene.Tick();
-  EXPECT_FALSE(Engine::Alive(map));
+    scene.Seconds(0.3);
+    EXPECT_TRUE(scene.HasState(ActiveStateEnum::Map));
+    MapTests::ButtonOf(*map, "Garden", "Ossic")->onClick.Invoke();
+    MapTests::ButtonOf(*map, "ClassRoom", "Teyra")->onClick.Invoke();
+    EXPECT_EQ(LinesWith(log, "SelectActor Ossic"), 1);
+    EXPECT_EQ(LinesWith(log, "SelectActor Teyra"), 0);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "'Teyra' is ignored"));
+    EXPECT_EQ(scene.Ds().GetVariable("CurrentActor").AsText(), "Ossic");
+    EXPECT_FALSE(scene.HasState(ActiveStateEnum::Map));
+    scene.Tick();
+    EXPECT_FALSE(Engine::Alive(map));
+  }
 }
 
 TEST(MapDateWarningTest, AcceptPicksTheDateAndCancelLeavesTheMapOpen) {
@@ -350,6 +355,29 @@ TEST(MapRoomsTest, ARoomWithUnequalListsOrAMissingButtonStaysDarkAndTheMapStaysU
   EXPECT_EQ(scene.Ds().GetVariable("CurrentActor").AsText(), "");
   MapTests::ButtonOf(*map, "Schoolyard", "Mireva")->onClick.Invoke();
   EXPECT_EQ(scene.Ds().GetVariable("CurrentActor").AsText(), "Mireva");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MapDateWarningTest, WithoutThePopupTemplateTheDateIsNotPickedAndTheMapStaysUsable) {
+  TestSupport::LogCapture log;
+  MapScene scene;
+  scene.Write({{"", "DayCount", 16}, {"Teyra", "IsDate", true}});
+  scene.Pools->RemoveObjectPool("UIWarningPopupBase");
+  auto map = scene.OpenMap();
+  ASSERT_TRUE(map);
+  scene.Seconds(0.6);
+  MapTests::ButtonOf(*map, "ClassRoom", "Teyra")->onClick.Invoke();
+  scene.Tick();
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "UIWarningPopupBase"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "No 'UIWarningPopupBase' popup for the date warning; 'Teyra' is not picked"));
+  EXPECT_FALSE(DateWarning(scene));
+  EXPECT_TRUE(Engine::Alive(map));
+  EXPECT_EQ(scene.Ds().GetVariable("CurrentActor").AsText(), "");
+  MapTests::ButtonOf(*map, "Garden", "Ossic")->onClick.Invoke();
+  EXPECT_EQ(scene.Ds().GetVariable("CurrentActor").AsText(), "Ossic");
 }
 
 }  // namespace
