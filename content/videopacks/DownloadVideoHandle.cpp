@@ -149,6 +149,12 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
   }
 
   static Task<void> LoadManifest(std::shared_ptr<Core> self, CancellationToken token) {
+    // Never within the caller's call: a fast answer would publish before the caller listens.
+    try {
+      co_await Engine::NextFrame(token);
+    } catch (const Engine::OperationCanceledException&) {
+      co_return;
+    }
     if (self->manifestUrl.empty()) {
       Engine::Log::Warning("No video pack server is set; the videos cannot be downloaded");
       self->Stop("no video pack server is set");

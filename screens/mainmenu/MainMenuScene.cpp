@@ -13,6 +13,8 @@
 #include "screens/mainmenu/MainMenuController.h"
 #include "screens/mainmenu/UIMainMenu.h"
 
+#include <utility>
+
 namespace Halfday {
 
 using DownloadVideo::DownloadVideoHandle;
@@ -28,6 +30,8 @@ void MainMenuScene::AddListener() {
   GameManager::SwitchScene(SceneEnum::MainMenu);
   DisposeMenuScreen();
   _notice.clear();
+  _assetsIn = false;
+  _waiting = Waiting::Nothing;
   auto handle = DownloadVideoHandle::Instance();
   InstallResolutionConfirm(*handle);
   // Before listening: packs already complete publish their completion here, unheard, and the
@@ -41,14 +45,20 @@ void MainMenuScene::AddListener() {
     };
   };
   _disposables.push_back(AssetLoaderHandle::OnAllAssetLoaded.Subscribe(with([](MainMenuScene& s) { s.OnAllAssetLoaded(); })));
-  _disposables.push_back(DownloadVideoHandle::OnSelectResolution.Subscribe(with([](MainMenuScene& s) { s.OnSelectResolution(); })));
-  _disposables.push_back(DownloadVideoHandle::OnStartDownload.Subscribe(with([](MainMenuScene& s) { s.OnStartDownload(); })));
+  _disposables.push_back(DownloadVideoHandle::OnSelectResolution.Subscribe(with([](MainMenuScene& s) {
+    if (!s.WaitForAssets(Waiting::ResolutionChoice)) s.OnSelectResolution();
+  })));
+  _disposables.push_back(DownloadVideoHandle::OnStartDownload.Subscribe(with([](MainMenuScene& s) {
+    if (!s.WaitForAssets(Waiting::Download)) s.OnStartDownload();
+  })));
   // Second: after a download start the progress screen stands without the capture.
   _disposables.push_back(DownloadVideoHandle::OnStartDownload.Subscribe(with([](MainMenuScene& s) {
     if (s.blurImage) s.blurImage->Owner().SetActive(false);
   })));
   _disposables.push_back(DownloadVideoHandle::OnDownloadComplete.Subscribe(with([](MainMenuScene& s) { s.OnDownloadComplete(); })));
-  _disposables.push_back(DownloadVideoHandle::OnProgressCompleted.Subscribe(with([](MainMenuScene& s) { s.ShowMainMenu(); })));
+  _disposables.push_back(DownloadVideoHandle::OnProgressCompleted.Subscribe(with([](MainMenuScene& s) {
+    if (!s.WaitForAssets(Waiting::Menu)) s.ShowMainMenu();
+  })));
   _disposables.push_back(DownloadVideoHandle::OnDownloadStopped.Subscribe([weak](const std::string& reason) {
     if (auto self = weak.lock(); self && !self->IsDestroyed()) static_cast<MainMenuScene&>(*self).OnDownloadStopped(reason);
   }));
@@ -79,16 +89,25 @@ void MainMenuScene::ShowMainMenu() {
   pools->Get(std::string(CanvasKeys::UI_SHOWALLUI_DEBUG));
 }
 
+bool MainMenuScene::WaitForAssets(Waiting step) {
+  if (_assetsIn) return false;
+  _waiting = step;
+  return true;
+}
+
 void MainMenuScene::OnAllAssetLoaded() {
+  _assetsIn = true;
   auto handle = DownloadVideoHandle::Instance();
-  if (!handle->IsProcessing()) {
-    // A check that stopped before the menu listened (no pack server set) is told here.
-    if (_notice.empty() && !handle->LastStopReason().empty())
-      _notice = "The videos could not be downloaded: " + handle->LastStopReason();
-    ShowMainMenu();
-  }
+  if (!handle->IsProcessing()) ShowMainMenu();
   ObjectPoolManager::Instance()->Get(std::string(CanvasKeys::MAINMENU));
   SoundManager::PlayMusic(std::string(kTitleMusic));
+  const Waiting waiting = std::exchange(_waiting, Waiting::Nothing);
+  if (waiting == Waiting::ResolutionChoice) OnSelectResolution();
+  if (waiting == Waiting::Download) {
+    OnStartDownload();
+    if (blurImage) blurImage->Owner().SetActive(false);
+  }
+  if (waiting == Waiting::Menu) ShowMainMenu();
 }
 
 void MainMenuScene::OnSelectResolution() {
@@ -130,7 +149,7 @@ void MainMenuScene::OnDownloadStopped(const std::string& reason) {
   OnDownloadComplete();
   if (blurImage) blurImage->Owner().SetActive(false);
   _notice = "The videos could not be downloaded: " + reason;
-  ShowMainMenu();
+  if (!WaitForAssets(Waiting::Menu)) ShowMainMenu();
 }
 
 void RegisterMainMenuComponents() {

@@ -55,10 +55,16 @@ class MainMenuScene : public Engine::Component {
   void OnDownloadStopped(const std::string& reason);
   void ShowCapture(std::shared_ptr<Engine::TextureHandle> capture);
   void DisposeMenuScreen();
+  // The downloader may answer before the menu's screens are pooled: its latest step then waits
+  // for the assets (a later event supersedes an earlier one).
+  enum class Waiting { Nothing, ResolutionChoice, Download, Menu };
+  bool WaitForAssets(Waiting step);
 
   Engine::Ref<BaseUI> _uiMainMenu;
   std::shared_ptr<Engine::TextureHandle> _capture;
   std::string _notice;
+  bool _assetsIn = false;
+  Waiting _waiting = Waiting::Nothing;
   std::vector<Engine::Disposable> _disposables;
 };
 

@@ -72,20 +72,23 @@ TEST_F(MenuDownloadRoadTest, AFirstRunGoesThroughPolicyResolutionConfirmationAnd
   ASSERT_EQ(Open("UIProgressVideo"), 1);
   EXPECT_FALSE(BlurShown());  // the second start handler hides it after the first showed it
 
+  // Read right after each report reaches the screen (its handlers were added first).
   std::set<std::string> counts, statuses, speeds;
-  RunUntil([&] {
-    if (Open("UIProgressVideo") == 1) {
-      counts.insert(TextOf("UIProgressVideo", "FileCountTxt"));
-      statuses.insert(TextOf("UIProgressVideo", "StatusTxt"));
-      speeds.insert(TextOf("UIProgressVideo", "DownloadSpeedTxt"));
-    }
-    return Open("MainMenu2") == 1;
-  });
+  auto read = [&](auto&&...) {
+    counts.insert(TextOf("UIProgressVideo", "FileCountTxt"));
+    statuses.insert(TextOf("UIProgressVideo", "StatusTxt"));
+    speeds.insert(TextOf("UIProgressVideo", "DownloadSpeedTxt"));
+  };
+  const int onDownload = Downloads()->OnDownloadProgress().Add(read);
+  const int onExtract = Downloads()->OnExtreactProgress().Add(read);
+  RunUntil([&] { return Open("MainMenu2") == 1; });
+  Downloads()->OnDownloadProgress().Remove(onDownload);
+  Downloads()->OnExtreactProgress().Remove(onExtract);
   EXPECT_EQ(Open("UIProgressVideo"), 0);
   EXPECT_TRUE(statuses.contains("Extracting Video...")) << ::testing::PrintToString(statuses);
   EXPECT_TRUE(speeds.contains("Please wait...")) << ::testing::PrintToString(speeds);
-  EXPECT_TRUE(counts.contains("1 / 2 (100.00%)") || counts.contains("0 / 2 (100.00%)"))
-      << ::testing::PrintToString(counts);
+  EXPECT_TRUE(counts.contains("0 / 2 (100.00%)")) << ::testing::PrintToString(counts);
+  EXPECT_TRUE(counts.contains("1 / 2 (100.00%)")) << ::testing::PrintToString(counts);
   EXPECT_TRUE(fs::exists(root / "data" / "Videos" / "ep1" / "clip1.mp4"));
   EXPECT_TRUE(fs::exists(root / "data" / "Videos" / "ep2" / "clip2.mp4"));
   EXPECT_EQ(Taken("MainMenu2"), 1);
@@ -132,8 +135,19 @@ TEST_F(MenuDownloadRoadTest, CloseOnTheResolutionChoiceReturnsToTheMenuWithoutDo
 
 TEST_F(MenuDownloadRoadTest, ADownloadResumedAtEntryShowsProgressAndThenTheMenu) {
   SaveResolutionKey("r720");
+  // The first zip waits until the progress screen is up (a tiny pack could finish before the
+  // menu's screens are in, and then only the menu comes).
+  HttpFault stall;
+  stall.stallBeforeHeaders = true;
+  server->AddFault("r720/ep1.zip", stall, 1);
   Start();
-  RunUntil([&] { return Open("MainMenu2") == 1; });
+  RunUntil([&] { return Open("UIProgressVideo") == 1; });
+  EXPECT_EQ(Open("MainMenu2"), 0);
+  // Released on every frame: the stalled answer may begin waiting only after a release.
+  RunUntil([&] {
+    server->ReleaseStalls();
+    return Open("MainMenu2") == 1;
+  });
   EXPECT_EQ(Taken("UIPolicy"), 0);
   EXPECT_EQ(Taken("UIProgressVideo"), 1);
   EXPECT_EQ(Taken("MainMenu2"), 1);
