@@ -7,6 +7,9 @@
 #include "screens/mainmenu/UIMainMenu.h"
 #include "tests/screens/mainmenu/MenuRun.h"
 
+#include <atomic>
+#include <thread>
+
 namespace MenuTests {
 namespace {
 
@@ -41,6 +44,8 @@ class MenuDownloadRoadTest : public MenuRun {
 TEST_F(MenuDownloadRoadTest, AFirstRunGoesThroughPolicyResolutionConfirmationAndProgressToTheMenu) {
   Start();
   RunUntil([&] { return Open("UIPolicy") == 1; });
+  // One check per entry: loading the menu's scene at start-up did not start one.
+  EXPECT_EQ(server->RequestCount("videos_zip_manifest.json"), 1);
   // The menu screen waits; the capture lies behind the policy.
   EXPECT_EQ(Taken("MainMenu2"), 0);
   EXPECT_EQ(Open("MainMenu"), 1);
@@ -135,19 +140,33 @@ TEST_F(MenuDownloadRoadTest, CloseOnTheResolutionChoiceReturnsToTheMenuWithoutDo
 
 TEST_F(MenuDownloadRoadTest, ADownloadResumedAtEntryShowsProgressAndThenTheMenu) {
   SaveResolutionKey("r720");
-  // The first zip waits until the progress screen is up (a tiny pack could finish before the
-  // menu's screens are in, and then only the menu comes).
-  HttpFault stall;
-  stall.stallBeforeHeaders = true;
-  server->AddFault("r720/ep1.zip", stall, 1);
-  Start();
-  RunUntil([&] { return Open("UIProgressVideo") == 1; });
-  EXPECT_EQ(Open("MainMenu2"), 0);
-  // Released on every frame: the stalled answer may begin waiting only after a release.
-  RunUntil([&] {
-    server->ReleaseStalls();
-    return Open("MainMenu2") == 1;
+  // The zip is answered only once the progress screen is up (a tiny pack could finish before
+  // the menu's screens are in, and then only the menu comes).
+  auto progressShown = std::make_shared<std::atomic<bool>>(false);
+  server->SetHook([progressShown](const TestSupport::HttpServerRequest& r) -> std::optional<HttpFault> {
+    while (r.path.rfind("/r720/", 0) == 0 && !progressShown->load()) std::this_thread::yield();
+    return std::nullopt;
   });
+  Start();
+  // Time passes while only the held zip is in flight: the menu's assets come in meanwhile.
+  ASSERT_TRUE(TestSupport::WaitUntil(
+      [&] {
+        if (Open("UIProgressVideo") == 1) return true;
+        const bool manifestIn = Downloads()->Manifest().videos.has_value();
+        runtime->Tick(Downloads()->RequestsInFlight() > 0 && !manifestIn ? 0.0 : 0.1);
+        return false;
+      },
+      std::chrono::seconds(20)))
+      << [&] {
+           std::string lines;
+           for (auto& l : log.Lines())
+             if (l.text.rfind("Get ", 0) == 0 || l.text.find("ownload") != std::string::npos) lines += l.text + "\n";
+           return lines;
+         }();
+  EXPECT_EQ(Open("MainMenu2"), 0);
+  progressShown->store(true);
+  RunUntil([&] { return Open("MainMenu2") == 1; });
+  server->SetHook(nullptr);
   EXPECT_EQ(Taken("UIPolicy"), 0);
   EXPECT_EQ(Taken("UIProgressVideo"), 1);
   EXPECT_EQ(Taken("MainMenu2"), 1);
