@@ -154,15 +154,17 @@ class MenuWorld {
     return true;
   }
   // The menu scene's root off and on again: an entry as the scene switch makes it.
+  // Found while it is active, kept while it is switched off.
   Engine::Ref<Engine::GameObject> MenuRoot() {
-    auto scene = runtime->Scenes().FindFirst<Halfday::MainMenuScene>();
-    return scene ? scene->OwnerRef() : nullptr;
+    if (!_menuRoot)
+      if (auto scene = runtime->Scenes().FindFirst<Halfday::MainMenuScene>()) _menuRoot = scene->OwnerRef();
+    return _menuRoot;
   }
   // Downloads and extracts the pack through the road; true when the menu is back.
   bool FirstRun() {
     return RunUntil([&] { return Screen("UIPolicy") != nullptr; }) && Click("UIPolicy", "AcceptBtn") &&
            Click("UISelectResolution", "Resolution720p") && Click("UISelectResolutionConfirm", "ConfirmBtn") &&
-           RunUntil([&] { return Screen("MainMenu2") != nullptr; });
+           RunUntil([&] { return Screen("MainMenu2") != nullptr; }) && (Engine::FileWriter::Shared().WaitIdle(), true);
   }
 
   std::unique_ptr<Engine::Runtime> runtime;
@@ -173,6 +175,7 @@ class MenuWorld {
   Halfday::Tools::PackServer _server;
   std::thread _serverThread;
   std::unique_ptr<Halfday::GameStartup> _game;
+  Engine::Ref<Engine::GameObject> _menuRoot;
   bool _ok = false;
 };
 
@@ -242,13 +245,24 @@ void BM_TenMenuEntriesThroughThePolicyRoad(benchmark::State& state) {
     state.SkipWithError("the menu did not come");
     return;
   }
+  bool firstDone = false;
   auto entry = [&] {
-    world.MenuRoot()->SetActive(false);
-    world.Frame();
-    world.MenuRoot()->SetActive(true);
-    return world.RunUntil([&] { return world.Screen("UIPolicy") != nullptr; }) && world.Click("UIPolicy", "AcceptBtn") &&
-           world.Click("UISelectResolution", "CloseBtn") &&
-           world.RunUntil([&] { return world.Screen("MainMenu2") != nullptr; });
+    // The start-up's own entry opens its policy screen without a toggle.
+    if (!firstDone) {
+      firstDone = true;
+    } else {
+      world.MenuRoot()->SetActive(false);
+      world.Frame();
+      world.MenuRoot()->SetActive(true);
+      // The menu's transition reports its assets in, as on a real entry.
+      Halfday::AssetLoaderHandle::OnAllAssetLoaded.OnNext(Engine::Unit{});
+    }
+    const bool policy = world.RunUntil([&] { return world.Screen("UIPolicy") != nullptr; }, 2000);
+    const bool accepted = policy && world.Click("UIPolicy", "AcceptBtn");
+    const bool closed = accepted && world.Click("UISelectResolution", "CloseBtn");
+    const bool menu = closed && world.RunUntil([&] { return world.Screen("MainMenu2") != nullptr; }, 2000);
+    if (!menu) std::fprintf(stderr, "entry: policy %d accepted %d closed %d menu %d\n", policy, accepted, closed, menu);
+    return menu;
   };
   long first = 0, last = 0;
   for (auto _ : state) {
