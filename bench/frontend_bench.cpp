@@ -292,8 +292,8 @@ void BM_ProgressDuring1GiBDownload(benchmark::State& state) {
     state.SkipWithError("the menu did not come");
     return;
   }
-  double worstUi = 0, worstFrame = 0, uiThisFrame = 0;
-  int frames = 0;
+  double worstUi = 0, worstFrame = 0, uiThisFrame = 0, uiTotal = 0;
+  int frames = 0, framesOverBudget = 0;
   for (auto _ : state) {
     if (!world.RunUntil([&] { return world.Screen("UIPolicy") != nullptr; }) || !world.Click("UIPolicy", "AcceptBtn") ||
         !world.Click("UISelectResolution", "Resolution720p")) {
@@ -314,6 +314,8 @@ void BM_ProgressDuring1GiBDownload(benchmark::State& state) {
       uiThisFrame = 0;
       const double frame = world.Frame();
       worstUi = std::max(worstUi, uiThisFrame);
+      uiTotal += uiThisFrame;
+      framesOverBudget += uiThisFrame > 1.0;
       worstFrame = std::max(worstFrame, frame);
       ++frames;
       // Paced as the game paces its frames, so the fetch's watchdogs see real time.
@@ -326,6 +328,8 @@ void BM_ProgressDuring1GiBDownload(benchmark::State& state) {
   }
   state.counters["frames"] = frames;
   state.counters["worst_progress_ui_ms"] = worstUi;
+  state.counters["mean_progress_ui_ms"] = frames > 0 ? uiTotal / frames : 0;
+  state.counters["ui_frames_over_1ms"] = framesOverBudget;
   state.counters["ui_budget_fraction"] = worstUi / 1.0;
   state.counters["worst_frame_ms"] = worstFrame;
   state.counters["frame_budget_fraction"] = worstFrame / 16.7;
