@@ -8,6 +8,7 @@
 #include "core/pools/ObjectPoolManager.h"
 #include "core/preload/PreloadScene.h"
 #include "core/sceneflow/SceneFlow.h"
+#include "core/sound/AudioListener.h"
 #include "core/sound/SoundManager.h"
 #include "core/settings/SettingsHolders.h"
 #include "core/utils/UtilityComponents.h"
@@ -24,8 +25,10 @@
 #include "engine/ui/UIComponents.h"
 #include "screens/autohide/TapChecker.h"
 #include "screens/dialogue/UISendMessage.h"
+#include "screens/frontend/FrontEndRegistration.h"
 #include "screens/gameend/UIGameEnd.h"
 #include "screens/loading/UISceneLoader.h"
+#include "screens/mainmenu/MainMenuScene.h"
 #include "screens/map/UIDaySelector.h"
 #include "screens/popups/Popup.h"
 #include "screens/result/UIGameResult.h"
@@ -65,6 +68,8 @@ void RegisterGameComponentTypes() {
   RegisterGameEndScreenComponents();
   RegisterDialogueScreenComponents();
   RegisterShowAllDebugComponents();
+  RegisterMainMenuComponents();
+  RegisterFrontEndScreenComponents();
   RegisterScreenOpenerComponents();
   RegisterVideoPlayerScreenComponents();
   Engine::Localization::RegisterLocalizationComponents();
@@ -81,6 +86,7 @@ void RegisterGameComponentTypes() {
   registry.Register<ObjectPoolManager>();
   registry.Register<DownloadDependencies>();
   registry.Register<SoundManager>();
+  registry.Register<AudioListener>();
 }
 
 GameStartup::GameStartup(Engine::Content::ContentOptions content, std::filesystem::path resources)

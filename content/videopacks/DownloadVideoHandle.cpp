@@ -139,6 +139,7 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
   void Stop(std::string reason) {
     lastStopReason = std::move(reason);
     isProcressing = false;
+    OnDownloadStopped.OnNext(lastStopReason);
   }
 
   void StartManifestLoad() {
@@ -148,11 +149,32 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
   }
 
   static Task<void> LoadManifest(std::shared_ptr<Core> self, CancellationToken token) {
-    // The token aborts the request when the load is cancelled.
+    // Never within the caller's call: a fast answer would publish before the caller listens.
+    try {
+      co_await Engine::NextFrame(token);
+    } catch (const Engine::OperationCanceledException&) {
+      co_return;
+    }
+    if (self->manifestUrl.empty()) {
+      Engine::Log::Warning("No video pack server is set; the videos cannot be downloaded");
+      self->Stop("no video pack server is set");
+      co_return;
+    }
+    // The token aborts the request when the load is cancelled; a stalled server is given up
+    // after MANIFEST_TIMEOUT_SECONDS of game time.
     Engine::HttpRequest request = self->http.Get(self->manifestUrl, {}, token);
-    const Engine::HttpResponse response = co_await request;
+    const double started = Engine::Runtime::Current().Time().Time;
+    bool timedOut = false;
+    auto transfer = request.Watching([&] {
+      if (Engine::Runtime::Current().Time().Time - started >= MANIFEST_TIMEOUT_SECONDS && !timedOut) {
+        timedOut = true;
+        request.Abort();
+      }
+    });
+    const Engine::HttpResponse response = co_await transfer;
     if (!response.Succeeded()) {
-      const std::string error = response.ErrorText();
+      const std::string error =
+          timedOut ? fmt::format("no answer within {:g} s", MANIFEST_TIMEOUT_SECONDS) : response.ErrorText();
       Engine::Log::Error("Failed to load manifest: {}", error);
       self->Stop("Failed to load manifest: " + error);
       co_return;
@@ -478,6 +500,7 @@ CallbackList<std::string>& DownloadVideoHandle::OnUpdateSpeed() { return _core->
 
 void DownloadVideoHandle::CheckVideoProgress() {
   SyncSettings();
+  _core->lastStopReason.clear();
   _core->isProcressing = true;
   _core->LoadProgress();
   if (_core->progress.Record().completed_all) {
@@ -529,6 +552,12 @@ bool DownloadVideoHandle::ConfirmResolution(const std::string& key) {
 }
 
 void DownloadVideoHandle::SetConfirmPresenter(ConfirmPresenter presenter) { _core->presenter = std::move(presenter); }
+
+void DownloadVideoHandle::CloseResolutionChoice() {
+  // A pass already under way (a choice reopened from the settings) keeps running.
+  if (_core->passTask.IsDone()) _core->isProcressing = false;
+  OnProgressCompleted.OnNext(Engine::Unit{});
+}
 
 bool DownloadVideoHandle::IsProcessing() const { return _core->isProcressing; }
 

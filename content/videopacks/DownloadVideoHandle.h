@@ -30,11 +30,16 @@ class DownloadVideoHandle : public MonoSingleton<DownloadVideoHandle> {
   static constexpr std::uint64_t MB = 1048576;
   static constexpr int SPEED_SAMPLE_COUNT = 5;
   static constexpr double MAX_REASONABLE_MBPS = 200;
+  // Game seconds the manifest request may take before it is given up.
+  static constexpr double MANIFEST_TIMEOUT_SECONDS = 30;
 
   static inline Engine::Subject<Engine::Unit> OnSelectResolution{"DownloadVideoHandle.OnSelectResolution"};
   static inline Engine::Subject<Engine::Unit> OnStartDownload{"DownloadVideoHandle.OnStartDownload"};
   static inline Engine::Subject<Engine::Unit> OnDownloadComplete{"DownloadVideoHandle.OnDownloadComplete"};
   static inline Engine::Subject<Engine::Unit> OnProgressCompleted{"DownloadVideoHandle.OnProgressCompleted"};
+  // A check or pass that ended without the packs (the manifest failed, a zip failed, ...), with
+  // the reason; the screens waiting for OnProgressCompleted go back to the menu on it.
+  static inline Engine::Subject<std::string> OnDownloadStopped{"DownloadVideoHandle.OnDownloadStopped"};
 
   // The manifest address new components start with (the game's command line sets it).
   static inline std::string DefaultManifestUrl;
@@ -73,6 +78,9 @@ class DownloadVideoHandle : public MonoSingleton<DownloadVideoHandle> {
       std::function<void(const ResolutionGroup&, std::function<void()> confirm, std::function<void()> cancel)>;
   void SetConfirmPresenter(ConfirmPresenter presenter);
 
+  // The player closed the resolution choice: nothing is downloaded, the check is over and
+  // OnProgressCompleted is published (the menu comes back; the next entry asks again).
+  void CloseResolutionChoice();
   bool IsProcessing() const;
   void ResumeDownload();
   void CancelDownload();

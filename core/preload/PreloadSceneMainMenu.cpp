@@ -4,7 +4,12 @@
 #include "core/game/GameManager.h"
 #include "core/sceneflow/SceneName.h"
 #include "core/utils/Depug.h"
+#include "core/ui/IMainMenuScreen.h"
+#include "engine/kernel/Await.h"
 #include "engine/kernel/Log.h"
+#include "engine/kernel/Runtime.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 
 namespace Halfday {
 
@@ -12,9 +17,32 @@ namespace {
 constexpr std::string_view kMainMenuLoader = "MainMenuLoader";
 }
 
-void Detail::MainMenuCompletion(std::size_t subscriptionCount) {
+void MainMenuHandle::OnAllAssetsLoaded() {
   Engine::Log::Info("PreloadSceneMainMenu All Asset Loaded");
-  Engine::Log::Info("Count {}", subscriptionCount);
+  Engine::Log::Info("Count {}", _disposables.size());
+  SelectFirstMainMenuButtonDelayed(std::static_pointer_cast<MainMenuHandle>(shared_from_this())).Forget();
+  Dispose();
+}
+
+Engine::Task<void> MainMenuHandle::SelectFirstMainMenuButtonDelayed(std::shared_ptr<MainMenuHandle> self) {
+  co_await Engine::Yield(Engine::Timing::LastPostLateUpdate);
+  self->SelectFirstMainMenuButton();
+}
+
+void MainMenuHandle::SelectFirstMainMenuButton() {
+  if (_isFirstSelected) return;
+  _isFirstSelected = true;
+  auto menu = Engine::Runtime::Current().Scenes().FindFirst<IMainMenuScreen>();
+  auto group = menu ? menu->MainMenuButtonGroup() : nullptr;
+  if (!group) return;
+  auto* events = Engine::EventSystem::Current();
+  for (const auto& child : group->Children()) {
+    auto button = child->GetComponent<Engine::Button>();
+    if (!child->ActiveInHierarchy() || !button || !button->IsInteractable()) continue;
+    if (events) events->SetSelectedGameObject(child);
+    Engine::Log::Info("Selected button: {}", child->Name());
+    return;
+  }
 }
 
 void PreloadSceneMainMenuFormStarter::Start() { Run(Steps()); }
@@ -38,11 +66,6 @@ Engine::Task<void> PreloadSceneMainMenuFormStarter::Steps() {
   Step("load");
   auto load = LoadAssets();
   co_await load;
-}
-
-void PreloadSceneMainMenuFormStarter::OnAllAssetsLoaded() {
-  Detail::MainMenuCompletion(_disposables.size());
-  Dispose();
 }
 
 void PreloadSceneMainMenu::Start() { Run(Steps()); }
@@ -73,11 +96,6 @@ Engine::Task<void> PreloadSceneMainMenu::Steps() {
   Step("load");
   auto load = LoadAssets();
   co_await load;
-}
-
-void PreloadSceneMainMenu::OnAllAssetsLoaded() {
-  Detail::MainMenuCompletion(_disposables.size());
-  Dispose();
 }
 
 }  // namespace Halfday

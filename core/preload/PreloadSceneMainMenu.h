@@ -5,25 +5,31 @@
 
 namespace Halfday {
 
-class PreloadSceneMainMenuFormStarter : public PreloadSceneHandle {
+// Both main-menu handles give the selection to the menu's first usable button once its
+// assets are in (after the frame's layout), once per handle.
+class MainMenuHandle : public PreloadSceneHandle {
+ protected:
+  void OnAllAssetsLoaded() override;
+
+ private:
+  static Engine::Task<void> SelectFirstMainMenuButtonDelayed(std::shared_ptr<MainMenuHandle> self);
+  void SelectFirstMainMenuButton();
+  bool _isFirstSelected = false;
+};
+
+class PreloadSceneMainMenuFormStarter : public MainMenuHandle {
  public:
   void Start() override;
   std::string_view Name() const override { return "PreloadSceneMainMenuFormStarter"; }
-
- protected:
-  void OnAllAssetsLoaded() override;
 
  private:
   Engine::Task<void> Steps();
 };
 
-class PreloadSceneMainMenu : public PreloadSceneHandle {
+class PreloadSceneMainMenu : public MainMenuHandle {
  public:
   void Start() override;
   std::string_view Name() const override { return "PreloadSceneMainMenu"; }
-
- protected:
-  void OnAllAssetsLoaded() override;
 
  private:
   Engine::Task<void> Steps();
@@ -33,10 +39,5 @@ class PreloadSceneDownloadVideo : public PreloadSceneMainMenu {
  public:
   std::string_view Name() const override { return "PreloadSceneDownloadVideo"; }
 };
-
-namespace Detail {
-// What both main-menu handles do when the menu's assets are in.
-void MainMenuCompletion(std::size_t subscriptionCount);
-}  // namespace Detail
 
 }  // namespace Halfday

@@ -19,7 +19,8 @@ void LocalizeStringEvent::SetTable(std::string table) {
 
 std::string LocalizeStringEvent::GetLocalizedString() const {
   if (_entry.empty()) return {};
-  return LocalizationSystem::Current().GetString(_table, _entry);
+  const std::string text = LocalizationSystem::Current().GetString(_table, _entry);
+  return _arguments.empty() ? text : FormatNamed(text, _arguments);
 }
 
 void LocalizeStringEvent::RefreshString() {

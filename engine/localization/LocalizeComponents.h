@@ -13,11 +13,13 @@
 #include "engine/kernel/ComponentRegistry.h"
 #include "engine/kernel/Task.h"
 #include "engine/localization/Localization.h"
+#include "engine/localization/NamedArguments.h"
 #include "engine/reactive/Subject.h"
 #include "engine/ui/Text.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Engine::Localization {
 
@@ -38,8 +40,10 @@ class LocalizeStringEvent : public Component {
   void SetTable(std::string table);
   void ClearEntry() { SetEntry(""); }
   void SetTarget(Ref<Text> target) { _target = std::move(target); }
+  // Values for the entry's named placeholders (NamedArguments.h); shown from the next refresh.
+  void SetArguments(std::vector<NamedArgument> arguments) { _arguments = std::move(arguments); }
   // The entry's text in the locale selected now (the key itself, with a warning, when the
-  // table lacks it).
+  // table lacks it), its placeholders filled.
   std::string GetLocalizedString() const;
   // Reads the entry again and writes it out.
   void RefreshString();
@@ -54,6 +58,7 @@ class LocalizeStringEvent : public Component {
   std::string _table;
   std::string _entry;
   Ref<Text> _target;
+  std::vector<NamedArgument> _arguments;
   Subscription _localeSubscription;
 };
 
