@@ -39,7 +39,7 @@ std::shared_ptr<SpriteAtlas> SpriteAtlasLibrary::Find(const std::string& atlasNa
 }
 
 std::shared_ptr<Sprite> SpriteAtlasLibrary::FindSprite(const std::string& atlasName, const std::string& spriteName,
-                                                      std::string* error) {
+                                                       std::string* error) {
   auto atlas = Find(atlasName, error);
   if (!atlas) return nullptr;
   auto sprite = atlas->FindSprite(spriteName);

@@ -17,6 +17,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UIFieldCodecs.h"
+#include "engine/ui/VisualEffect.h"
 
 namespace Engine {
 
@@ -245,6 +246,7 @@ void RegisterUIComponents() {
   r.Register<EventTrigger>();
   r.Register<InputField>();
   r.Register<Dropdown>();
+  r.Register<VisualEffect>();
 }
 
 }  // namespace Engine

@@ -24,7 +24,8 @@ std::shared_ptr<Sprite> ReadSpriteField(const Json::Cursor& c) {
   if (!library) return nullptr;
   std::string error;
   auto sprite = library->FindSprite(atlas, name, &error);
-  if (!sprite) Log::Error("{}: the sprite '{}' of atlas '{}' is not available ({}); drawn plain", c.Path(), name, atlas, error);
+  if (!sprite)
+    Log::Error("{}: the sprite '{}' of atlas '{}' is not available ({}); drawn plain", c.Path(), name, atlas, error);
   return sprite;
 }
 

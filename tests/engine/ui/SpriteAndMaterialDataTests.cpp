@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using namespace Engine;
 
@@ -27,7 +27,8 @@ std::filesystem::path MakeAssets() {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "atlases");
   EXPECT_TRUE(SavePng(PixelImage(64, 32), dir / "atlases" / "UIIcons.png"));
-  std::ofstream(dir / "atlases" / "UIIcons.json") << R"({"sprites": {"heart": [0, 0, 32, 32], "lock": [32, 0, 32, 32]}})";
+  std::ofstream(dir / "atlases" / "UIIcons.json")
+      << R"({"sprites": {"heart": [0, 0, 32, 32], "lock": [32, 0, 32, 32]}})";
   return dir;
 }
 
@@ -54,8 +55,11 @@ class SpriteDataTest : public ::testing::Test {
                           {"components",
                            {{{"type", "Engine.RectTransform"},
                              {"fields",
-                              {{"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"pivot", {0, 0}},
-                               {"anchoredPosition", {x, 0}}, {"sizeDelta", {100, 100}}}}},
+                              {{"anchorMin", {0, 0}},
+                               {"anchorMax", {0, 0}},
+                               {"pivot", {0, 0}},
+                               {"anchoredPosition", {x, 0}},
+                               {"sizeDelta", {100, 100}}}}},
                             {{"type", "Engine.Image"}, {"fields", fields}}}}});
       x += 100;
     }
