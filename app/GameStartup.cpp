@@ -26,6 +26,7 @@
 #include "screens/autohide/TapChecker.h"
 #include "screens/dialogue/UISendMessage.h"
 #include "screens/gameend/UIGameEnd.h"
+#include "screens/hud/SmallScreens.h"
 #include "screens/loading/UISceneLoader.h"
 #include "screens/map/UIDaySelector.h"
 #include "screens/popups/Popup.h"
@@ -65,6 +66,7 @@ void RegisterGameComponentTypes() {
   RegisterResultScreenComponents();
   RegisterMapScreenComponents();
   RegisterGameEndScreenComponents();
+  RegisterHudScreenComponents();
   RegisterDialogueScreenComponents();
   RegisterShowAllDebugComponents();
   RegisterScreenOpenerComponents();
