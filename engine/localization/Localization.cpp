@@ -130,6 +130,11 @@ LocalizationSystem& LocalizationSystem::Current() {
       Slot().runtime = nullptr;
     });
     slot.system->Initialize();
+    // The run's own system sets the language of texts that have none.
+    if (const Locale* locale = slot.system->SelectedLocale()) {
+      slot.system->_textLanguageBefore = Text::DefaultLanguage();
+      Text::SetDefaultLanguage(locale->Code);
+    }
   }
   return *slot.system;
 }
@@ -169,10 +174,6 @@ bool LocalizationSystem::Initialize() {
   _audio = std::move(loaded.Audio);
   _selected = 0;
   _initialized = true;
-  if (!_locales.empty()) {
-    _textLanguageBefore = Text::DefaultLanguage();
-    Text::SetDefaultLanguage(_locales.front().Code);
-  }
   return true;
 }
 
@@ -191,8 +192,7 @@ bool LocalizationSystem::SetSelectedLocale(int index) {
   }
   if (index == _selected) return true;
   _selected = index;
-  if (!_textLanguageBefore) _textLanguageBefore = Text::DefaultLanguage();
-  Text::SetDefaultLanguage(_locales[static_cast<std::size_t>(index)].Code);
+  if (_textLanguageBefore) Text::SetDefaultLanguage(_locales[static_cast<std::size_t>(index)].Code);
   auto handlers = _handlers;  // a handler may end the system's runtime
   auto snapshot = handlers->list;
   const Locale locale = _locales[static_cast<std::size_t>(index)];

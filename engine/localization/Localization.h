@@ -55,11 +55,11 @@ class LocalizationSystem {
   LocalizationSystem& operator=(const LocalizationSystem&) = delete;
 
   // The current runtime's system on <assets>/localization (made on first use, ended with the
-  // runtime). Main thread only.
+  // runtime). Texts without a language of their own are drawn in its selected locale's.
+  // Main thread only.
   static LocalizationSystem& Current();
 
   // Reads the locales and every table at once; the first locale becomes the selected one.
-  // From then on, texts without a language of their own are drawn in the selected locale's.
   // False (each problem logged) when the locale list cannot be read; a broken table is
   // logged and skipped. Once initialised, later calls do nothing and return true.
   // Current() initialises its system when it makes it.
@@ -114,8 +114,8 @@ class LocalizationSystem {
 
   std::filesystem::path _folder;
   bool _initialized = false;
-  // Texts without a language of their own follow the selected locale (its fonts and breaks);
-  // the language they had before is given back when the system ends.
+  // Set on the run's own system (Current()): texts without a language of their own follow its
+  // selected locale (fonts and breaks), and get the language they had back when it ends.
   std::optional<std::string> _textLanguageBefore;
   std::vector<Locale> _locales;
   int _selected = -1;

@@ -129,7 +129,7 @@ void UISystem::BuildDrawList(const std::vector<DrawItem>& items, DrawList& out) 
     float alpha = item.groups.alpha;
     // A pulsing graphic grows about its rectangle's centre without rebuilding its mesh.
     float pulse = item.graphic->PulseScale(_runtime.Time().Time);
-    Vector2 centre = item.graphic->Rect().GetRect().Center();
+    Vector2 centre = pulse != 1 ? item.graphic->Rect().GetRect().Center() : Vector2{};
     vertices.clear();
     vertices.reserve(mesh.Vertices().size());
     for (const UIVertex& v : mesh.Vertices()) {
