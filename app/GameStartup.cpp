@@ -10,6 +10,7 @@
 #include "core/sceneflow/SceneFlow.h"
 #include "core/sound/AudioListener.h"
 #include "core/sound/SoundManager.h"
+#include "core/ui/UIFocusAnimation.h"
 #include "core/settings/SettingsHolders.h"
 #include "core/utils/UtilityComponents.h"
 #include "debug/flags/DebugManager.h"
@@ -27,6 +28,7 @@
 #include "screens/dialogue/UISendMessage.h"
 #include "screens/frontend/FrontEndRegistration.h"
 #include "screens/gameend/UIGameEnd.h"
+#include "screens/hud/SmallScreens.h"
 #include "screens/loading/UISceneLoader.h"
 #include "screens/mainmenu/MainMenuScene.h"
 #include "screens/map/UIDaySelector.h"
@@ -50,6 +52,7 @@ void RegisterGameComponentTypes() {
   Engine::RegisterAudioComponents();
   Engine::RegisterTimelineComponents();
   RegisterUtilityComponents();
+  RegisterUIHelperComponents();
   RegisterPersistenceComponents();
   RegisterSettingsComponents();
   RegisterGameComponents();
@@ -66,6 +69,7 @@ void RegisterGameComponentTypes() {
   RegisterResultScreenComponents();
   RegisterMapScreenComponents();
   RegisterGameEndScreenComponents();
+  RegisterHudScreenComponents();
   RegisterDialogueScreenComponents();
   RegisterShowAllDebugComponents();
   RegisterMainMenuComponents();

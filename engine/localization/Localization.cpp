@@ -3,6 +3,7 @@
 #include "engine/kernel/JsonRead.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
+#include "engine/ui/Text.h"
 
 #include <algorithm>
 #include <fstream>
@@ -113,7 +114,9 @@ void ReadTables(const std::filesystem::path& folder, LocalizationSystem::Tables&
 
 LocalizationSystem::LocalizationSystem(std::filesystem::path folder) : _folder(std::move(folder)) {}
 
-LocalizationSystem::~LocalizationSystem() = default;
+LocalizationSystem::~LocalizationSystem() {
+  if (_textLanguageBefore) Text::SetDefaultLanguage(*_textLanguageBefore);
+}
 
 LocalizationSystem& LocalizationSystem::Current() {
   Runtime& runtime = Runtime::Current();
@@ -127,6 +130,11 @@ LocalizationSystem& LocalizationSystem::Current() {
       Slot().runtime = nullptr;
     });
     slot.system->Initialize();
+    // The run's own system sets the language of texts that have none.
+    if (const Locale* locale = slot.system->SelectedLocale()) {
+      slot.system->_textLanguageBefore = Text::DefaultLanguage();
+      Text::SetDefaultLanguage(locale->Code);
+    }
   }
   return *slot.system;
 }
@@ -184,6 +192,7 @@ bool LocalizationSystem::SetSelectedLocale(int index) {
   }
   if (index == _selected) return true;
   _selected = index;
+  if (_textLanguageBefore) Text::SetDefaultLanguage(_locales[static_cast<std::size_t>(index)].Code);
   auto handlers = _handlers;  // a handler may end the system's runtime
   auto snapshot = handlers->list;
   const Locale locale = _locales[static_cast<std::size_t>(index)];

@@ -55,7 +55,8 @@ class LocalizationSystem {
   LocalizationSystem& operator=(const LocalizationSystem&) = delete;
 
   // The current runtime's system on <assets>/localization (made on first use, ended with the
-  // runtime). Main thread only.
+  // runtime). Texts without a language of their own are drawn in its selected locale's.
+  // Main thread only.
   static LocalizationSystem& Current();
 
   // Reads the locales and every table at once; the first locale becomes the selected one.
@@ -113,6 +114,9 @@ class LocalizationSystem {
 
   std::filesystem::path _folder;
   bool _initialized = false;
+  // Set on the run's own system (Current()): texts without a language of their own follow its
+  // selected locale (fonts and breaks), and get the language they had back when it ends.
+  std::optional<std::string> _textLanguageBefore;
   std::vector<Locale> _locales;
   int _selected = -1;
   Tables _strings;
