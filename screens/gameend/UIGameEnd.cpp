@@ -1,6 +1,14 @@
 #include "screens/gameend/UIGameEnd.h"
 
+#include "core/events/GamePlayEvents.h"
+#include "core/events/SoundEvents.h"
+#include "engine/kernel/Await.h"
 #include "engine/kernel/Log.h"
+#include "engine/ui/Button.h"
+#include "story/state/GameSave.h"
+#include "story/state/GameState.h"
+
+#include <algorithm>
 
 namespace Halfday {
 
@@ -17,6 +25,71 @@ void UIGameEnd::SetStringReference(const std::string& reference) {
   _detailUpdates = _localizedString.StringChanged([text](const std::string& value) {
     if (auto t = text.lock()) t->SetText(value);
   });
+}
+
+void UIGameEnd::FirstFrame() {
+  BaseUI::FirstFrame();
+  if (auto state = GamePlayManager::Instance()->GameState) state->AddState(ActiveStateEnum::GameOver);
+  CheckScene();
+  ShowChoice().Forget();
+}
+
+bool UIGameEnd::IsWhiteScene(const std::string& clip) const {
+  return std::find(whiteImageScene.begin(), whiteImageScene.end(), clip) != whiteImageScene.end();
+}
+
+void UIGameEnd::CheckScene() {
+  auto clip = GameSave::Instance()->GetNameTimeLine();
+  // Without a clip name the template's picture stays.
+  if (!clip || !_imageShow) return;
+  _imageShow->SetColor(IsWhiteScene(*clip) ? whiteImage : redImage);
+}
+
+Engine::Task<void> UIGameEnd::ShowChoice() {
+  auto self = shared_from_this();
+  if (_choiceObject) _choiceObject->SetActive(false);
+  auto wait = Engine::Delay(fadeInChoice, _lifetime.Token());
+  co_await wait;
+  if (_disposed || !Engine::Alive(_choiceObject)) co_return;
+  _choiceObject->SetActive(true);
+  // A pad or keyboard starts on the first choice.
+  if (auto first = _choiceObject->GetComponentInChildren<Engine::Button>()) first->Select();
+}
+
+bool UIGameEnd::Choose() {
+  if (_chosen || _disposed) return false;
+  _chosen = true;
+  return true;
+}
+
+void UIGameEnd::PlayAgain() {
+  if (!Choose()) return;
+  GamePlayManager::UpdateGameState(GameStateEnum::Resume);
+  GamePlayEvents::OnPlayAgain().OnNext({});
+  SoundEvents::OnMusicStop().OnNext({});
+  Dispose();
+}
+
+void UIGameEnd::ToMainMenu() {
+  if (!Choose()) return;
+  GamePlayEvents::OnPlayAgainWithMainMenu().OnNext({});
+  GamePlayEvents::OnToMainMenu().OnNext({});
+  SoundEvents::OnMusicStop().OnNext({});
+  Dispose();
+}
+
+void UIGameEnd::Dispose() {
+  if (_disposed) return;
+  _disposed = true;
+  _lifetime.Cancel();
+  if (GamePlayManager::HasInstance())
+    if (auto state = GamePlayManager::Instance()->GameState) state->RemoveState(ActiveStateEnum::GameOver);
+  BaseUI::Dispose();
+}
+
+void UIGameEnd::OnDestroy() {
+  _lifetime.Cancel();
+  _detailUpdates.Reset();
 }
 
 void RegisterGameEndScreenComponents() { Engine::ComponentRegistry::Global().Register<UIGameEnd>(); }
