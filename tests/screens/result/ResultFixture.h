@@ -128,9 +128,9 @@ class ResultScene {
 
   double Now() { return Run.Runtime().Time().Time; }
   void Tick(double dt = kFrame) { Run.Runtime().Tick(dt); }
-  void For(double seconds) {
+  void For(double seconds, double dt = kFrame) {
     double end = Now() + seconds;
-    while (Now() < end - 1e-9) Tick();
+    while (Now() < end - 1e-9) Tick(dt);
   }
   template <typename P>
   bool Until(P done, double seconds = 20) {
