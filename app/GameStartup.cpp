@@ -9,6 +9,7 @@
 #include "core/preload/PreloadScene.h"
 #include "core/sceneflow/SceneFlow.h"
 #include "core/sound/SoundManager.h"
+#include "core/ui/UIFocusAnimation.h"
 #include "core/settings/SettingsHolders.h"
 #include "core/utils/UtilityComponents.h"
 #include "debug/flags/DebugManager.h"
@@ -47,6 +48,7 @@ void RegisterGameComponentTypes() {
   Engine::RegisterAudioComponents();
   Engine::RegisterTimelineComponents();
   RegisterUtilityComponents();
+  RegisterUIHelperComponents();
   RegisterPersistenceComponents();
   RegisterSettingsComponents();
   RegisterGameComponents();

@@ -3,6 +3,7 @@
 #include "engine/kernel/JsonRead.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
+#include "engine/ui/Text.h"
 
 #include <algorithm>
 #include <fstream>
@@ -113,7 +114,9 @@ void ReadTables(const std::filesystem::path& folder, LocalizationSystem::Tables&
 
 LocalizationSystem::LocalizationSystem(std::filesystem::path folder) : _folder(std::move(folder)) {}
 
-LocalizationSystem::~LocalizationSystem() = default;
+LocalizationSystem::~LocalizationSystem() {
+  if (_textLanguageBefore) Text::SetDefaultLanguage(*_textLanguageBefore);
+}
 
 LocalizationSystem& LocalizationSystem::Current() {
   Runtime& runtime = Runtime::Current();
@@ -166,6 +169,10 @@ bool LocalizationSystem::Initialize() {
   _audio = std::move(loaded.Audio);
   _selected = 0;
   _initialized = true;
+  if (!_locales.empty()) {
+    _textLanguageBefore = Text::DefaultLanguage();
+    Text::SetDefaultLanguage(_locales.front().Code);
+  }
   return true;
 }
 
@@ -184,6 +191,8 @@ bool LocalizationSystem::SetSelectedLocale(int index) {
   }
   if (index == _selected) return true;
   _selected = index;
+  if (!_textLanguageBefore) _textLanguageBefore = Text::DefaultLanguage();
+  Text::SetDefaultLanguage(_locales[static_cast<std::size_t>(index)].Code);
   auto handlers = _handlers;  // a handler may end the system's runtime
   auto snapshot = handlers->list;
   const Locale locale = _locales[static_cast<std::size_t>(index)];

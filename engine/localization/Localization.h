@@ -59,6 +59,7 @@ class LocalizationSystem {
   static LocalizationSystem& Current();
 
   // Reads the locales and every table at once; the first locale becomes the selected one.
+  // From then on, texts without a language of their own are drawn in the selected locale's.
   // False (each problem logged) when the locale list cannot be read; a broken table is
   // logged and skipped. Once initialised, later calls do nothing and return true.
   // Current() initialises its system when it makes it.
@@ -113,6 +114,9 @@ class LocalizationSystem {
 
   std::filesystem::path _folder;
   bool _initialized = false;
+  // Texts without a language of their own follow the selected locale (its fonts and breaks);
+  // the language they had before is given back when the system ends.
+  std::optional<std::string> _textLanguageBefore;
   std::vector<Locale> _locales;
   int _selected = -1;
   Tables _strings;

@@ -5,6 +5,8 @@
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <unordered_map>
 
 namespace Engine {
@@ -67,6 +69,25 @@ void Graphic::SetMaterial(Ref<Material> material) {
   _material = std::move(material);
   _ownsMaterial = false;
   SetMaterialDirty();
+}
+
+void Graphic::SetOwnMaterial(Ref<Material> material) {
+  _material = std::move(material);
+  _ownsMaterial = _material != nullptr;
+  SetMaterialDirty();
+}
+
+float Graphic::PulseScale(double time) {
+  float speed = _material ? _material->GetFloat("_Speed", 0) : 0;
+  if (!(speed > 0)) {
+    _pulsePhase = 0;
+    _pulseTime = -1;
+    return 1;
+  }
+  // Starts at rest, so a heart that just got its speed does not jump.
+  if (_pulseTime >= 0 && time > _pulseTime) _pulsePhase = std::fmod(_pulsePhase + (time - _pulseTime) * speed, 1.0);
+  _pulseTime = time;
+  return 1 + PulseGrowth * static_cast<float>(0.5 - 0.5 * std::cos(_pulsePhase * 2 * std::numbers::pi));
 }
 
 Material& Graphic::InstanceMaterial() {

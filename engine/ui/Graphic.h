@@ -28,7 +28,15 @@ class Graphic : public Component {
   // Shared until asked for a copy (InstanceMaterial).
   const Ref<Material>& GetMaterial() const { return _material; }
   void SetMaterial(Ref<Material> material);
+  // Takes the material as this graphic's own (scene data's materials are per instance).
+  void SetOwnMaterial(Ref<Material> material);
   Material& InstanceMaterial();
+
+  // How much larger the graphic draws at game time t: a material "_Speed" above 0 pulses it
+  // (the heart icon) that many beats a second, growing by up to PulseGrowth and back. The beat
+  // advances by the speed of each moment, so a change of speed does not jump.
+  float PulseScale(double time);
+  static constexpr float PulseGrowth = 0.1f;
 
   virtual TextureId MainTexture() const { return 0; }
 
@@ -82,6 +90,8 @@ class Graphic : public Component {
   bool _registered = false;
   Engine::Rect _builtRect{};
   std::uint64_t _builtMaterialVersion = 0;
+  double _pulsePhase = 0;  // beats so far
+  double _pulseTime = -1;  // game time the phase was last advanced to
   const Material* _builtMaterial = nullptr;
   VertexBuilder _mesh;
 };

@@ -67,13 +67,15 @@ void SpriteAtlas::Add(const std::string& spriteName, Rect rect, Vector4 border) 
   _sprites[spriteName] = MakeSprite(_texture, spriteName, rect, border);
 }
 
-std::shared_ptr<Sprite> SpriteAtlas::GetSprite(const std::string& spriteName) const {
+std::shared_ptr<Sprite> SpriteAtlas::FindSprite(const std::string& spriteName) const {
   auto it = _sprites.find(spriteName);
-  if (it == _sprites.end()) {
-    Log::Warning("Sprite {} not found", spriteName);
-    return nullptr;
-  }
-  return it->second;
+  return it == _sprites.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Sprite> SpriteAtlas::GetSprite(const std::string& spriteName) const {
+  auto sprite = FindSprite(spriteName);
+  if (!sprite) Log::Warning("Sprite {} not found", spriteName);
+  return sprite;
 }
 
 std::shared_ptr<SpriteAtlas> SpriteAtlas::Load(const std::filesystem::path& png, const std::filesystem::path& json) {

@@ -53,6 +53,8 @@ class SpriteAtlas {
   const std::string& Name() const { return _name; }
   void Add(const std::string& spriteName, Rect rect, Vector4 border = {});
   std::shared_ptr<Sprite> GetSprite(const std::string& spriteName) const;
+  // The same without the warning, for callers that report a miss themselves.
+  std::shared_ptr<Sprite> FindSprite(const std::string& spriteName) const;
   std::size_t SpriteCount() const { return _sprites.size(); }
 
  private:

@@ -19,7 +19,13 @@ bool SameRequest(const TextRequest& a, const TextRequest& b) {
 }
 }  // namespace
 
-void Text::SetDefaultLanguage(std::string language) { DefaultLanguageStorage() = std::move(language); }
+void Text::SetDefaultLanguage(std::string language) {
+  if (language == DefaultLanguageStorage()) return;
+  DefaultLanguageStorage() = std::move(language);
+  // Texts drawn in the default language get the new one's fonts and breaks.
+  for (Graphic* graphic : Graphic::All())
+    if (auto* text = dynamic_cast<Text*>(graphic); text && text->_language.empty()) text->SetVerticesDirty();
+}
 const std::string& Text::DefaultLanguage() { return DefaultLanguageStorage(); }
 
 void Text::SetText(std::string text) {

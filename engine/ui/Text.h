@@ -26,6 +26,8 @@ class Text : public Graphic, public LayoutElementSource {
   // Empty: the default language.
   const std::string& Language() const { return _language; }
   void SetLanguage(std::string language);
+  // The localization system keeps it at the selected locale's code; a change redraws every
+  // text that has no language of its own.
   static void SetDefaultLanguage(std::string language);
   static const std::string& DefaultLanguage();
 

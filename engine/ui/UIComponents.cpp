@@ -16,6 +16,8 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/UIFieldCodecs.h"
+#include "engine/ui/VisualEffect.h"
 
 namespace Engine {
 
@@ -29,6 +31,8 @@ template <typename C>
 void GraphicFields(FieldList<C>& f) {
   HALFDAY_UI_PROPERTY(f, C, Color, "color", GetColor, SetColor);
   HALFDAY_UI_PROPERTY(f, C, bool, "raycastTarget", RaycastTarget, SetRaycastTarget);
+  f.template AddProperty<Ref<Material>>(
+      "material", [](const C& c) { return c.GetMaterial(); }, [](C& c, Ref<Material> m) { c.SetOwnMaterial(std::move(m)); });
 }
 
 template <typename C>
@@ -102,6 +106,8 @@ void CanvasGroup::DescribeFields(FieldList<CanvasGroup>& f) {
 
 void Image::DescribeFields(FieldList<Image>& f) {
   GraphicFields(f);
+  f.AddProperty<std::shared_ptr<Sprite>>(
+      "sprite", [](const Image& i) { return i.GetSprite(); }, [](Image& i, std::shared_ptr<Sprite> s) { i.SetSprite(std::move(s)); });
   HALFDAY_UI_PROPERTY(f, Image, Type, "type", GetType, SetType);
   HALFDAY_UI_PROPERTY(f, Image, bool, "preserveAspect", PreserveAspect, SetPreserveAspect);
   HALFDAY_UI_PROPERTY(f, Image, float, "fillAmount", FillAmount, SetFillAmount);
@@ -240,6 +246,7 @@ void RegisterUIComponents() {
   r.Register<EventTrigger>();
   r.Register<InputField>();
   r.Register<Dropdown>();
+  r.Register<VisualEffect>();
 }
 
 }  // namespace Engine

@@ -64,6 +64,7 @@ void Visit(const GameObject& object, Canvas* layer, bool raycastable, VisitState
 
 UISystem::UISystem(Runtime& runtime, Renderer* renderer) : _runtime(runtime), _renderer(renderer) {
   _texts = std::make_unique<TextEngine>(renderer, _fonts);
+  _atlases = std::make_unique<SpriteAtlasLibrary>(runtime.App().AssetsPath() / "atlases");
   _previous = g_current;
   g_current = this;
   if (_renderer) Screen::SetSize({static_cast<float>(_renderer->Width()), static_cast<float>(_renderer->Height())});
@@ -79,6 +80,7 @@ UISystem::UISystem(Runtime& runtime, Renderer* renderer) : _runtime(runtime), _r
 UISystem::~UISystem() {
   for (int id : _hooks) _runtime.RemoveHook(id);
   _texts.reset();
+  _atlases.reset();  // frees the atlas textures while the renderer is known to be ours
   if (g_current == this) g_current = _previous;
 }
 
@@ -125,12 +127,17 @@ void UISystem::BuildDrawList(const std::vector<DrawItem>& items, DrawList& out) 
     if (mesh.Vertices().empty()) continue;
     Affine2D m = item.graphic->Rect().WorldMatrix();
     float alpha = item.groups.alpha;
+    // A pulsing graphic grows about its rectangle's centre without rebuilding its mesh.
+    float pulse = item.graphic->PulseScale(_runtime.Time().Time);
+    Vector2 centre = item.graphic->Rect().GetRect().Center();
     vertices.clear();
     vertices.reserve(mesh.Vertices().size());
     for (const UIVertex& v : mesh.Vertices()) {
       Color32 c = v.color;
       if (alpha < 1) c.a = static_cast<std::uint8_t>(std::lround(c.a * alpha));
-      vertices.push_back({m.Apply({v.position.x, v.position.y}), c, {v.uv0.x, v.uv0.y}});
+      Vector2 p{v.position.x, v.position.y};
+      if (pulse != 1) p = {centre.x + (p.x - centre.x) * pulse, centre.y + (p.y - centre.y) * pulse};
+      vertices.push_back({m.Apply(p), c, {v.uv0.x, v.uv0.y}});
     }
     out.Add(item.graphic->MainTexture(), item.clip, vertices.data(), vertices.size(), mesh.Indices().data(),
             mesh.Indices().size());

@@ -7,6 +7,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/FontLibrary.h"
+#include "engine/ui/SpriteAtlasLibrary.h"
 #include "engine/ui/TextEngine.h"
 
 #include <memory>
@@ -39,6 +40,8 @@ class UISystem {
   Renderer* GetRenderer() const { return _renderer; }
   FontLibrary& Fonts() { return _fonts; }
   TextEngine& Texts() { return *_texts; }
+  // The atlases of <assets>/atlases, whose textures live in this system's renderer.
+  SpriteAtlasLibrary& Atlases() { return *_atlases; }
   Color clearColor{0, 0, 0, 1};
 
   // The frame's stages; public for ForceUpdateCanvases and tests.
@@ -61,6 +64,7 @@ class UISystem {
   Renderer* _renderer;
   FontLibrary _fonts;
   std::unique_ptr<TextEngine> _texts;
+  std::unique_ptr<SpriteAtlasLibrary> _atlases;
   std::vector<int> _hooks;
   DrawList _drawList;
   ListenerList<> _afterRender{"after render"};

@@ -2,7 +2,10 @@
 // with voice files made by the ffmpeg tool.
 #include "engine/kernel/Runtime.h"
 #include "engine/localization/LocalizeComponents.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/WaitUntil.h"
 
@@ -147,6 +150,48 @@ TEST_F(LocalizeComponentsTest, AComponentDestroyedDuringItsLoadRaisesNothing) {
   Engine::GameObject::DestroyImmediate(object);
   AwaitLoads(*clips);
   EXPECT_EQ(raised, 0);
+}
+
+// Texts a screen writes by code (a name, a room) have no language of their own: they follow the
+// selected locale, so a Thai line is laid out with the Thai face and breaks, like one written
+// by the string component, also after a change, and the old default comes back afterwards.
+TEST_F(LocalizeComponentsTest, TextsWithoutALanguageTakeTheSelectedLocalesFontAfterEachChange) {
+  Engine::NullRenderer renderer{400, 300};
+  auto ui = std::make_unique<Engine::UISystem>(*runtime, &renderer);
+  const std::string before = Engine::Text::DefaultLanguage();
+  auto canvas = Engine::GameObject::Create("Canvas");
+  canvas->AddComponent<Engine::Canvas>();
+  auto make = [&](const std::string& language) {
+    auto text = Engine::GameObject::Create("Name", canvas)->AddComponent<Engine::Text>();
+    text->SetFontSize(24);
+    text->SetWrap(false);
+    text->SetLanguage(language);
+    text->SetText("คืนนี้ยาวนาน 42");
+    return text;
+  };
+  auto byCode = make("");
+  auto thai = make("th");
+  auto english = make("en");
+  auto pixels = [&](const Engine::Ref<Engine::Text>& text) {
+    const Engine::PixelImage* image = renderer.TexturePixels(text->MainTexture());
+    return image ? std::make_tuple(image->width, image->height, image->pixels) : std::make_tuple(0, 0, std::vector<std::uint8_t>{});
+  };
+  ASSERT_EQ(LocalizationSystem::Current().SelectedLocale()->Code, "en");
+  runtime->Tick();
+  ASSERT_NE(pixels(thai), pixels(english));  // the faces differ, or this test shows nothing
+  EXPECT_EQ(pixels(byCode), pixels(english));
+
+  ASSERT_TRUE(LocalizationSystem::Current().SetSelectedLocale(1));
+  runtime->Tick();
+  EXPECT_EQ(pixels(byCode), pixels(thai));
+  ASSERT_TRUE(LocalizationSystem::Current().SetSelectedLocale(0));
+  runtime->Tick();
+  EXPECT_EQ(pixels(byCode), pixels(english));
+
+  Engine::GameObject::DestroyImmediate(canvas);
+  ui.reset();
+  runtime.reset();  // ends the localization system
+  EXPECT_EQ(Engine::Text::DefaultLanguage(), before);
 }
 
 }  // namespace
