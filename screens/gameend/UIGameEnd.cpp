@@ -5,6 +5,7 @@
 #include "engine/kernel/Await.h"
 #include "engine/kernel/Log.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/SpriteAtlasLibrary.h"
 #include "story/state/GameSave.h"
 #include "story/state/GameState.h"
 
@@ -27,6 +28,16 @@ void UIGameEnd::SetStringReference(const std::string& reference) {
   });
 }
 
+void UIGameEnd::Open() {
+  BaseUI::Open();
+  for (auto* vfx : {&_vfx1, &_vfx2}) {
+    if (!*vfx) continue;
+    (*vfx)->Reinit();
+    (*vfx)->Play();
+    (*vfx)->SendEvent("OnPlay");
+  }
+}
+
 void UIGameEnd::FirstFrame() {
   BaseUI::FirstFrame();
   if (auto state = GamePlayManager::Instance()->GameState) state->AddState(ActiveStateEnum::GameOver);
@@ -41,8 +52,22 @@ bool UIGameEnd::IsWhiteScene(const std::string& clip) const {
 void UIGameEnd::CheckScene() {
   auto clip = GameSave::Instance()->GetNameTimeLine();
   // Without a clip name the template's picture stays.
-  if (!clip || !_imageShow) return;
-  _imageShow->SetColor(IsWhiteScene(*clip) ? whiteImage : redImage);
+  if (!clip) return;
+  ShowPicture(IsWhiteScene(*clip) ? whiteImage : redImage);
+}
+
+void UIGameEnd::ShowPicture(const std::string& sprite) {
+  auto* library = Engine::SpriteAtlasLibrary::Current();
+  if (!_imageShow || !library) return;
+  std::string error;
+  auto picture = library->FindSprite(_pictureAtlas, sprite, &error);
+  if (!picture) {
+    Engine::Log::Error("{}: the picture '{}' of atlas '{}' is not available ({}); the template's picture stays",
+                       Owner().Name(), sprite, _pictureAtlas, error);
+    return;
+  }
+  _imageShow->SetSprite(std::move(picture));
+  _imageShow->SetColor({1, 1, 1, 1});
 }
 
 Engine::Task<void> UIGameEnd::ShowChoice() {
@@ -82,6 +107,8 @@ void UIGameEnd::Dispose() {
   if (_disposed) return;
   _disposed = true;
   _lifetime.Cancel();
+  for (auto* vfx : {&_vfx1, &_vfx2})
+    if (*vfx) (*vfx)->Stop();
   if (GamePlayManager::HasInstance())
     if (auto state = GamePlayManager::Instance()->GameState) state->RemoveState(ActiveStateEnum::GameOver);
   BaseUI::Dispose();

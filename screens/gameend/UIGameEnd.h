@@ -8,6 +8,7 @@
 #include "engine/localization/Localization.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/VisualEffect.h"
 
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ class UIGameEnd : public BaseUI {
   static void DescribeFields(Engine::FieldList<UIGameEnd>& f) {
     DescribeBaseFields(f);
     f.Add("_imageShow", &UIGameEnd::_imageShow);
+    f.Add("_pictureAtlas", &UIGameEnd::_pictureAtlas);
     f.Add("redImage", &UIGameEnd::redImage);
     f.Add("whiteImage", &UIGameEnd::whiteImage);
     f.Add("whiteImageScene", &UIGameEnd::whiteImageScene);
@@ -28,15 +30,18 @@ class UIGameEnd : public BaseUI {
     f.Add("_stringTable", &UIGameEnd::_stringTable);
     f.Add("_choiceObject", &UIGameEnd::_choiceObject);
     f.Add("fadeInChoice", &UIGameEnd::fadeInChoice);
+    f.Add("_vfx1", &UIGameEnd::_vfx1);
+    f.Add("_vfx2", &UIGameEnd::_vfx2);
     f.AddOperation("PlayAgain", &UIGameEnd::PlayAgain);
     f.AddOperation("ToMainMenu", &UIGameEnd::ToMainMenu);
   }
 
   // Shows the background picture.
   Engine::Ref<Engine::Image> _imageShow;
-  // The two pictures, as plain colours until the content carries their sprites.
-  Engine::Color redImage{0.45f, 0.05f, 0.07f, 1};
-  Engine::Color whiteImage{0.93f, 0.93f, 0.95f, 1};
+  // The two pictures: sprites of the picture atlas.
+  std::string _pictureAtlas = "GameEndPictures";
+  std::string redImage = "Red";
+  std::string whiteImage = "White";
   // The clips that end on the white picture; every other clip takes the red one.
   std::vector<std::string> whiteImageScene{"Teyra_Prologue_S5_C1"};
   Engine::Ref<Engine::Text> _detailTxt;
@@ -45,6 +50,7 @@ class UIGameEnd : public BaseUI {
   // Holds the two choice buttons; inactive until fadeInChoice has passed.
   Engine::Ref<Engine::GameObject> _choiceObject;
   float fadeInChoice = 3;
+  Engine::Ref<Engine::VisualEffect> _vfx1, _vfx2;
 
   // Empties the detail text; an empty reference hides it, any other shows the table entry of
   // that name in the selected language (and follows language changes).
@@ -52,6 +58,8 @@ class UIGameEnd : public BaseUI {
 
   void PlayAgain();
   void ToMainMenu();
+  // Each enable: the effects start over and play.
+  void Open() override;
   void Dispose() override;
 
   // Whether the clip name takes the white picture.
@@ -63,6 +71,7 @@ class UIGameEnd : public BaseUI {
 
  private:
   void CheckScene();
+  void ShowPicture(const std::string& sprite);
   Engine::Task<void> ShowChoice();
   // Whether this press is the first choice.
   bool Choose();

@@ -1,8 +1,11 @@
 #include "screens/result/CharacterUIContent.h"
 
+#include "engine/dialogue/DialogueManager.h"
 #include "engine/kernel/Await.h"
+#include "engine/kernel/Log.h"
 #include "engine/localization/Localization.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/SpriteAtlasLibrary.h"
 #include "engine/ui/UITweens.h"
 #include "screens/result/RelationshipText.h"
 #include "story/state/StoryStore.h"
@@ -23,6 +26,7 @@ Engine::Task<void> CharacterUIContentController::Setup(std::string actorName) {
   int change = StoryStore::ActorField(_actor, "TempRelationship").AsInt();
   _tempRelationship = change;
   auto view = _characterUIContent;
+  ShowPortrait();
   if (view && view->_relationSlider) {
     view->_relationSlider->SetMaxValue(SliderMaximum(_actor));
     view->_relationSlider->SetValue(static_cast<float>(base));
@@ -78,6 +82,25 @@ void CharacterUIContentController::Animate(int target) {
             },
             0.0, self->_durationTween, counted);
       });
+}
+
+void CharacterUIContentController::ShowPortrait() {
+  auto* system = StoryStore::System();
+  const auto* actor = system ? system->Database().FindActor(_actor) : nullptr;
+  auto* library = Engine::SpriteAtlasLibrary::Current();
+  // Without a UI system nothing is drawn; an actor without a portrait keeps the card's picture.
+  if (!actor || actor->Portrait.empty() || !library || !_characterUIContent || !_characterUIContent->_characterImage)
+    return;
+  std::string error;
+  auto sprite = library->FindSprite(_portraitAtlas, actor->Portrait, &error);
+  if (!sprite) {
+    Engine::Log::Error("The card of {}: the portrait '{}' of atlas '{}' is not available ({}); the card's picture stays",
+                       _actor, actor->Portrait, _portraitAtlas, error);
+    return;
+  }
+  auto& image = *_characterUIContent->_characterImage;
+  image.SetSprite(std::move(sprite));
+  image.SetColor({1, 1, 1, 1});
 }
 
 void CharacterUIContentController::UpdateReleationshipText() {

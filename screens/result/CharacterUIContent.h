@@ -37,6 +37,7 @@ class CharacterUIContentController : public Engine::Component {
 
  public:
   static void DescribeFields(Engine::FieldList<CharacterUIContentController>& f) {
+    f.Add("_portraitAtlas", &CharacterUIContentController::_portraitAtlas);
     f.Add("_increaseColor", &CharacterUIContentController::_increaseColor);
     f.Add("_decreaseColor", &CharacterUIContentController::_decreaseColor);
     f.Add("_delayStart", &CharacterUIContentController::_delayStart);
@@ -50,6 +51,8 @@ class CharacterUIContentController : public Engine::Component {
   // The slider's maximum: Daska's scale is shorter than everyone else's.
   static float SliderMaximum(const std::string& actor) { return actor == "Daska" ? 75.0f : 155.0f; }
 
+  // The atlas holding the actors' portraits, by the portrait names of the dialogue database.
+  std::string _portraitAtlas = "CharacterPortraits";
   Engine::Color _increaseColor{1, 0, 0, 1};
   Engine::Color _decreaseColor{1, 1, 0, 1};
   float _delayStart = 1, _delayTween = 1, _durationTween = 1, _sliderTime = 1, _scaleUpTime = 1, _scaleDownTime = 1;
@@ -69,7 +72,7 @@ class CharacterUIContentController : public Engine::Component {
   void OnDestroy() override { _lifetime.Cancel(); }
 
  private:
-  void ShowPortrait(const std::string& portrait);
+  void ShowPortrait();
   void Animate(int target);
   void SetHeartSpeed(float speed);
 

@@ -3,6 +3,7 @@
 #include "core/events/GamePlayEvents.h"
 #include "core/keys/AssetKeys.h"
 #include "core/pools/ObjectPoolManager.h"
+#include "core/ui/UIFocusAnimation.h"
 #include "core/ui/UIManager.h"
 #include "engine/dialogue/DialogueManager.h"
 #include "engine/kernel/Await.h"
@@ -171,6 +172,7 @@ void GameResultController::EnableNext() {
   auto& next = *_uiGameResult->_nextButton;
   next.SetInteractable(true);
   next.Select();
+  if (auto focus = next.GetComponent<UIFocusAnimation>()) focus->Focus();
 }
 
 void GameResultController::GotoGameMap() {

@@ -77,28 +77,36 @@ bool HasState(ResultScene& scene, ActiveStateEnum state) {
   return std::find(states.begin(), states.end(), state) != states.end();
 }
 
+// The picture is a sprite of the screen's atlas; a missing one is named and the template's stays.
 TEST_F(GameEndFlowTest, TheClipChoosesThePicture) {
-  ResultScene scene(_data);
+  TestSupport::LogCapture log;
+  ResultScene scene(_data, {.NullUI = true});
   struct Row {
     std::string clip;
-    std::string picture;
+    std::string redSprite;  // what the screen's data names its red picture
+    std::string shown;      // the sprite shown, empty: the template's plain picture
   };
-  const Row rows[] = {{"Teyra_Prologue_S5_C1", "white"}, {"Teyra_Event4_S1", "red"}, {"", "template"}};
+  const Row rows[] = {
+      {"Teyra_Prologue_S5_C1", "Red", "White"},
+      {"Teyra_Event4_S1", "Red", "Red"},
+      {"", "Red", ""},  // no clip: the template's picture
+      {"Teyra_Event4_S1", "Crimson", ""},
+  };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.clip);
+    SCOPED_TRACE(row.clip + " " + row.redSprite);
     scene.Write({{Value::Variable, "Clip", "", row.clip}});
     GamePlayEvents::OnGameOver().OnNext("");
     auto screen = OpenedScreen(scene, "UIGameOver");
     ASSERT_TRUE(screen);
-    Engine::Color templateColour = screen->_imageShow->GetColor();
+    screen->redImage = row.redSprite;
     scene.Tick();
-    Engine::Color expected = row.picture == "white" ? screen->whiteImage
-                             : row.picture == "red" ? screen->redImage
-                                                    : templateColour;
-    EXPECT_EQ(screen->_imageShow->GetColor(), expected);
+    auto sprite = screen->_imageShow->GetSprite();
+    EXPECT_EQ(sprite ? sprite->name : "", row.shown);
     screen->Dispose();
     scene.Tick();
   }
+  EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "'Crimson' of atlas 'GameEndPictures'"));
+  EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1);
 }
 
 // Either choice stops the music and leaves once; the other choice and a second press do nothing.
@@ -129,6 +137,11 @@ TEST_F(GameEndFlowTest, ChoicesComeAfterThreeSecondsAndOnlyTheFirstPressCounts) 
     ASSERT_TRUE(screen);
     scene.Tick();
     EXPECT_TRUE(HasState(scene, ActiveStateEnum::GameOver));
+    for (auto& vfx : {screen->_vfx1, screen->_vfx2}) {
+      ASSERT_TRUE(vfx);
+      EXPECT_TRUE(vfx->IsPlaying());
+      EXPECT_EQ(vfx->ReceivedEvents(), std::vector<std::string>{"OnPlay"});
+    }
     // An empty reference hides only the detail text.
     EXPECT_EQ(screen->_detailTxt->Owner().ActiveSelf(), !row.reference.empty());
     scene.For(2.9);
@@ -145,6 +158,8 @@ TEST_F(GameEndFlowTest, ChoicesComeAfterThreeSecondsAndOnlyTheFirstPressCounts) 
     EXPECT_EQ(scene.Manager->GameState->CurrentGameState,
               row.choice == "PlayAgain" ? GameStateEnum::Resume : GameStateEnum::GameOver);
     EXPECT_FALSE(HasState(scene, ActiveStateEnum::GameOver));
+    EXPECT_FALSE(screen->_vfx1->IsPlaying());
+    EXPECT_FALSE(screen->_vfx2->IsPlaying());
     scene.Tick();
     EXPECT_FALSE(Engine::Alive(screen));
     watch.Clear();

@@ -8,6 +8,8 @@
 #include "core/pools/AssetToPoolManager.h"
 #include "core/pools/ObjectPoolManager.h"
 #include "engine/dialogue/DialogueDatabase.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/ui/UISystem.h"
 #include "screens/result/CharacterUIContent.h"
 #include "screens/result/GameResultController.h"
 #include "story/flow/UIObserverEvent.h"
@@ -15,8 +17,12 @@
 #include "story/state/PlayerStatusModel.h"
 #include "tests/story/state/StoryFixture.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +34,25 @@ inline std::filesystem::path FixtureDatabase() {
   return std::filesystem::path(std::getenv("HALFDAY_TEST_FIXTURES")) / "story" / "gameplay" / "story.json";
 }
 
+// A copy of the fixture database in folder whose actors have these portrait names.
+inline std::filesystem::path DatabaseWithPortraits(const std::filesystem::path& folder,
+                                                   const std::map<std::string, std::string>& portraits) {
+  nlohmann::json database = nlohmann::json::parse(std::ifstream(FixtureDatabase()));
+  for (auto& actor : database["actors"])
+    if (auto p = portraits.find(actor["name"].get<std::string>()); p != portraits.end()) actor["portrait"] = p->second;
+  std::filesystem::create_directories(folder);
+  auto path = folder / "story-with-portraits.json";
+  std::ofstream(path) << database.dump();
+  return path;
+}
+
+// What a scene is built with: the database, and a UI system over a null renderer (the sprite
+// atlases need one; a test with a window of its own has its backend's).
+struct SceneOptions {
+  std::filesystem::path Database = FixtureDatabase();
+  bool NullUI = false;
+};
+
 // A story value to write: an actor's field, an item's Amount, or a variable.
 struct Value {
   enum Kind { Actor, Item, Variable } kind;
@@ -37,8 +62,9 @@ struct Value {
 
 class ResultScene {
  public:
-  explicit ResultScene(const std::filesystem::path& data)
+  explicit ResultScene(const std::filesystem::path& data, SceneOptions options = {})
       : Run(data, {"0", "1", "2", "3", "7", "11"}, HALFDAY_TEST_ASSETS_DIR) {
+    if (options.NullUI) Ui = std::make_unique<Engine::UISystem>(Run.Runtime(), &Renderer);
     Game = std::make_unique<GameStartup>();
     auto init = Game->Content().Initialize();
     Until([&] { return init.IsDone(); });
@@ -50,7 +76,7 @@ class ResultScene {
     Until([&] { return start.IsDone(); });
 
     std::string error;
-    auto database = Engine::DialogueDatabase::LoadFile(FixtureDatabase(), &error);
+    auto database = Engine::DialogueDatabase::LoadFile(options.Database, &error);
     EXPECT_TRUE(database) << error;
     Run.DialogueObject = Engine::GameObject::Create("DialogueManager2D(Clone)");
     Run.DialogueObject->AddComponent<Engine::DialogueManager>()->Open(std::move(*database));
@@ -78,6 +104,7 @@ class ResultScene {
     subscriptions.Clear();
     Run.Runtime().Shutdown();
     Game.reset();
+    Ui.reset();
   }
 
   Engine::DialogueSystem& Ds() { return *Engine::DialogueManager::Instance(); }
@@ -141,6 +168,8 @@ class ResultScene {
 
   static constexpr double kFrame = 1.0 / 100;
   TestSupport::StoryRun Run;
+  Engine::NullRenderer Renderer{1280, 720};
+  std::unique_ptr<Engine::UISystem> Ui;
   std::unique_ptr<GameStartup> Game;
   Engine::Ref<ObjectPoolManager> Pools;
   Engine::Ref<GamePlayManager> Manager;

@@ -267,6 +267,26 @@ TEST_F(ResultScreenTest, DestroyedMidAnimationEndsEverything) {
   }
 }
 
+// Portraits come from the card's atlas by the database's names; a missing one is named.
+TEST_F(ResultScreenTest, CardsShowTheDatabasePortraitsAndNameAMissingOne) {
+  TestSupport::LogCapture log;
+  auto database = ResultTests::DatabaseWithPortraits(_data / "db", {{"Teyra", "Portrait_Teyra"}, {"Daska", "Portrait_Nobody"}});
+  ResultScene scene(_data, {.Database = database, .NullUI = true});
+  scene.Write({{Value::Actor, "Daska", "IsFound", true}});
+  auto controller = scene.Open();
+  ASSERT_TRUE(controller);
+  auto cards = scene.Cards();
+  ASSERT_EQ(cards.size(), 2u);
+  auto teyra = cards[0]->GetComponent<CharacterUIContent>()->_characterImage;
+  auto daska = cards[1]->GetComponent<CharacterUIContent>()->_characterImage;
+  ASSERT_TRUE(teyra->GetSprite());
+  EXPECT_EQ(teyra->GetSprite()->name, "Portrait_Teyra");
+  EXPECT_FALSE(daska->GetSprite());
+  EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "'Portrait_Nobody' of atlas 'CharacterPortraits'"));
+  auto screen = ScreenOf(controller);
+  ASSERT_TRUE(scene.Until([&] { return screen->_nextButton->Interactable(); }));
+}
+
 // Missing parts are named in the log, and the screen still reaches Next and leaves.
 TEST_F(ResultScreenTest, AMissingCardPoolOrNameIsNamedAndTheScreenStaysUsable) {
   ResultScene scene(_data);

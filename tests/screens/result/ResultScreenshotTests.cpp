@@ -26,7 +26,9 @@ TEST_F(ResultScreenshot, TheScreenAtRestMatchesTheReferenceInThaiAndChinese) {
   for (const auto& [locale, name] : languages) {
     SCOPED_TRACE(name);
     std::filesystem::remove_all(_data);
-    ResultScene scene(_data);
+    auto database =
+        ResultTests::DatabaseWithPortraits(_data / "db", {{"Teyra", "Portrait_Teyra"}, {"Daska", "Portrait_Daska"}});
+    ResultScene scene(_data, {.Database = database});
     Engine::SdlBackend backend(scene.Run.Runtime(), UiTests::SoftwareWindow(1280, 720));
     std::string error;
     ASSERT_TRUE(backend.Open(error)) << error;
