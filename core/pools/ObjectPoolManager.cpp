@@ -98,18 +98,22 @@ Ref<GameObject> ObjectPoolManager::Get(const std::string& objectName, RootName r
 }
 
 Ref<GameObject> ObjectPoolManager::CreatePool() {
-  auto templ = _gameObjectCollection.find(_objectKey);
+  // An instance that takes from another pool as it wakes calls Get again inside Instantiate.
+  const std::string key = _objectKey;
+  const RootName root = _root;
+  auto templ = _gameObjectCollection.find(key);
   if (templ == _gameObjectCollection.end() || !Engine::Alive(templ->second)) {
     // Forgotten by Dispose before the release that removes the pool.
-    Log::Error("Pool {} has no template to make an instance from", _objectKey);
+    Log::Error("Pool {} has no template to make an instance from", key);
     return nullptr;
   }
-  auto instance = Engine::Instantiate(templ->second);
+  auto templateObject = templ->second;
+  auto instance = Engine::Instantiate(templateObject);
   if (!instance) return nullptr;
-  instance->SetName(templ->second->Name());
-  instance->AddComponent<Halfday::ReturnToPool>()->Setup(instance, _objectPoolCollection[_objectKey]);
+  instance->SetName(templateObject->Name());
+  instance->AddComponent<Halfday::ReturnToPool>()->Setup(instance, _objectPoolCollection[key]);
   if (!Engine::Alive(_gameobjectRoot)) Init();
-  switch (_root) {
+  switch (root) {
     case RootName::Sound: instance->SetParent(_soundRoot, true); break;
     case RootName::UI: instance->SetParent(_uiRoot, true); break;
     case RootName::GameObject: instance->SetParent(_gameobjectRoot, true); break;
