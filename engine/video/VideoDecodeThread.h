@@ -87,6 +87,8 @@ class VideoDecodeThread {
   void Run();
   void WaitWhileOpeningHeld();
   void DecodeLoop(VideoDecoder& decoder);
+  // With _lock held, on any change that gives the decoder work.
+  void WakeLocked();
 
   const std::string _path;
   const std::size_t _capacity;
@@ -111,6 +113,7 @@ class VideoDecodeThread {
   double _dropBefore = -1e300;
   VideoOutputTarget _output;
   bool _quit = false;
+  bool _settled = false;  // waiting with nothing to do: not pending work
   std::thread _thread;
 };
 
