@@ -103,7 +103,7 @@ void EventLog::Add(EntryKind kind, std::string name, std::string_view detail) {
   std::string line = fmt::format("{:9.3f} {}", _runtime.Time().UnscaledTime, KindName(kind));
   if (kind == EntryKind::Event) line += " " + name;
   if (!detail.empty()) line += fmt::format(" {}", detail);
-  _entries.push_back({kind, std::move(name), std::move(line)});
+  _entries.push_back({kind, std::move(name), std::string(detail), std::move(line)});
 }
 
 void EventLog::LookForSaves() { ScanSaves(true); }

@@ -25,7 +25,8 @@ enum class EntryKind { Event, Screen, Save, Step, Failure };
 
 struct Entry {
   EntryKind Kind;
-  std::string Name;  // the event, screen or slot
+  std::string Name;    // the event, screen or slot
+  std::string Detail;  // the event's value as logged
   std::string Line;  // as written to the file
 };
 

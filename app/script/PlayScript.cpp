@@ -72,12 +72,14 @@ std::optional<Step> ReadStep(const std::vector<std::string>& w, std::string& why
       step.Seconds = *seconds;
       return step;
     }
-    if (w.size() == 5 && (w[1] == "event" || w[1] == "screen") && w[3] == "within") {
-      auto seconds = Seconds(w[4]);
+    const bool withValue = w.size() == 6 && w[1] == "event";
+    if ((w.size() == 5 || withValue) && (w[1] == "event" || w[1] == "screen") && w[w.size() - 2] == "within") {
+      auto seconds = Seconds(w.back());
       if (!seconds || *seconds <= 0) {
-        why = fmt::format("\"{}\" is not a limit in seconds", w[4]);
+        why = fmt::format("\"{}\" is not a limit in seconds", w.back());
         return std::nullopt;
       }
+      if (withValue) step.Value = w[3];
       step.Kind = w[1] == "event" ? StepKind::WaitEvent : StepKind::WaitScreen;
       if (step.Kind == StepKind::WaitEvent && !IsLoggedEvent(w[2])) {
         why = fmt::format("\"{}\" is not a hub event the log keeps", w[2]);
@@ -87,7 +89,7 @@ std::optional<Step> ReadStep(const std::vector<std::string>& w, std::string& why
       step.Seconds = *seconds;
       return step;
     }
-    why = "expected \"wait SECONDS\", \"wait event NAME within SECONDS\" or \"wait screen NAME within SECONDS\"";
+    why = "expected \"wait SECONDS\", \"wait event NAME [VALUE] within SECONDS\" or \"wait screen NAME within SECONDS\"";
     return std::nullopt;
   }
   why = fmt::format("unknown step \"{}\"", verb);

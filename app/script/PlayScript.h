@@ -27,6 +27,7 @@ struct Step {
   StepKind Kind = StepKind::Wait;
   std::string Argument;  // object path, control, event, screen or picture name
   double Seconds = 0;    // the wait, or the limit of a conditional wait
+  std::string Value;     // a conditional wait for an event: the value it must carry, if any
   std::string Text;      // the line as written, for messages
 };
 

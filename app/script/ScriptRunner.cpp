@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string_view>
 
@@ -26,6 +27,7 @@ using Engine::Input::DeviceKind;
 // Frame times summed on the clock drift below exact values: a wait is over within a
 // microsecond of its end.
 constexpr double kEpsilon = 1e-6;
+constexpr int kPointerRestFrames = 8;
 
 std::vector<std::string_view> Segments(std::string_view path) {
   std::vector<std::string_view> parts;
@@ -108,6 +110,9 @@ void ScriptRunner::OnInputPoll() {
       _current = &_script.Steps[_next++];
       _phase = 0;
       _stepStart = _runtime.Time().UnscaledTime;
+      // A wait also takes what the step before it caused while it played.
+      _lookBack = _stepMark;
+      _stepMark = _log.Entries().size();
       _log.Add(EntryKind::Step, _current->Text, fmt::format("{} {}", _current->Line, _current->Text));
     }
     const bool done = Play(*_current);
@@ -137,8 +142,11 @@ bool ScriptRunner::Play(const Step& step) {
         _input.SetVector(mouse, "position", _point);
         return false;
       }
-      _input.SetButton(mouse, "leftButton", phase == 1);
-      return phase == 2;
+      // The pointer rests before the press, as a player's hand would: the scene's virtual
+      // mouse takes up pointer moves only every few frames.
+      if (phase < kPointerRestFrames) return false;
+      _input.SetButton(mouse, "leftButton", phase == kPointerRestFrames);
+      return phase > kPointerRestFrames;
     }
     case StepKind::Touch: {
       auto& touch = Device(DeviceKind::Touchscreen);
@@ -151,9 +159,10 @@ bool ScriptRunner::Play(const Step& step) {
       return phase == 1;
     }
     case StepKind::Pad: {
+      // Selected for navigation, and under the pointer for the pad's cursor state.
       auto& pad = Device(DeviceKind::Gamepad);
       if (phase == 0) {
-        Engine::GameObject* target = Target(step, false);
+        Engine::GameObject* target = Target(step, true);
         if (!target) return false;
         Engine::EventSystem* events = Engine::EventSystem::Current();
         if (!events) {
@@ -161,9 +170,13 @@ bool ScriptRunner::Play(const Step& step) {
           return false;
         }
         events->SetSelectedGameObject(target);
+        _point = ScreenPoint(*target);
+        _input.SetVector(Device(DeviceKind::Mouse), "position", _point);
+        return false;
       }
-      _input.SetButton(pad, "buttonSouth", phase == 0);
-      return phase == 1;
+      if (phase < kPointerRestFrames) return false;
+      _input.SetButton(pad, "buttonSouth", phase == kPointerRestFrames);
+      return phase > kPointerRestFrames;
     }
     case StepKind::Key:
     case StepKind::Button: {
@@ -182,15 +195,18 @@ bool ScriptRunner::Play(const Step& step) {
 
 bool ScriptRunner::WaitFor(const Step& step, EntryKind kind) {
   const auto& entries = _log.Entries();
-  for (std::size_t i = _waitMark; i < entries.size(); ++i)
-    if (entries[i].Kind == kind && entries[i].Name == step.Argument) {
+  auto valueMatches = [&](const Entry& entry) {
+    return step.Value.empty() || entry.Detail == step.Value || entry.Detail == "\"" + step.Value + "\"";
+  };
+  for (std::size_t i = std::max(_waitMark, _lookBack); i < entries.size(); ++i)
+    if (entries[i].Kind == kind && entries[i].Name == step.Argument && valueMatches(entries[i])) {
       _waitMark = i + 1;
       return true;
     }
   const double elapsed = _runtime.Time().UnscaledTime - _stepStart;
   if (elapsed > step.Seconds + kEpsilon)
-    Fail(step, fmt::format("no {} {} within {} s", kind == EntryKind::Event ? "event" : "screen", step.Argument,
-                           step.Seconds));
+    Fail(step, fmt::format("no {} {}{} within {} s", kind == EntryKind::Event ? "event" : "screen", step.Argument,
+                           step.Value.empty() ? "" : " " + step.Value, step.Seconds));
   return false;
 }
 

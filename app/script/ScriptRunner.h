@@ -72,7 +72,9 @@ class ScriptRunner {
   int _phase = 0;
   double _stepStart = 0;
   Engine::Vector2 _point;  // where the pointer or finger of the step is
-  std::size_t _waitMark = 0;  // conditional waits look at log entries from here on
+  std::size_t _waitMark = 0;   // after the entry the last conditional wait took
+  std::size_t _stepMark = 0;   // where the current step's entries begin
+  std::size_t _lookBack = 0;   // where the previous step's entries begin
   std::string _pendingScreenshot;
   std::string _error;
 };
