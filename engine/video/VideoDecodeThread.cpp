@@ -181,9 +181,14 @@ void VideoDecodeThread::SetLoop(bool loop) {
   _wake.notify_all();
 }
 
+bool VideoDecodeThread::HasWorkLocked() const {
+  return _quit || _generation != _decoderGeneration || _rewindPending || (!_ended && _queue.size() < _capacity);
+}
+
 void VideoDecodeThread::WakeLocked() {
-  // Counted again before the decoder wakes, so a settled frame loop cannot miss the work.
-  if (!_settled) return;
+  // Counted again before the decoder wakes, so a settled frame loop cannot miss the work; a
+  // change that leaves it nothing to do (a pop after the end) leaves it settled.
+  if (!_settled || !HasWorkLocked()) return;
   _settled = false;
   PendingWork::Begin();
 }
@@ -238,18 +243,19 @@ void VideoDecodeThread::DecodeLoop(VideoDecoder& decoder) {
     {
       std::unique_lock lock(_lock);
       // Looping turned on after the end was reached also wakes it, to go round.
-      auto due = [&] {
-        return _quit || _generation != generation || _rewindPending || (!_ended && _queue.size() < _capacity);
-      };
-      if (!due()) {
+      if (!HasWorkLocked()) {
         _settled = true;
         PendingWork::End();
-        _wake.wait(lock, due);
-        WakeLocked();
+        _wake.wait(lock, [&] { return HasWorkLocked(); });
+        if (_settled) {
+          _settled = false;
+          PendingWork::Begin();
+        }
       }
       if (_quit) return;
       if (_generation != generation) {
         generation = _generation;
+        _decoderGeneration = generation;
         const bool byFrame = _seekByFrame;
         const double seekTime = _seekTime;
         const std::int64_t seekFrame = _seekFrame;

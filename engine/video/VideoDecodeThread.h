@@ -87,7 +87,9 @@ class VideoDecodeThread {
   void Run();
   void WaitWhileOpeningHeld();
   void DecodeLoop(VideoDecoder& decoder);
-  // With _lock held, on any change that gives the decoder work.
+  // With _lock held: whether the decoder has something to do; WakeLocked after each change
+  // that may give it work.
+  bool HasWorkLocked() const;
   void WakeLocked();
 
   const std::string _path;
@@ -114,6 +116,7 @@ class VideoDecodeThread {
   VideoOutputTarget _output;
   bool _quit = false;
   bool _settled = false;  // waiting with nothing to do: not pending work
+  std::uint32_t _decoderGeneration = 0;  // the seek generation the decoder has taken up
   std::thread _thread;
 };
 
