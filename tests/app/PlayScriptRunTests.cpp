@@ -66,7 +66,7 @@ class PlayScriptRun : public ::testing::Test {
   void TearDown() override { fs::remove_all(_box); }
 
   // Plays the script from a fresh data folder.
-  Result Play(const std::string& script, const std::string& name = "probe") {
+  Result Play(const std::string& script, const std::string& name = "probe", const fs::path& screenshots = {}) {
     static int run = 0;
     const fs::path folder = _box / std::to_string(++run);
     fs::create_directories(folder);
@@ -76,6 +76,7 @@ class PlayScriptRun : public ::testing::Test {
     std::vector<std::string> args = {HALFDAY_BINARY, "--headless", "--script", scriptFile.string(),
                                      "--event-log", logFile.string(), "--assets-dir", _assets.string(),
                                      "--data-dir", (folder / "data").string()};
+    if (!screenshots.empty()) args.insert(args.end(), {"--screenshots", screenshots.string()});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -155,6 +156,27 @@ TEST_F(PlayScriptRun, AFailedStepStopsTheRunNamingItsLine) {
     EXPECT_NE(result.log.find(c.message), std::string::npos) << result.log;
     EXPECT_EQ(result.log.find("step 4 wait 1"), std::string::npos) << result.log;
   }
+}
+
+// Headless, the picture is the null renderer's blank frame, but at the screen's size.
+TEST_F(PlayScriptRun, ScreenshotsLandAsPicturesOfTheScreenOnlyWhenAFolderIsGiven) {
+  const std::string script = "wait 0.2\nscreenshot logo\nwait 0.1\nscreenshot logo-later\n";
+  const fs::path folder = _box / "shots";
+  ASSERT_EQ(Play(script, "probe", folder).exitCode, 0);
+  for (const char* name : {"logo.png", "logo-later.png"}) {
+    const std::string png = ReadAll(folder / name);
+    ASSERT_GT(png.size(), 24u) << name;
+    EXPECT_EQ(png.substr(1, 3), "PNG") << name;
+    auto be32 = [&](std::size_t at) {
+      return (unsigned(std::uint8_t(png[at])) << 24) | (unsigned(std::uint8_t(png[at + 1])) << 16) |
+             (unsigned(std::uint8_t(png[at + 2])) << 8) | unsigned(std::uint8_t(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 1280u) << name;
+    EXPECT_EQ(be32(20), 720u) << name;
+  }
+  const Result without = Play(script);
+  EXPECT_EQ(without.exitCode, 0);
+  EXPECT_EQ(without.output.find("screenshot"), std::string::npos) << without.output;
 }
 
 TEST_F(PlayScriptRun, AScriptWithABadLineIsRefusedBeforeTheGameStarts) {
