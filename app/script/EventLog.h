@@ -6,7 +6,6 @@
 #include "engine/reactive/Disposable.h"
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
