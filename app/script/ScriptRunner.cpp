@@ -69,6 +69,9 @@ ScriptRunner::ScriptRunner(Engine::Runtime& runtime, Engine::Input::InputSystem&
                            PlayScript script, EventLog& log, RunnerOptions options)
     : _runtime(runtime), _input(input), _ui(ui), _script(std::move(script)), _log(log), _options(std::move(options)) {
   _source = _input.Sources.Add([this] { OnInputPoll(); });
+  // Again before the update stage takes up results: work started by this frame's input and
+  // early stage (a click's load) then always lands in this frame.
+  _updateHook = _runtime.AddHook(Engine::FrameHook::UpdateReactive, [this] { Settle(); });
   _afterRender = _ui.AddAfterRender([this] {
     if (_pendingScreenshot.empty()) return;
     std::string name = std::move(_pendingScreenshot);
@@ -83,6 +86,7 @@ ScriptRunner::ScriptRunner(Engine::Runtime& runtime, Engine::Input::InputSystem&
 
 ScriptRunner::~ScriptRunner() {
   _input.Sources.Remove(_source);
+  _runtime.RemoveHook(_updateHook);
   _ui.RemoveAfterRender(_afterRender);
 }
 
@@ -92,13 +96,7 @@ void ScriptRunner::OnInputPoll() {
     _runtime.Quit();
     return;
   }
-  const Step& at = _current ? *_current : _script.Steps[_next];
-  const auto bound = std::chrono::milliseconds(static_cast<long long>(_options.SettleSeconds * 1000));
-  if (!Engine::PendingWork::WaitIdle(bound)) {
-    Fail(at, fmt::format("background work did not settle within {} s", _options.SettleSeconds));
-    return;
-  }
-  Engine::FileWriter::Shared().WaitIdle();
+  if (!Settle()) return;
   _log.LookForSaves();
 
   for (;;) {
@@ -119,6 +117,18 @@ void ScriptRunner::OnInputPoll() {
     if (Failed() || !done) return;
     _current = nullptr;
   }
+}
+
+bool ScriptRunner::Settle() {
+  if (Failed() || Finished()) return false;
+  const auto bound = std::chrono::milliseconds(static_cast<long long>(_options.SettleSeconds * 1000));
+  if (!Engine::PendingWork::WaitIdle(bound)) {
+    Fail(_current ? *_current : _script.Steps[_next],
+         fmt::format("background work did not settle within {} s", _options.SettleSeconds));
+    return false;
+  }
+  Engine::FileWriter::Shared().WaitIdle();
+  return true;
 }
 
 bool ScriptRunner::Play(const Step& step) {

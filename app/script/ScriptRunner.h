@@ -1,8 +1,8 @@
 #pragma once
 // Plays a play script on the runtime's virtual clock, a step at a time from the input poll of
-// each frame. Before it acts, each frame waits until the work the frame takes up has settled
-// (worker jobs, HTTP requests, video decodes, file writes), so the frames, and so the log,
-// are the same on any machine. A failed wait, or a target that is missing, inactive or not
+// each frame. At the input poll and again before the update stage, each frame waits until the
+// work it takes up has settled (worker jobs, HTTP requests, video decodes, file writes), so the
+// frames, and so the log, are the same on any machine. A failed wait, or a target that is missing, inactive or not
 // interactable, stops the run naming the script line.
 #include "app/script/EventLog.h"
 #include "app/script/PlayScript.h"
@@ -47,6 +47,8 @@ class ScriptRunner {
 
  private:
   void OnInputPoll();
+  // Waits for the pending background work; false when the run is over or failed meanwhile.
+  bool Settle();
   // False while the step needs more frames.
   bool Play(const Step& step);
   bool WaitFor(const Step& step, EntryKind kind);
@@ -65,6 +67,7 @@ class ScriptRunner {
   EventLog& _log;
   RunnerOptions _options;
   int _source = 0;
+  int _updateHook = 0;
   int _afterRender = 0;
 
   std::size_t _next = 0;

@@ -102,7 +102,11 @@ TEST(ScriptRunnerSettling, AStalledHttpAnswerLandsInTheSameFrameAsAPromptOne) {
   server.AddFault("/answer.txt", stall);
   std::thread release([&] {
     TestSupport::WaitUntil([&] { return server.RequestCount("/answer.txt") >= 2; });
-    server.ReleaseStalls();
+    // A release can come before the server's handler begins to stall: release until answered.
+    TestSupport::WaitUntil([&] {
+      server.ReleaseStalls();
+      return client.ActiveCount() == 0;
+    });
   });
   const std::string stalled = fetch();
   release.join();
