@@ -4,7 +4,8 @@
 
 const char* const kUsage =
     "usage: halfday [--headless] [--frames N] [--data-dir DIR] [--assets-dir DIR]\n"
-    "               [--manifest-url URL] [--input-script FILE] [SCENE]\n";
+    "               [--manifest-url URL] [--input-script FILE] [SCENE]\n"
+    "               [--script FILE [--event-log FILE] [--screenshots DIR]]\n";
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
   CommandLine line;
@@ -44,6 +45,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       const std::string* v = value("--input-script");
       if (!v) return std::nullopt;
       line.InputScript = *v;
+    } else if (a == "--script" || a == "--event-log" || a == "--screenshots") {
+      const std::string* v = value(a.c_str());
+      if (!v) return std::nullopt;
+      (a == "--script" ? line.PlayScript : a == "--event-log" ? line.EventLog : line.Screenshots) = *v;
     } else if (!a.empty() && a[0] == '-') {
       error = "unknown option " + a;
       return std::nullopt;
@@ -57,6 +62,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
   if (!line.InputScript.empty() && !line.Headless) {
     error = "--input-script plays only with --headless";
+    return std::nullopt;
+  }
+  if (line.PlayScript.empty() && (!line.EventLog.empty() || !line.Screenshots.empty())) {
+    error = "--event-log and --screenshots belong to a --script run";
+    return std::nullopt;
+  }
+  if (!line.PlayScript.empty() && !line.InputScript.empty()) {
+    error = "--script and --input-script cannot be played together";
     return std::nullopt;
   }
   return line;

@@ -13,6 +13,9 @@ struct CommandLine {
   std::string Scene = "Starter";
   std::string ManifestUrl;  // the video pack server's manifest; empty: none
   std::string InputScript;  // headless only: scripted input played on the virtual clock
+  std::string PlayScript;   // a play script (clicks, keys, waits) on the virtual clock
+  std::string EventLog;     // where the play script's log goes
+  std::string Screenshots;  // the folder of the play script's screenshots
 };
 
 // nullopt with error set when the arguments are wrong.

@@ -2,6 +2,7 @@
 // or, with --headless, without one (the UI still lays out and builds its draw lists).
 #include "app/CommandLine.h"
 #include "app/GameStartup.h"
+#include "app/script/ScriptRunner.h"
 #include "content/videopacks/DownloadVideoHandle.h"
 #include "engine/backends/headless/HeadlessBackend.h"
 #include "engine/backends/sdl-audio/SdlAudioOutput.h"
@@ -33,8 +34,17 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::optional<Halfday::Script::PlayScript> playScript;
+  if (!line->PlayScript.empty()) {
+    playScript = Halfday::Script::LoadPlayScript(line->PlayScript, error);
+    if (!playScript) {
+      std::fprintf(stderr, "halfday: %s\n", error.c_str());
+      return 1;
+    }
+  }
+
   Engine::RuntimeOptions options;
-  options.VirtualClock = script.has_value();
+  options.VirtualClock = script.has_value() || playScript.has_value();
   options.Application.DataDir = line->DataDir;
   options.Application.AssetsDir = line->AssetsDir;
   options.Application.WriteLogFile = true;
@@ -47,12 +57,15 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<Engine::Backend> backend;
   Engine::HeadlessBackend* headless = nullptr;
+  Engine::SdlBackend* window = nullptr;
   if (line->Headless) {
     auto made = std::make_unique<Engine::HeadlessBackend>(runtime);
     headless = made.get();
     backend = std::move(made);
   } else {
-    backend = std::make_unique<Engine::SdlBackend>(runtime, Engine::SdlWindowOptions{});
+    auto made = std::make_unique<Engine::SdlBackend>(runtime, Engine::SdlWindowOptions{});
+    window = made.get();
+    backend = std::move(made);
   }
   if (!backend->Open(error)) {
     std::fprintf(stderr, "halfday: %s (run with --headless to play without a window)\n", error.c_str());
@@ -69,6 +82,18 @@ int main(int argc, char** argv) {
       });
   }
 
+  // The log listens from before the first scene, so it holds the start-up's events too.
+  std::unique_ptr<Halfday::Script::EventLog> eventLog;
+  std::unique_ptr<Halfday::Script::ScriptRunner> runner;
+  if (playScript) {
+    eventLog = std::make_unique<Halfday::Script::EventLog>(runtime);
+    Halfday::Script::RunnerOptions runnerOptions;
+    runnerOptions.ScreenshotFolder = line->Screenshots;
+    runner = std::make_unique<Halfday::Script::ScriptRunner>(runtime, headless ? headless->Input() : window->Input(),
+                                                             headless ? headless->UI() : window->UI(),
+                                                             std::move(*playScript), *eventLog, runnerOptions);
+  }
+
   Halfday::GameStartup startup;
   // In a window the mixer plays on the sound device; without one the game runs silent.
   std::unique_ptr<Engine::SdlAudioOutput> sound;
@@ -79,6 +104,21 @@ int main(int argc, char** argv) {
   if (!startup.LoadScene(line->Scene)) return 1;
   std::int64_t frames = backend->Run(line->Frames);
   Engine::Log::Info("Ran {} frames", frames);
+  int status = 0;
+  if (runner) {
+    runner->OnRunEnded();
+    if (runner->Failed()) {
+      std::fprintf(stderr, "halfday: %s\n", runner->Error().c_str());
+      status = 1;
+    }
+    if (!line->EventLog.empty() && !eventLog->WriteTo(line->EventLog, error)) {
+      std::fprintf(stderr, "halfday: the event log could not be written: %s\n", error.c_str());
+      status = 1;
+    }
+    // What the shutdown publishes is not part of the run.
+    runner.reset();
+    eventLog.reset();
+  }
   runtime.Shutdown();
-  return 0;
+  return status;
 }

@@ -94,7 +94,9 @@ Ref<GameObject> ObjectPoolManager::Get(const std::string& objectName, RootName r
   }
   _objectKey = objectName;
   _root = rootName;
-  return pool->second->Get();
+  Ref<GameObject> taken = pool->second->Get();
+  if (taken) OnPoolTakenObject.OnNext(objectName);
+  return taken;
 }
 
 Ref<GameObject> ObjectPoolManager::CreatePool() {

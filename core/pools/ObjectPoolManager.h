@@ -30,6 +30,8 @@ class ObjectPoolManager : public MonoSingleton<ObjectPoolManager> {
  public:
   static inline Engine::Subject<std::string> OnPoolCreatedObject{"ObjectPoolManager.OnPoolCreatedObject"};
   static inline Engine::Subject<std::shared_ptr<ObjectPool>> OnPoolRemove{"ObjectPoolManager.OnPoolRemove"};
+  // The name of each object Get hands out (a screen shown from its pool).
+  static inline Engine::Subject<std::string> OnPoolTakenObject{"ObjectPoolManager.OnPoolTakenObject"};
 
   bool CollectionChecks = true;
   int MaxPoolSize = 10;

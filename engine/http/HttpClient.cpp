@@ -3,6 +3,7 @@
 #include "engine/http/HttpFileSink.h"
 #include "engine/http/HttpRequestState.h"
 #include "engine/http/SerialQueue.h"
+#include "engine/kernel/PendingWork.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -141,6 +142,7 @@ class HttpClient::Worker {
       });
     }
     _active.fetch_add(1);
+    Engine::PendingWork::Begin();
     {
       std::lock_guard lock(_mutex);
       _pending.push_back(state);
@@ -208,6 +210,7 @@ class HttpClient::Worker {
   void Finish(State& s, HttpResponse response) {
     s.Finish(std::move(response));
     _active.fetch_sub(1);
+    Engine::PendingWork::End();
   }
 
   void Start(std::shared_ptr<State> state) {

@@ -1,5 +1,7 @@
 #include "engine/kernel/Jobs.h"
 
+#include "engine/kernel/PendingWork.h"
+
 namespace Engine {
 
 WorkerPool::WorkerPool(int threads) {
@@ -12,6 +14,8 @@ void WorkerPool::Submit(std::function<void()> work, std::function<void()> onDrop
   {
     std::lock_guard lock(_mutex);
     if (!_stopping) {
+      // Counted until the job has handed its result to the main thread.
+      PendingWork::Begin();
       _queue.push_back({std::move(work), std::move(onDropped)});
       _wake.notify_one();
       return;
@@ -31,7 +35,10 @@ void WorkerPool::Shutdown() {
   }
   for (auto& t : _threads) t.join();
   _threads.clear();
-  for (auto& item : dropped) item.onDropped();
+  for (auto& item : dropped) {
+    item.onDropped();
+    PendingWork::End();
+  }
 }
 
 void WorkerPool::Run() {
@@ -45,6 +52,7 @@ void WorkerPool::Run() {
       _queue.pop_front();
     }
     item.work();
+    PendingWork::End();
   }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/video/VideoDecodeThread.h"
 
+#include "engine/kernel/PendingWork.h"
+
 #include <algorithm>
 
 namespace Engine {
@@ -40,7 +42,12 @@ void VideoDecodeThread::WaitWhileOpeningHeld() {
 
 VideoDecodeThread::VideoDecodeThread(std::string pathOrUrl, int capacity, bool loadAudio, VideoOutputTarget output)
     : _path(std::move(pathOrUrl)), _capacity(std::size_t(std::max(2, capacity))), _loadAudio(loadAudio), _output(output) {
-  _thread = std::thread([this] { Run(); });
+  // Decoding counts as pending work except while it waits with nothing to do.
+  PendingWork::Begin();
+  _thread = std::thread([this] {
+    Run();
+    PendingWork::End();
+  });
 }
 
 VideoDecodeThread::~VideoDecodeThread() {
@@ -52,6 +59,7 @@ void VideoDecodeThread::RequestStop() {
   {
     std::lock_guard lock(_lock);
     _quit = true;
+    WakeLocked();
   }
   _wake.notify_all();
   // Taken so a held opening cannot miss the stop between its test and its wait.
@@ -98,6 +106,7 @@ QueuedFrame VideoDecodeThread::Pop() {
     if (_queue.empty()) return frame;
     frame = std::move(_queue.front());
     _queue.pop_front();
+    WakeLocked();
   }
   _wake.notify_all();
   return frame;
@@ -136,6 +145,7 @@ void VideoDecodeThread::SeekToTime(double seconds) {
     _ended = false;
     _rewindPending = false;
     _dropBefore = -1e300;
+    WakeLocked();
   }
   _wake.notify_all();
 }
@@ -152,6 +162,7 @@ void VideoDecodeThread::SeekToFrame(std::int64_t index) {
     _ended = false;
     _rewindPending = false;
     _dropBefore = -1e300;
+    WakeLocked();
   }
   _wake.notify_all();
 }
@@ -165,8 +176,21 @@ void VideoDecodeThread::SetLoop(bool loop) {
       _ended = false;
       _rewindPending = true;
     }
+    WakeLocked();
   }
   _wake.notify_all();
+}
+
+bool VideoDecodeThread::HasWorkLocked() const {
+  return _quit || _generation != _decoderGeneration || _rewindPending || (!_ended && _queue.size() < _capacity);
+}
+
+void VideoDecodeThread::WakeLocked() {
+  // Counted again before the decoder wakes, so a settled frame loop cannot miss the work; a
+  // change that leaves it nothing to do (a pop after the end) leaves it settled.
+  if (!_settled || !HasWorkLocked()) return;
+  _settled = false;
+  PendingWork::Begin();
 }
 
 void VideoDecodeThread::SetOutput(const VideoOutputTarget& output) {
@@ -219,12 +243,19 @@ void VideoDecodeThread::DecodeLoop(VideoDecoder& decoder) {
     {
       std::unique_lock lock(_lock);
       // Looping turned on after the end was reached also wakes it, to go round.
-      _wake.wait(lock, [&] {
-        return _quit || _generation != generation || _rewindPending || (!_ended && _queue.size() < _capacity);
-      });
+      if (!HasWorkLocked()) {
+        _settled = true;
+        PendingWork::End();
+        _wake.wait(lock, [&] { return HasWorkLocked(); });
+        if (_settled) {
+          _settled = false;
+          PendingWork::Begin();
+        }
+      }
       if (_quit) return;
       if (_generation != generation) {
         generation = _generation;
+        _decoderGeneration = generation;
         const bool byFrame = _seekByFrame;
         const double seekTime = _seekTime;
         const std::int64_t seekFrame = _seekFrame;

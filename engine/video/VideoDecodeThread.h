@@ -87,6 +87,10 @@ class VideoDecodeThread {
   void Run();
   void WaitWhileOpeningHeld();
   void DecodeLoop(VideoDecoder& decoder);
+  // With _lock held: whether the decoder has something to do; WakeLocked after each change
+  // that may give it work.
+  bool HasWorkLocked() const;
+  void WakeLocked();
 
   const std::string _path;
   const std::size_t _capacity;
@@ -111,6 +115,8 @@ class VideoDecodeThread {
   double _dropBefore = -1e300;
   VideoOutputTarget _output;
   bool _quit = false;
+  bool _settled = false;  // waiting with nothing to do: not pending work
+  std::uint32_t _decoderGeneration = 0;  // the seek generation the decoder has taken up
   std::thread _thread;
 };
 

@@ -14,6 +14,13 @@ TEST(CommandLine, ParsesOptionsAndTheScene) {
   EXPECT_EQ(line->Frames, 12);
   EXPECT_EQ(line->DataDir, "/tmp/d");
   EXPECT_EQ(line->Scene, "Menu");
+  // A play script runs in a window too.
+  auto played = ParseCommandLine({"--script", "demo.script", "--event-log", "demo.log", "--screenshots", "shots"}, error);
+  ASSERT_TRUE(played) << error;
+  EXPECT_EQ(played->PlayScript, "demo.script");
+  EXPECT_EQ(played->EventLog, "demo.log");
+  EXPECT_EQ(played->Screenshots, "shots");
+  EXPECT_FALSE(played->Headless);
   auto defaults = ParseCommandLine({}, error);
   ASSERT_TRUE(defaults);
   EXPECT_EQ(defaults->Scene, "Starter");
@@ -33,6 +40,11 @@ TEST(CommandLine, RefusesBadArguments) {
       {{"A", "B"}, "only one scene can be given"},
       {{"--input-script"}, "--input-script needs a value"},
       {{"--input-script", "play.json"}, "--input-script plays only with --headless"},
+      {{"--script"}, "--script needs a value"},
+      {{"--event-log", "demo.log"}, "--event-log and --screenshots belong to a --script run"},
+      {{"--screenshots", "shots"}, "--event-log and --screenshots belong to a --script run"},
+      {{"--headless", "--script", "a.script", "--input-script", "b.json"},
+       "--script and --input-script cannot be played together"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -1,0 +1,97 @@
+// Reading play scripts: every step kind from a readable script, and each bad line refused with
+// the file and line before anything runs.
+#include "app/script/PlayScript.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Halfday::Script;
+
+TEST(PlayScriptReading, EveryStepKindWithItsLineAndArguments) {
+  const char* text =
+      "# start-up\r\n"
+      "wait 1.5\n"
+      "wait 2s   # seconds may carry an s\n"
+      "\n"
+      "wait event OnGameStart within 10\n"
+      "wait event OnTextLanguageChanged TH within 3\n"
+      "wait screen UIDaySelector within 4.5\n"
+      "  click UIMainMenu/NewGameBtn\n"
+      "touch NewGameBtn\n"
+      "pad Panel/Buttons/AcceptButton\n"
+      "key escape\n"
+      "button buttonEast\n"
+      "screenshot day-map_1";
+  std::string error;
+  auto script = ReadPlayScript(text, "demo.script", error);
+  ASSERT_TRUE(script) << error;
+  struct Expected {
+    int line;
+    StepKind kind;
+    const char* argument;
+    double seconds;
+    const char* value;
+  } expected[] = {
+      {2, StepKind::Wait, "", 1.5, ""},
+      {3, StepKind::Wait, "", 2, ""},
+      {5, StepKind::WaitEvent, "OnGameStart", 10, ""},
+      {6, StepKind::WaitEvent, "OnTextLanguageChanged", 3, "TH"},
+      {7, StepKind::WaitScreen, "UIDaySelector", 4.5, ""},
+      {8, StepKind::Click, "UIMainMenu/NewGameBtn", 0, ""},
+      {9, StepKind::Touch, "NewGameBtn", 0, ""},
+      {10, StepKind::Pad, "Panel/Buttons/AcceptButton", 0, ""},
+      {11, StepKind::Key, "escape", 0, ""},
+      {12, StepKind::Button, "buttonEast", 0, ""},
+      {13, StepKind::Screenshot, "day-map_1", 0, ""},
+  };
+  ASSERT_EQ(script->Steps.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const Step& step = script->Steps[i];
+    SCOPED_TRACE(step.Text);
+    EXPECT_EQ(step.Line, expected[i].line);
+    EXPECT_EQ(step.Kind, expected[i].kind);
+    EXPECT_EQ(step.Argument, expected[i].argument);
+    EXPECT_DOUBLE_EQ(step.Seconds, expected[i].seconds);
+    EXPECT_EQ(step.Value, expected[i].value);
+  }
+  // Messages quote the step as written, without its comment or indent.
+  EXPECT_EQ(script->Steps[1].Text, "wait 2s");
+  EXPECT_EQ(script->Steps[5].Text, "click UIMainMenu/NewGameBtn");
+  EXPECT_EQ(script->Where(script->Steps[5]), "demo.script:8");
+}
+
+TEST(PlayScriptReading, ABadLineIsRefusedWithItsFileAndLine) {
+  struct Case {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {"jump Probe", "x.script:2: unknown step \"jump\""},
+      {"click", "x.script:2: \"click\" takes one object path"},
+      {"click A B", "x.script:2: \"click\" takes one object path"},
+      {"wait soon", "x.script:2: \"soon\" is not a number of seconds"},
+      {"wait -1", "x.script:2: \"-1\" is not a number of seconds"},
+      {"wait nan", "x.script:2: \"nan\" is not a number of seconds"},
+      {"wait event OnGameStart", "x.script:2: expected \"wait SECONDS\""},
+      {"wait event OnGameStart within 0", "x.script:2: \"0\" is not a limit in seconds"},
+      {"wait event OnGameStart within ever", "x.script:2: \"ever\" is not a limit in seconds"},
+      {"wait event OnNoSuchThing within 1", "x.script:2: \"OnNoSuchThing\" is not a hub event the log keeps"},
+      {"wait event OnLoadSceneProgress within 1", "\"OnLoadSceneProgress\" is not a hub event the log keeps"},
+      {"wait screen UIDaySelector Big within 1", "x.script:2: expected \"wait SECONDS\""},
+      {"screenshot ../outside", "x.script:2: a picture name is letters, digits, '_' and '-' only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string error;
+    EXPECT_FALSE(ReadPlayScript(std::string("wait 1\n") + c.line + "\nwait 1\n", "x.script", error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+TEST(PlayScriptReading, AMissingFileIsAnErrorNotAnEmptyScript) {
+  std::string error;
+  EXPECT_FALSE(LoadPlayScript("/nonexistent/demo.script", error));
+  EXPECT_NE(error.find("/nonexistent/demo.script"), std::string::npos) << error;
+}
+
+}  // namespace
