@@ -290,6 +290,8 @@ Engine::Ref<Engine::GameObject> GameplayScene::MakeFromTemplate(const Engine::As
 
 void RegisterGameplaySceneComponents() {
   auto& registry = Engine::ComponentRegistry::Global();
+  // The dialogue manager template places the engine's manager.
+  registry.Register<Engine::DialogueManager>();
   registry.Register<GameplayScene>();
   registry.Register<StandardDialogueUI>();
   registry.Register<DialogueMenuPanel>();

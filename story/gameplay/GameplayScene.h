@@ -19,8 +19,6 @@
 
 namespace Halfday {
 
-struct SaveSlotMappingData;
-
 class GameplayScene : public Engine::Component {
   HALFDAY_COMPONENT(GameplayScene, "Halfday::GameplayScene")
 
