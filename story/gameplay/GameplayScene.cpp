@@ -285,7 +285,8 @@ Engine::Ref<Engine::GameObject> GameplayScene::MakeFromTemplate(const Engine::As
     Engine::Log::Error("GameplayScene: the {} template '{}' could not be made", what, key.Key);
     return nullptr;
   }
-  return Engine::Instantiate(original);
+  // Made inside this scene, whatever scene is active: it goes off and on with the scene's roots.
+  return Engine::Instantiate(original, OwnerRef());
 }
 
 void RegisterGameplaySceneComponents() {
