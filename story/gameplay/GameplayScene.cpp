@@ -93,7 +93,8 @@ void GameplayScene::OnEnable() {
   Engine::Log::Info("hasInstance {}", Engine::DialogueManager::HasInstance());
   _session = std::make_shared<Session>();
   DestroyTimelineObject();
-  if (!Engine::DialogueManager::HasInstance()) MakeFromTemplate(dialogueManagerTemplate, "dialogue manager");
+  if (!Engine::DialogueManager::HasInstance())
+    _dialogueManager = MakeFromTemplate(dialogueManagerTemplate, "dialogue manager");
   GameManager::SwitchScene(SceneEnum::GamePlay);
   AddListener();
 }
@@ -101,6 +102,10 @@ void GameplayScene::OnEnable() {
 void GameplayScene::OnDisable() {
   Engine::Log::Info("GameplayScene OnDisable");
   GamePlayEvents::OnDestroyDialogueManager().OnNext();
+  // Its observer hears the notice only from its first frame; one made and left within a frame
+  // would outlive play.
+  if (Alive(_dialogueManager)) Engine::GameObject::Destroy(_dialogueManager);
+  _dialogueManager = nullptr;
   if (_session) {
     _session->Lifetime.Cancel();
     _session->UnregisterInit();
@@ -160,7 +165,8 @@ Engine::Task<void> GameplayScene::LoadDialogueData(std::weak_ptr<GameplayScene> 
   Engine::Log::Info("GetCurrent Slot {}", save ? save->CurrentSlotIndex() : -1);
   Engine::Log::Info("Dialoguemanager instance {}", Engine::DialogueManager::HasInstance());
   if (!Engine::DialogueManager::HasInstance()) {
-    if (auto scene = self.lock()) scene->MakeFromTemplate(scene->dialogueManagerTemplate, "dialogue manager");
+    if (auto scene = self.lock())
+      scene->_dialogueManager = scene->MakeFromTemplate(scene->dialogueManagerTemplate, "dialogue manager");
     auto settle = Engine::Delay(1.0, session->Lifetime.Token());
     co_await settle;
   }

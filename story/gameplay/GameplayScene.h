@@ -68,6 +68,8 @@ class GameplayScene : public Engine::Component {
                                            int slot);
   static Engine::Task<void> MoveToGameResultScene();
 
+  // The dialogue manager this controller made, destroyed when it is disabled.
+  Engine::Ref<Engine::GameObject> _dialogueManager;
   Engine::Ref<Engine::GameObject> _timelineInstance;
   Engine::Ref<Engine::GameObject> _storyInstance;
   Engine::DisposableList _disposables;

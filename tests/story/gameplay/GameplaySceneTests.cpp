@@ -134,6 +134,19 @@ TEST_F(GameplaySceneTest, EnableMakesTheDialogueManagerAndTheFlowchartViewsOnce)
   EXPECT_TRUE(DialogueManager::HasInstance());
 }
 
+TEST_F(GameplaySceneTest, AManagerMadeAndLeftWithinOneFrameGoesWithPlay) {
+  // The core-scene preload switches the scene's roots on and off before any frame runs.
+  auto object = GameObject::Create("Gameplay");
+  object->SetActive(false);
+  object->AddComponent<GameplayScene>()->dialogueManagerTemplate = {"DialogueManager2D"};
+  object->SetActive(true);
+  ASSERT_TRUE(DialogueManager::HasInstance());
+  object->SetActive(false);
+  Run(0.05);
+  EXPECT_FALSE(DialogueManager::HasInstance());
+  EXPECT_FALSE(_run->Runtime().Scenes().FindFirst<DialogueManager>());
+}
+
 TEST_F(GameplaySceneTest, GameStartsOneSecondAfterTheDialogueSystemIsReady) {
   _run->Localize->Data->AudioLanguage = LanguageEnum::TH;
   _manager->GameState->AddState(ActiveStateEnum::Setting);
@@ -299,6 +312,37 @@ TEST_F(GameplaySceneTest, TimedResponsesFollowTheSettingInPlay) {
   Run(0.05);
   EXPECT_EQ(Conversations().ResponseTimeout(), GameplayScene::TimedResponseSeconds);
   EXPECT_FALSE(TimerSlider()->Owner().ActiveSelf());  // not switched on here
+}
+
+TEST_F(GameplaySceneTest, TheTimedMenuShowsItsTimeStandsStillWhileHeldAndTakesTheFirstSelectable) {
+  _run->Control->Data->EnableTimeRespose = true;
+  Place();
+  CompleteHandle();
+  Run(1.5);
+  ASSERT_TRUE(DialogueManager::Instance()->StartConversation("Teyra_Day1"));
+  ASSERT_TRUE(Conversations().IsMenuOpen());
+  ASSERT_EQ(Conversations().Responses().size(), 3u);
+  EXPECT_FALSE(Conversations().Responses()[0].Interactable);  // locked by its condition
+  auto panel = StandardDialogueUI::Find()->FirstMenuPanel();
+  Run(4);
+  EXPECT_TRUE(panel->ResponseButtons()->ActiveSelf());
+  EXPECT_NEAR(TimerSlider()->Value(), 0.6f, 0.02f);
+
+  // A screen holding play for 3 s holds the timer too.
+  _manager->GameState->AddState(ActiveStateEnum::Setting);
+  Run(3);
+  EXPECT_TRUE(Conversations().IsMenuOpen());
+  EXPECT_NEAR(TimerSlider()->Value(), 0.6f, 0.02f);
+  _manager->GameState->RemoveState(ActiveStateEnum::Setting);
+
+  Run(5.9);
+  EXPECT_TRUE(Conversations().IsMenuOpen());
+  Run(0.3);
+  EXPECT_FALSE(Conversations().IsMenuOpen());
+  EXPECT_EQ(DialogueManager::Instance()->GetVariable("Checkpoint").AsText(), "stayed");
+  Run(0.05);
+  EXPECT_FALSE(panel->ResponseButtons()->ActiveSelf());
+  EXPECT_EQ(TimerSlider()->Value(), 0.f);
 }
 
 TEST_F(GameplaySceneTest, AMissingMenuPanelOrSliderIsLogged) {
