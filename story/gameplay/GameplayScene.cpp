@@ -35,6 +35,8 @@ using Engine::Alive;
 struct GameplayScene::Session {
   Engine::CancellationTokenSource Lifetime;
   bool ResultRequested = false;
+  // Whether the interface assets were in when the gameplay handle completed.
+  bool InterfaceLoaded = false;
   // The dialogue system OnDialogueInit is registered on, and the registration.
   Engine::DialogueSystem* InitSystem = nullptr;
   int InitHandler = 0;
@@ -47,6 +49,9 @@ struct GameplayScene::Session {
 };
 
 namespace {
+
+// The loader data of play's interface, released by every transition out of play.
+constexpr const char* kInterfaceLoader = "UI";
 
 Engine::Ref<GameplayData> GameplayRecord() {
   auto center = PersistentDataCenter::Instance();
@@ -137,6 +142,7 @@ void GameplayScene::OnAllAssetLoaded() {
 
 void GameplayScene::OnPreloadSceneCompleted() {
   Engine::Log::Info("PreloadSceneGamePlay OnPreloadSceneCompleted ");
+  _session->InterfaceLoaded = AssetLoaderHandle::Instance()->IsLoaded(kInterfaceLoader);
   CheckPlayerStatus();
   auto pools = ObjectPoolManager::Instance();
   if (auto settings = pools->Get(std::string(CanvasKeys::UI_GAMESETTINGS))) {
@@ -210,9 +216,18 @@ Engine::Task<void> GameplayScene::OnDialogueInit(std::weak_ptr<GameplayScene> se
     Engine::Log::Info("GameplayScene: the current game is completed; no slot loaded, no game start");
     co_return;
   }
-  if (auto save = GameSave::Instance()) save->Load();
+  if (auto save = GameSave::Instance(); save && save->CurrentSlotIndex() >= 0) {
+    save->Load();
+  } else {
+    Engine::Log::Warning("GameplayScene: no save slot in use; the story starts from its initial values");
+  }
   auto wait = Engine::Delay(1.0, session->Lifetime.Token());
   co_await wait;
+  // A transition out of play releases the interface assets before it switches the scene off.
+  if (session->InterfaceLoaded && !AssetLoaderHandle::Instance()->IsLoaded(kInterfaceLoader)) {
+    Engine::Log::Info("GameplayScene: play is being left; no game start");
+    co_return;
+  }
   GamePlayEvents::GameStart();
 }
 

@@ -8,8 +8,9 @@
 // completed-game rules, loads the current slot and publishes the game start 1 s later.
 //
 // A disable ends everything the enable began, its waits too: leaving play, or reloading it for
-// another slot, inside a wait gives no stale game start. Only one result-scene request is acted
-// on per enable.
+// another slot, inside a wait gives no stale game start; nor does a transition out of play that
+// has already released the interface assets. Only one result-scene request is acted on per
+// enable. With no save slot in use nothing is loaded (a warning) and the story starts fresh.
 #include "engine/kernel/Cancellation.h"
 #include "engine/kernel/ComponentRegistry.h"
 #include "engine/kernel/Task.h"

@@ -48,6 +48,7 @@ class GameplaySceneTest : public TestSupport::StoryTest {
     auto init = _content->Initialize();
     for (int i = 0; i < 20 && !init.IsDone(); ++i) _run->Runtime().Tick();
     ASSERT_TRUE(init.IsDone() && init.Result());
+    _run->Save->SetSlotIndex(0);
     _manager = GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
     _subscriptions.Add(GamePlayEvents::OnGameStart().Subscribe([this](Unit) { _startTimes.push_back(Now()); }));
     _subscriptions.Add(GamePlayEvents::OnGameLoadStarted().Subscribe([this](Unit) { ++_loads; }));
