@@ -93,6 +93,7 @@ class PlayWorld {
     _root = fs::temp_directory_path() / ("halfday-gameplay-bench-" + std::to_string(rd()));
   }
   ~PlayWorld() {
+    _subscriptions.Clear();
     if (_runtime) {
       _runtime->Shutdown();
       _output.reset();
@@ -144,23 +145,22 @@ class PlayWorld {
     _runtime = std::make_unique<Runtime>(options);
     _game = std::make_unique<GameStartup>();
     _output = std::make_unique<NullAudioOutput>(_game->Mixer());
-    int completions = 0, starts = 0;
-    bool clipA = false;
-    _subscriptions.Add(PreloadSceneHandle::OnPreloadSceneCompleted().Subscribe([&](Unit) { ++completions; }));
-    _subscriptions.Add(GamePlayEvents::OnGameStart().Subscribe([&](Unit) { ++starts; }));
-    _subscriptions.Add(GamePlayEvents::OnTimelineChanged().Subscribe([&](const std::string& c) { clipA = c == "Teyra_Day1_A"; }));
+    _subscriptions.Add(PreloadSceneHandle::OnPreloadSceneCompleted().Subscribe([this](Unit) { ++_completions; }));
+    _subscriptions.Add(GamePlayEvents::OnGameStart().Subscribe([this](Unit) { ++_starts; }));
+    _subscriptions.Add(
+        GamePlayEvents::OnTimelineChanged().Subscribe([this](const std::string& c) { _clipA = c == "Teyra_Day1_A"; }));
     if (!_game->LoadScene("Starter")) return Fail(why, "the start-up scene");
     _runtime->Scenes().FindFirst<StarterScene>()->_delayLogo = 0;
-    if (!Until([&] { return completions == 1; })) return Fail(why, "the main menu");
+    if (!Until([&] { return _completions == 1; })) return Fail(why, "the main menu");
     VideoPlayableAsset::Scene().DataFolder = _root / "data";
     auto control = PersistentDataCenter::Instance()->ControlSettingData();
     control->Data->EnableSubtitleMode = true;
     if (!GameSave::Instance()->NewGame()) return Fail(why, "the new game");
     SceneSwitchManager::Instance()->ToGamePlay();
-    if (!Until([&] { return starts == 1; })) return Fail(why, "the game start");
+    if (!Until([&] { return _starts == 1; })) return Fail(why, "the game start");
     Until([] { return false; }, 10);  // the map hears picks from its first frame
     GamePlayEvents::SelectActor("Teyra");
-    if (!Until([&] { return clipA; })) return Fail(why, "clip A");
+    if (!Until([&] { return _clipA; })) return Fail(why, "clip A");
     // Its player opens and decodes on its own thread.
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     auto* director = Director();
@@ -169,7 +169,6 @@ class PlayWorld {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
       director = Director();
     }
-    _subscriptions.Clear();
     return director && director->Time() > 0.05 ? true : Fail(why, "clip A's first frames");
   }
 
@@ -201,6 +200,9 @@ class PlayWorld {
   std::unique_ptr<GameStartup> _game;
   std::unique_ptr<NullAudioOutput> _output;
   DisposableList _subscriptions;
+  int _completions = 0;
+  int _starts = 0;
+  bool _clipA = false;
 };
 
 void BM_GameplayScene(benchmark::State& state) {
