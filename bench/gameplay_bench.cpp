@@ -233,7 +233,7 @@ void BM_GameplayScene(benchmark::State& state) {
     }
     const double median = Percentile(quiet, 0.5);
 
-    // New Thai lines, each laid out at once.
+    // New Thai lines, each shown and measured for its background at once.
     GamePlayEvents::OnAudioLanguageChanged().OnNext(LanguageEnum::TH);
     world.Tick(Frame);
     auto subtitles = world.Run().Scenes().FindFirst<LocalizedManager>();
@@ -241,6 +241,7 @@ void BM_GameplayScene(benchmark::State& state) {
     for (int i = 0; subtitles && i < 60; ++i) {
       const auto start = Clock::now();
       subtitles->OnInvokeEntry(i % 2 ? "Bench_Thai_1" : "Bench_Thai_2");
+      subtitles->UpdateSubtitleBackground();  // measures the new line
       lines.push_back(Ms(Clock::now() - start));
     }
 
