@@ -1,0 +1,126 @@
+#pragma once
+// The settings screens as the game opens them: the shipped templates pooled by the "UI" loader
+// data, the start-up scene's managers (records, saves, sound, game manager, device settings)
+// from its own scene data in a scene of the chosen name, a virtual mouse over a keyboard, a
+// mouse, a touchscreen and a gamepad, all on the virtual clock with a data folder of its own.
+#include "core/game/GameManager.h"
+#include "core/persistence/PersistentDataCenter.h"
+#include "core/pools/ObjectPoolManager.h"
+#include "core/settings/SettingsHolders.h"
+#include "core/ui/UIManager.h"
+#include "engine/files/FileWriter.h"
+#include "engine/kernel/SceneData.h"
+#include "engine/ui/Text.h"
+#include "screens/settings/UISettings.h"
+#include "story/state/GameState.h"
+#include "story/state/GameplayRecords.h"
+#include "tests/devices/input/VirtualMouseRig.h"
+#include "tests/screens/popups/PooledTemplates.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace SettingsTests {
+
+using namespace Engine;
+using namespace Halfday;
+
+inline const std::set<std::string> kStarterManagers = {"PersistentDataCenter", "GameSave",     "SaveSlotLock",
+                                                       "SoundManager",         "GameManager", "GameSettings"};
+
+// The start-up scene's manager objects, alone.
+inline nlohmann::json StarterManagers() {
+  auto starter = SceneData::ReadFile(std::filesystem::path(HALFDAY_TEST_ASSETS_DIR) / "scenes" / "Starter.json");
+  nlohmann::json objects = nlohmann::json::array();
+  for (auto& object : starter["objects"])
+    if (kStarterManagers.count(object["name"].get<std::string>())) objects.push_back(object);
+  return {{"objects", objects}};
+}
+
+inline RuntimeOptions Assets() {
+  RuntimeOptions options;
+  options.Application.AssetsDir = HALFDAY_TEST_ASSETS_DIR;
+  options.Application.DataDir =
+      std::filesystem::temp_directory_path() / ("halfday-settings-" + std::to_string(TestSupport::ThisProcessId()));
+  std::filesystem::remove_all(options.Application.DataDir);
+  return options;
+}
+
+struct Where {
+  std::string sceneName;  // the engine's active scene
+  SceneEnum current;      // GameManager.CurrentScene
+};
+inline const Where kMenu{"MainMenu", SceneEnum::MainMenu};
+inline const Where kPlay{"Gameplay2D", SceneEnum::GamePlay};
+inline const Where kStarter{"Starter", SceneEnum::Starter};
+
+class SettingsWorld {
+ public:
+  explicit SettingsWorld(const Where& where) : rig({.Pad = true, .Runtime = Assets()}), templates(rig.runtime) {
+    for (auto& button : {rig.a, rig.b, rig.c}) GameObject::Destroy(button->OwnerRef());
+    scene = LoadSceneFromData(where.sceneName, StarterManagers(), LoadSceneMode::Additive, "Starter.json");
+    EXPECT_TRUE(scene.IsValid());
+    rig.runtime.Scenes().SetActiveScene(scene);
+    GameManager::Instance()->CurrentScene = where.current;
+    if (where.current == SceneEnum::GamePlay) {
+      auto object = GameObject::Create("GamePlayManager");
+      play = object->AddComponent<GamePlayManager>();
+    }
+    Frames(3);  // the records are read and announced
+  }
+
+  // The records written at quit land before the data folder goes.
+  ~SettingsWorld() {
+    rig.runtime.Shutdown();
+    FileWriter::Shared().WaitIdle();
+  }
+
+  void Frames(int n) { rig.Frame(n); }
+  void Seconds(double s) { rig.Frame(static_cast<int>(s * 60 + 0.5)); }
+
+  Ref<PersistentDataCenter> Center() const { return PersistentDataCenter::Instance(); }
+  std::shared_ptr<AudioPersistentData> Audio() const { return Center()->AudioSettingData()->Data; }
+  std::shared_ptr<ControlPersistentData> Control() const { return Center()->ControlSettingData()->Data; }
+  std::shared_ptr<LocalizePersistentData> Language() const { return Center()->LocalizeSettingData()->Data; }
+
+  // A settings screen from its pool: the panel of the full-screen canvas, or the one inside the
+  // in-play overlay; started and settled.
+  Ref<UISettings> Open(std::string_view canvas) {
+    auto object = ObjectPoolManager::Instance()->Get(std::string(canvas), RootName::UI);
+    EXPECT_TRUE(object);
+    if (!object) return nullptr;
+    overlay = object;
+    Ref<UISettings> settings = object->GetComponent<UISettings>();
+    if (!settings)
+      for (auto& child : object->Children())
+        if (auto inner = child->GetComponent<UISettings>()) settings = inner;
+    Frames(3);
+    return settings;
+  }
+
+  // The screen's object by name, anywhere below root (inactive ones too).
+  static Ref<GameObject> Find(GameObject& root, const std::string& name) {
+    if (root.Name() == name) return root.shared_from_this();
+    for (auto& child : root.Children())
+      if (auto found = Find(*child, name)) return found;
+    return nullptr;
+  }
+
+  static bool Gone(const Ref<GameObject>& object) {
+    return !object || object->IsDestroyed() || !object->ActiveInHierarchy();
+  }
+
+  VirtualMouseTest::Rig rig;
+  PopupTests::PooledTemplates templates;
+  SceneHandle scene;
+  Ref<GamePlayManager> play;
+  Ref<GameObject> overlay;  // the pooled object Open took
+};
+
+}  // namespace SettingsTests
