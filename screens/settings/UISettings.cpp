@@ -401,7 +401,7 @@ void UISettings::OpenSitePage(std::string_view path) {
   while (!address.empty() && address.back() == '/') address.pop_back();
   address += path;
   if (!Engine::SystemBrowser::IsOpenableUrl(address)) {
-    Log::Error("The settings link '{}' is not an http or https address; nothing opened", address);
+    Log::Error("The settings link '{}' is not an openable http or https address; nothing opened", address);
     return;
   }
   Engine::SystemBrowser::OpenUrl(address);

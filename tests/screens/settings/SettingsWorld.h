@@ -3,6 +3,9 @@
 // data, the start-up scene's managers (records, saves, sound, game manager, device settings)
 // from its own scene data in a scene of the chosen name, a virtual mouse over a keyboard, a
 // mouse, a touchscreen and a gamepad, all on the virtual clock with a data folder of its own.
+#include "app/GameStartup.h"
+#include "content/fragments/LoaderDataResource.h"
+#include "content/loader/AssetLoaderHandle.h"
 #include "core/game/GameManager.h"
 #include "core/persistence/PersistentDataCenter.h"
 #include "core/pools/ObjectPoolManager.h"
@@ -15,7 +18,7 @@
 #include "story/state/GameState.h"
 #include "story/state/GameplayRecords.h"
 #include "tests/devices/input/VirtualMouseRig.h"
-#include "tests/screens/popups/PooledTemplates.h"
+#include "tests/support/ProcessId.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +34,9 @@ namespace SettingsTests {
 using namespace Engine;
 using namespace Halfday;
 
-inline const std::set<std::string> kStarterManagers = {"PersistentDataCenter", "GameSave",     "SaveSlotLock",
-                                                       "SoundManager",         "GameManager", "GameSettings"};
+inline const std::set<std::string> kStarterManagers = {
+    "PersistentDataCenter", "GameSave",   "SaveSlotLock",      "SoundManager",      "GameManager",
+    "GameSettings",         "SceneFlow", "AssetLoaderHandle", "AssetToPoolManager"};
 
 // The start-up scene's manager objects, alone.
 inline nlohmann::json StarterManagers() {
@@ -62,7 +66,7 @@ inline const Where kStarter{"Starter", SceneEnum::Starter};
 
 class SettingsWorld {
  public:
-  explicit SettingsWorld(const Where& where) : rig({.Pad = true, .Runtime = Assets()}), templates(rig.runtime) {
+  explicit SettingsWorld(const Where& where) : rig({.Pad = true, .Runtime = Assets()}) {
     for (auto& button : {rig.a, rig.b, rig.c}) GameObject::Destroy(button->OwnerRef());
     scene = LoadSceneFromData(where.sceneName, StarterManagers(), LoadSceneMode::Additive, "Starter.json");
     EXPECT_TRUE(scene.IsValid());
@@ -72,6 +76,7 @@ class SettingsWorld {
       auto object = GameObject::Create("GamePlayManager");
       play = object->AddComponent<GamePlayManager>();
     }
+    LoadUI();
     Frames(3);  // the records are read and announced
   }
 
@@ -79,6 +84,7 @@ class SettingsWorld {
   ~SettingsWorld() {
     rig.runtime.Shutdown();
     FileWriter::Shared().WaitIdle();
+    std::filesystem::remove_all(rig.runtime.App().DataPath());
   }
 
   void Frames(int n) { rig.Frame(n); }
@@ -112,15 +118,36 @@ class SettingsWorld {
     return nullptr;
   }
 
+  template <typename T>
+  void Run(const T& pending) {
+    for (int i = 0; i < 100 && !pending.IsDone(); ++i) Frames(1);
+    ASSERT_TRUE(pending.IsDone());
+  }
+
   static bool Gone(const Ref<GameObject>& object) {
     return !object || object->IsDestroyed() || !object->ActiveInHierarchy();
   }
 
   VirtualMouseTest::Rig rig;
-  PopupTests::PooledTemplates templates;
+  GameStartup game;
   SceneHandle scene;
   Ref<GamePlayManager> play;
   Ref<GameObject> overlay;  // the pooled object Open took
+
+ private:
+  // The "UI" loader data through the scene's asset loader, as entering play loads it.
+  void LoadUI() {
+    auto init = game.Content().Initialize();
+    Run(init);
+    auto read = ReadLoaderData("UILoader");
+    Run(read);
+    std::optional<AssetLoaderData> data = read.Result();
+    ASSERT_TRUE(data);
+    auto loader = AssetLoaderHandle::Instance();
+    loader->AddPreloadData(*data);
+    auto load = loader->Load();
+    Run(load);
+  }
 };
 
 }  // namespace SettingsTests
