@@ -64,13 +64,13 @@ inline const Where kMenu{"MainMenu", SceneEnum::MainMenu};
 inline const Where kPlay{"Gameplay2D", SceneEnum::GamePlay};
 inline const Where kStarter{"Starter", SceneEnum::Starter};
 
-class SettingsWorld {
+// What the settings screens stand on, in a runtime the caller made.
+class SettingsScene {
  public:
-  explicit SettingsWorld(const Where& where) : rig({.Pad = true, .Runtime = Assets()}) {
-    for (auto& button : {rig.a, rig.b, rig.c}) GameObject::Destroy(button->OwnerRef());
+  SettingsScene(Runtime& runtime, const Where& where) : _runtime(runtime) {
     scene = LoadSceneFromData(where.sceneName, StarterManagers(), LoadSceneMode::Additive, "Starter.json");
     EXPECT_TRUE(scene.IsValid());
-    rig.runtime.Scenes().SetActiveScene(scene);
+    _runtime.Scenes().SetActiveScene(scene);
     GameManager::Instance()->CurrentScene = where.current;
     if (where.current == SceneEnum::GamePlay) {
       auto object = GameObject::Create("GamePlayManager");
@@ -81,14 +81,16 @@ class SettingsWorld {
   }
 
   // The records written at quit land before the data folder goes.
-  ~SettingsWorld() {
-    rig.runtime.Shutdown();
+  ~SettingsScene() {
+    _runtime.Shutdown();
     FileWriter::Shared().WaitIdle();
-    std::filesystem::remove_all(rig.runtime.App().DataPath());
+    std::filesystem::remove_all(_runtime.App().DataPath());
   }
+  SettingsScene(const SettingsScene&) = delete;
+  SettingsScene& operator=(const SettingsScene&) = delete;
 
-  void Frames(int n) { rig.Frame(n); }
-  void Seconds(double s) { rig.Frame(static_cast<int>(s * 60 + 0.5)); }
+  void Frames(int n) { _runtime.TickFrames(n); }
+  void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
 
   Ref<PersistentDataCenter> Center() const { return PersistentDataCenter::Instance(); }
   std::shared_ptr<AudioPersistentData> Audio() const { return Center()->AudioSettingData()->Data; }
@@ -118,23 +120,22 @@ class SettingsWorld {
     return nullptr;
   }
 
-  template <typename T>
-  void Run(const T& pending) {
-    for (int i = 0; i < 100 && !pending.IsDone(); ++i) Frames(1);
-    ASSERT_TRUE(pending.IsDone());
-  }
-
   static bool Gone(const Ref<GameObject>& object) {
     return !object || object->IsDestroyed() || !object->ActiveInHierarchy();
   }
 
-  VirtualMouseTest::Rig rig;
   GameStartup game;
   SceneHandle scene;
   Ref<GamePlayManager> play;
   Ref<GameObject> overlay;  // the pooled object Open took
 
  private:
+  template <typename T>
+  void Run(const T& pending) {
+    for (int i = 0; i < 100 && !pending.IsDone(); ++i) Frames(1);
+    ASSERT_TRUE(pending.IsDone());
+  }
+
   // The "UI" loader data through the scene's asset loader, as entering play loads it.
   void LoadUI() {
     auto init = game.Content().Initialize();
@@ -148,6 +149,22 @@ class SettingsWorld {
     auto load = loader->Load();
     Run(load);
   }
+
+  Runtime& _runtime;
+};
+
+// The rig's own buttons go; its runtime is the scene's.
+struct RigWithoutButtons {
+  RigWithoutButtons() : rig({.Pad = true, .Runtime = Assets()}) {
+    for (auto& button : {rig.a, rig.b, rig.c}) GameObject::Destroy(button->OwnerRef());
+  }
+  VirtualMouseTest::Rig rig;
+};
+
+// The settings screens with a virtual mouse over a keyboard, a mouse, a touchscreen and a pad.
+class SettingsWorld : public RigWithoutButtons, public SettingsScene {
+ public:
+  explicit SettingsWorld(const Where& where) : RigWithoutButtons(), SettingsScene(rig.runtime, where) {}
 };
 
 }  // namespace SettingsTests
