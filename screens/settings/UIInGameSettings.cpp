@@ -11,7 +11,7 @@ void UIInGameSettings::FirstFrame() {
     _openSettingButton->Owner().SetActive(scene != SceneEnum::Starter && scene != SceneEnum::MainMenu);
 }
 
-// The panel inside disposes the overlay too; the second call finds it gone.
+// The panel beside it disposes the overlay too; the second call finds it gone.
 void UIInGameSettings::Dispose() {
   if (_disposed) return;
   _disposed = true;

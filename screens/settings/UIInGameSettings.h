@@ -1,6 +1,6 @@
 #pragma once
-// The in-play overlay around the settings panel: its open-settings button is shown only in
-// scenes other than the start-up scene and the main menu.
+// The in-play overlay that carries the settings panel on its own canvas: its open-settings
+// button is shown only in scenes other than the start-up scene and the main menu.
 #include "core/ui/BaseUI.h"
 #include "engine/ui/Button.h"
 

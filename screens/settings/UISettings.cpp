@@ -277,8 +277,7 @@ void UISettings::Activepanel() {
   auto state = inPlay ? GamePlayManager::Instance()->GameState : nullptr;
   if (opening) {
     // An overlay that had faded out shows again, or the panel would open unseen.
-    if (auto overlay = Owner().Parent() ? Owner().Parent()->GetComponentInParent<AutoHideCanvas>() : nullptr)
-      overlay->RemoveHideObservable();
+    if (auto overlay = Owner().GetComponentInParent<AutoHideCanvas>()) overlay->RemoveHideObservable();
     if (state) state->AddState(ActiveStateEnum::Setting);
     UIManager::Instance()->ForceFocusPanel(*this);
     return;
@@ -288,8 +287,7 @@ void UISettings::Activepanel() {
     ReleaseForceFocus();
   } else if (InScene(SceneEnum::MainMenu) || InScene(SceneEnum::Starter)) {
     ReleaseForceFocus();
-    if (auto inGame = Owner().Parent() ? Owner().Parent()->GetComponentInParent<UIInGameSettings>() : nullptr)
-      inGame->Dispose();
+    if (auto inGame = Owner().GetComponentInParent<UIInGameSettings>()) inGame->Dispose();
     Dispose();
   } else {
     ReleaseForceFocus();
@@ -297,7 +295,7 @@ void UISettings::Activepanel() {
 }
 
 void UISettings::OnForceFocus() {
-  auto inGame = Owner().Parent() ? Owner().Parent()->GetComponentInParent<UIInGameSettings>() : nullptr;
+  auto inGame = Owner().GetComponentInParent<UIInGameSettings>();
   if (!inGame || !inGame->CanvasGroup()) return;
   inGame->CanvasGroup()->SetBlocksRaycasts(true);
   inGame->CanvasGroup()->SetInteractable(true);
@@ -310,7 +308,8 @@ void UISettings::ReleaseForceFocus() {
 }
 
 void UISettings::Dispose() {
-  if (IsDestroyed() || Owner().IsDestroyed()) return;
+  if (_disposed) return;
+  _disposed = true;
   _subscriptions.Clear();
   ReleaseForceFocus();
   BaseUI::Dispose();
@@ -462,6 +461,8 @@ void UISettings::ResetAllProgression() {
   [](std::string scene) -> Engine::Task<void> {
     auto endOfFrame = Engine::Yield(Engine::Timing::EndOfFrame);
     co_await endOfFrame;
+    // No screen stays modal over the fresh start.
+    while (UIManager::ForceFocusUI()) UIManager::Instance()->ResetFocusPanel();
     UIManager::Clear();
     AssetLoaderHandle::Instance()->ReleaseAllLoader();
     ObjectPoolManager::Instance()->Clear();

@@ -6,7 +6,7 @@
 // apply it. The panel toggles with a 0.25 s debounce on unscaled time (play may be paused by
 // the time scale), makes the screen modal while open and, in play, holds play with the
 // Setting state. Its canvas comes from the pool as "UIGameSettingsFullScreen" (main menu;
-// closing disposes it) or inside "UIGameSettings" (play; it stays).
+// closing disposes it) or as "UIGameSettings" beside the in-play overlay (play; it stays).
 #include "core/keys/Enums.h"
 #include "core/ui/BaseUI.h"
 #include "engine/reactive/Disposable.h"
@@ -87,6 +87,7 @@ class UISettings : public BaseUI {
   bool InScene(SceneEnum scene) const;
 
   std::optional<double> _lastActive;
+  bool _disposed = false;
   Engine::DisposableList _subscriptions;
 };
 

@@ -112,6 +112,7 @@ TEST(SettingsReset, AcceptPutsEveryRecordAndSlotBackAndStartsAgainFromTheStarter
   EXPECT_EQ(scenes.CountAll<AssetLoaderHandle>(), 1);
   EXPECT_EQ(scenes.CountAll<UISettings>(), 0);
   EXPECT_TRUE(SettingsWorld::Gone(world.overlay));
+  EXPECT_EQ(UIManager::ForceFocusUI(), nullptr);
 }
 
 TEST(SettingsReset, TheBackButtonOnlyClosesTheConfirmation) {

@@ -80,6 +80,7 @@ TEST(SettingsPanel, InPlayTheOverlayStaysUpWhileThePanelIsOpenAndOtherStatesKeep
   ASSERT_TRUE(settings);
   auto autoHide = world.overlay->GetComponent<AutoHideCanvas>();
   ASSERT_TRUE(autoHide);
+  EXPECT_EQ(autoHide->_baseUI, world.overlay->GetComponent<UIInGameSettings>());  // the overlay fades, not the panel
   EXPECT_TRUE(autoHide->Enabled());
   world.play->GameState->AddState(ActiveStateEnum::Map);
 
@@ -99,6 +100,18 @@ TEST(SettingsPanel, InPlayTheOverlayStaysUpWhileThePanelIsOpenAndOtherStatesKeep
   EXPECT_FLOAT_EQ(world.overlay->GetComponent<UIInGameSettings>()->CanvasGroup()->Alpha(), 1);
   // The overlay's own input is on under the modal panel, or nothing inside could be pressed.
   EXPECT_TRUE(world.overlay->GetComponent<UIInGameSettings>()->CanvasGroup()->Interactable());
+  settings->Activepanel();
+  world.Frames(2);
+
+  // The map pins the overlay while it is open and lets it go again when it closes.
+  GamePlayEvents::OnForceShow().OnNext();
+  EXPECT_FALSE(autoHide->Enabled());
+  world.Seconds(5);
+  EXPECT_FLOAT_EQ(world.overlay->GetComponent<UIInGameSettings>()->CanvasGroup()->Alpha(), 1);
+  GamePlayEvents::OnAutoHideActive().OnNext();
+  EXPECT_TRUE(autoHide->Enabled());
+  world.Seconds(5);
+  EXPECT_LT(world.overlay->GetComponent<UIInGameSettings>()->CanvasGroup()->Alpha(), 0.01f);
 }
 
 TEST(SettingsPanel, EachSceneShowsItsButtons) {
