@@ -1,6 +1,7 @@
 // Every control of the main menu's settings pressed by mouse, by touch and by gamepad, each
 // doing its job; the back button closing the panel; the texts in the Thai and Chinese fonts
 // after a language change.
+#include "core/events/GamePlayEvents.h"
 #include "core/keys/CanvasKeys.h"
 #include "engine/ui/FontLibrary.h"
 #include "engine/ui/SystemBrowser.h"
@@ -143,6 +144,31 @@ TEST(SettingsInput, EveryControlWorksByMouseTouchAndGamepad) {
     EXPECT_TRUE(SettingsWorld::Gone(world.overlay));
     EXPECT_EQ(UIManager::ForceFocusUI(), nullptr);
     SystemBrowser::SetOpener(nullptr);
+  }
+}
+
+TEST(SettingsInput, InPlayTheOverlayButtonsWorkByMouseTouchAndGamepad) {
+  const std::pair<Device, const char*> devices[] = {{Device::Mouse, "mouse"}, {Device::Touch, "touch"}, {Device::Pad, "gamepad"}};
+  for (const auto& [device, deviceName] : devices) {
+    SCOPED_TRACE(deviceName);
+    SettingsWorld world(kPlay);
+    int toMenu = 0;
+    auto counting = GamePlayEvents::OnToMainMenu().Subscribe([&toMenu](Unit) { ++toMenu; });
+    auto settings = world.Open(CanvasKeys::UI_GAMESETTINGS);
+    ASSERT_TRUE(settings);
+    Hand hand(world, device);
+    auto open = SettingsWorld::Find(*world.overlay, "OpenSettingButton")->GetComponent<Selectable>();
+    hand.Press(open);
+    ASSERT_TRUE(settings->_panel->ActiveSelf());
+    EXPECT_TRUE(world.play->GameState->IsPaused);
+    hand.Press(settings->_mainMenuButton);
+    EXPECT_EQ(toMenu, 1);
+    world.Seconds(0.3);
+    hand.Press(Named(settings, "CloseButton"));
+    EXPECT_FALSE(settings->_panel->ActiveSelf());
+    EXPECT_FALSE(world.play->GameState->IsPaused);
+    EXPECT_EQ(UIManager::ForceFocusUI(), nullptr);
+    counting.Dispose();
   }
 }
 
