@@ -34,6 +34,7 @@
 #include "screens/map/UIDaySelector.h"
 #include "screens/popups/Popup.h"
 #include "screens/result/UIGameResult.h"
+#include "screens/settings/UISettings.h"
 #include "screens/videoplayer/UIVideoPlayer.h"
 #include "story/flow/FlowComponents.h"
 #include "story/flow/UIObserverEvent.h"
@@ -77,6 +78,7 @@ void RegisterGameComponentTypes() {
   RegisterFrontEndScreenComponents();
   RegisterScreenOpenerComponents();
   RegisterVideoPlayerScreenComponents();
+  RegisterSettingsScreenComponents();
   Engine::Localization::RegisterLocalizationComponents();
   RegisterSignalComponents();
   RegisterSubtitleComponents();
