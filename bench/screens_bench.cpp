@@ -73,11 +73,11 @@ struct PlayScene {
     RegisterAutoHideComponents();
     RegisterVideoPlayerScreenComponents();
     RegisterDialogueScreenComponents();
-    GameManager::Instance()->CurrentScene = SceneEnum::GamePlay;
     auto playables = GameObject::Create("PlayableManager");
     director = playables->AddComponent<TimelineDirector>();
     manager = playables->AddComponent<PlayableManager>();
     manager->SetDirector(director);
+    GameManager::Instance()->CurrentScene = SceneEnum::GamePlay;
     director->SetAsset(ParseTimeline(
         R"({"name": "story", "tracks": [{"name": "Spacer", "kind": "Audio", "clips": [{"start": 0, "duration": 60, "asset": {}}]}]})",
         "story", registry));
@@ -96,7 +96,7 @@ struct PlayScene {
     for (int i = 0; i < 7; ++i) {
       auto button = Instantiate(buttonTemplate, holder);
       button->SetActive(true);
-      button->GetComponentInChildren<Text>()->SetText("Response " + std::to_string(i + 1));
+      button->GetComponentInChildren<Text>(true)->SetText("Response " + std::to_string(i + 1));
       buttons.push_back(button);
     }
     panel->GetComponent<ResponseMenuPanel>()->SetResponseButtons(buttons);

@@ -51,7 +51,7 @@ struct ResponseMenu {
       auto button = Engine::Instantiate(buttonTemplate, holder);
       button->SetName("Response" + std::to_string(i + 1));
       button->SetActive(true);
-      if (i < static_cast<int>(texts.size())) button->GetComponentInChildren<Engine::Text>()->SetText(texts[i]);
+      if (i < static_cast<int>(texts.size())) button->GetComponentInChildren<Engine::Text>(true)->SetText(texts[i]);
       buttons.push_back(button);
     }
     menu->SetResponseButtons(buttons);

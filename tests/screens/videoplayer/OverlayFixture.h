@@ -9,6 +9,7 @@
 #include "engine/kernel/SceneData.h"
 #include "engine/timeline/TimelineDirector.h"
 #include "engine/timeline/TimelineFile.h"
+#include "engine/timeline/TrackType.h"
 #include "engine/ui/UIComponents.h"
 #include "screens/autohide/AutoHideCanvas.h"
 #include "screens/autohide/TapChecker.h"
@@ -47,6 +48,12 @@ inline RuntimeOptions ShippedAssets() {
   return options;
 }
 
+inline std::shared_ptr<Sprite> NamedSprite(std::string name) {
+  auto sprite = std::make_shared<Sprite>();
+  sprite->name = std::move(name);
+  return sprite;
+}
+
 class Overlay {
  public:
   explicit Overlay(Runtime& runtime) : _runtime(runtime) {
@@ -54,13 +61,13 @@ class Overlay {
     RegisterAutoHideComponents();
     RegisterVideoPlayerScreenComponents();
     registry.Register(DialogControlMarkers());
-    GameManager::Instance()->CurrentScene = SceneEnum::GamePlay;
-
     auto playables = GameObject::Create("PlayableManager");
     director = playables->AddComponent<TimelineDirector>();
     manager = playables->AddComponent<PlayableManager>();
     manager->SetDirector(director);
     state = GameObject::Create("GamePlayManager")->AddComponent<GameState>();
+    // The clip player's enable says the flowchart; the gameplay scene then says play.
+    GameManager::Instance()->CurrentScene = SceneEnum::GamePlay;
 
     auto original = LoadTemplate("UIVideoPlayer");
     EXPECT_TRUE(original);
@@ -107,8 +114,8 @@ class Overlay {
   Ref<UIVideoPlayer> screen;
   Ref<UIVideoPlayerController> controller;
   Ref<AutoHideCanvas> autoHide;
-  std::shared_ptr<Sprite> paused = std::make_shared<Sprite>(Sprite{.name = "paused"});
-  std::shared_ptr<Sprite> playing = std::make_shared<Sprite>(Sprite{.name = "playing"});
+  std::shared_ptr<Sprite> paused = NamedSprite("paused");
+  std::shared_ptr<Sprite> playing = NamedSprite("playing");
 
  private:
   Runtime& _runtime;

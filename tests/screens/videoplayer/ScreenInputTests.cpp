@@ -27,6 +27,9 @@ void PressWith(Rig& rig, Device device, const GameObject& target) {
   const Vector2 at = Centre(target);
   switch (device) {
     case Device::Mouse:
+      // With a pad plugged in the virtual mouse starts out navigating; the mouse clicks in the
+      // pointer state.
+      rig.vm->SetCursorState(Halfday::E_CursorState::Cursor);
       rig.MoveMouse(at);
       rig.Press(*rig.mouse, "leftButton");
       break;
