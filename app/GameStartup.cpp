@@ -32,6 +32,7 @@
 #include "screens/videoplayer/UIVideoPlayer.h"
 #include "story/flow/FlowComponents.h"
 #include "story/flow/UIObserverEvent.h"
+#include "story/gameplay/GameplayScene.h"
 #include "story/inventory/PlayerInventory.h"
 #include "story/playback/PlaybackRegistration.h"
 #include "story/signals/GameSignal.h"
@@ -71,6 +72,7 @@ void RegisterGameComponentTypes() {
   RegisterSignalComponents();
   RegisterSubtitleComponents();
   RegisterInventoryComponents();
+  RegisterGameplaySceneComponents();
   RegisterInputComponents();
   RegisterDebugFlagsComponents();
   // Modules without a registration function of their own yet.

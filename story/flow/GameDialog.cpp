@@ -1,6 +1,7 @@
 #include "story/flow/GameDialog.h"
 
 #include "core/events/GamePlayEvents.h"
+#include "core/events/LanguageEvents.h"
 #include "core/events/SoundEvents.h"
 #include "core/keys/Enums.h"
 #include "engine/content/ContentSystem.h"
@@ -74,6 +75,11 @@ void GameDialog::OnEnable() {
   _disposables.Add(GamePlayEvents::OnGameStart().Subscribe([this](Engine::Unit) {
     _session->GameStarted = true;
     if (_session->Bound) AddObservers();
+  }));
+  _disposables.Add(LanguageEvents::OnSelectedLanguage().Subscribe([this](LanguageEnum language) {
+    for (const auto& member : EnumInfo<LanguageEnum>::Members)
+      if (member.Value == language) return SwitchLanguage(std::string(member.Name));
+    SwitchLanguage(std::to_string(static_cast<int>(language)));
   }));
   Bind(std::static_pointer_cast<GameDialog>(shared_from_this()), _session).Forget();
 }

@@ -5,6 +5,8 @@
 // GhostKilled change, and ends a scene: the rules, the half swap, the save, the stops and the
 // result screen, then OnEndOfDay 2 s later (that wait outlives the component).
 //
+// While enabled, a language picked by the subtitle component becomes the dialogue language.
+//
 // Each enable starts one binding: after 0.5 s and the content and localization systems, it
 // subscribes to the gameplay streams; the Lua watchers come with the game start, also one
 // published before that subscription was made. A disable ends all of it, a pending binding too.

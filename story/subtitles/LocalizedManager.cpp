@@ -1,6 +1,7 @@
 #include "story/subtitles/LocalizedManager.h"
 
 #include "core/events/GamePlayEvents.h"
+#include "core/events/LanguageEvents.h"
 #include "core/persistence/PersistentDataCenter.h"
 #include "core/settings/SettingsHolders.h"
 #include "engine/kernel/Log.h"
@@ -10,10 +11,7 @@ namespace Halfday {
 
 using Engine::Alive;
 
-Engine::Subject<LanguageEnum>& LocalizedManager::OnSelectedLanguage() {
-  static auto* stream = new Engine::Subject<LanguageEnum>("LocalizedManager.OnSelectedLanguage");
-  return *stream;
-}
+Engine::Subject<LanguageEnum>& LocalizedManager::OnSelectedLanguage() { return LanguageEvents::OnSelectedLanguage(); }
 
 void LocalizedManager::SetReferences(Engine::Ref<Engine::Localization::LocalizeStringEvent> strings,
                                      Engine::Ref<Engine::Localization::LocalizeAudioClipEvent> audio,

@@ -3,6 +3,7 @@
 // save component, and a dialogue system on the demo database, in a runtime with a data folder
 // of its own, the virtual clock, real Lua and the real preferences and record files.
 #include "core/persistence/PersistentDataCenter.h"
+#include "core/settings/SettingsHolders.h"
 #include "engine/dialogue/DialogueManager.h"
 #include "engine/files/FileWriter.h"
 #include "engine/kernel/Object.h"
@@ -28,9 +29,10 @@ inline std::filesystem::path StoryDataFolder(const std::string& name) {
 // One run of the game's story state; several runs may share a data folder (a restart).
 class StoryRun {
  public:
-  // An empty assets folder keeps the runtime's own.
+  // An empty assets folder keeps the runtime's own. With settings, the control and language
+  // records are placed too.
   explicit StoryRun(const std::filesystem::path& data, std::vector<std::string> slotList = {"0", "1", "2", "3", "7", "11"},
-                    const std::filesystem::path& assets = {}) {
+                    const std::filesystem::path& assets = {}, bool withSettings = false) {
     Engine::RuntimeOptions options;
     options.Application.DataDir = data;
     if (!assets.empty()) options.Application.AssetsDir = assets;
@@ -43,6 +45,10 @@ class StoryRun {
     holders.Dialogue = Holder<Halfday::GameDialogueSaveData>(root, "GameDialogueData");
     holders.Watched = Watched = Holder<Halfday::VideoWatchedData>(root, "VideoWatchedData");
     holders.PermanentWatched = Permanent = Holder<Halfday::VideoPermanantWatchedData>(root, "VideoPermanantWatchedData");
+    if (withSettings) {
+      holders.Control = Control = Holder<Halfday::ControlSettingData>(root, "ControlSetting");
+      holders.Localize = Localize = Holder<Halfday::LocalizeSettingData>(root, "LocalizeSetting");
+    }
     Center = root->AddComponent<Halfday::PersistentDataCenter>();
     Center->SetHolders(std::move(holders));
     root->SetActive(true);
@@ -86,6 +92,8 @@ class StoryRun {
   Engine::Ref<Halfday::GameplayData> Gameplay;
   Engine::Ref<Halfday::VideoWatchedData> Watched;
   Engine::Ref<Halfday::VideoPermanantWatchedData> Permanent;
+  Engine::Ref<Halfday::ControlSettingData> Control;
+  Engine::Ref<Halfday::LocalizeSettingData> Localize;
   Engine::Ref<Halfday::GameSave> Save;
   Engine::Ref<Engine::GameObject> DialogueObject;
 
