@@ -1,6 +1,8 @@
 // The response rows over the fixture menu: rows, order, spacing and the timer for 1 to 7
 // responses; a menu shown again or with other responses; a language change; the faults.
+#include "app/GameStartup.h"
 #include "core/game/GameManager.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/UIComponents.h"
 #include "screens/dialogue/UISendMessage.h"
 #include "tests/screens/dialogue/ResponseMenuFixture.h"
@@ -142,6 +144,41 @@ TEST_F(DialogueLayoutResizerTest, AMissingPieceIsNamedAndTheButtonsStay) {
     for (auto& button : menu.menu->ResponseButtons()) EXPECT_TRUE(button->ActiveInHierarchy());
     GameObject::DestroyImmediate(menu.root);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The dialogue manager's shipped template carries the row layout on its response menu.
+TEST(ShippedResponseMenu, TheDialogueManagersResponseMenuLaysOutItsButtonsInRows) {
+  TestSupport::LogCapture log;
+  RegisterGameComponentTypes();
+  RuntimeOptions options;
+  options.Application.AssetsDir = HALFDAY_TEST_ASSETS_DIR;
+  Runtime runtime(options);
+  auto original = LoadTemplate("DialogueManager2D");
+  ASSERT_TRUE(original);
+  auto manager = Instantiate(original);
+  auto menu = DialogueTests::Find(manager, "ResponseMenu");
+  ASSERT_TRUE(menu);
+  auto resizer = menu->GetComponent<DialogueLayoutResizer>();
+  auto panel = menu->GetComponent<ResponseMenuPanel>();
+  ASSERT_TRUE(resizer && panel && resizer->_timeResponse);
+  std::vector<Ref<GameObject>> buttons;
+  for (int i = 0; i < 4; ++i) {
+    auto button = GameObject::Create("Response" + std::to_string(i + 1), menu);
+    RectTransform::Ensure(*button)->SetSizeDelta({240, 64});
+    button->AddComponent<Button>();
+    buttons.push_back(button);
+  }
+  panel->SetResponseButtons(buttons);
+  menu->SetActive(true);
+  ASSERT_EQ(resizer->Rows().size(), 2u);
+  EXPECT_EQ(resizer->Rows()[1]->Children().back()->Name(), "Response3");
+  EXPECT_EQ(resizer->_timeResponse->AnchoredPosition(), (Vector2{0, 256}));
+  runtime.TickFrames(2);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
 }  // namespace
