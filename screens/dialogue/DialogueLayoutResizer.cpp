@@ -4,6 +4,8 @@
 #include "engine/kernel/Log.h"
 #include "engine/kernel/SceneData.h"
 
+#include <algorithm>
+
 namespace Halfday {
 
 namespace Log = Engine::Log;

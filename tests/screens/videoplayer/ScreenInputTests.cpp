@@ -49,8 +49,8 @@ void PressWith(Rig& rig, Device device, const GameObject& target) {
   rig.Frame();
 }
 
-struct ScreenInput : ::testing::Test {
-  ScreenInput() {
+struct InPlayScreenInput : ::testing::Test {
+  InPlayScreenInput() {
     RegisterDialogueScreenComponents();
     rig.Frame();
   }
@@ -62,7 +62,7 @@ struct ScreenInput : ::testing::Test {
   Rig rig{{.Pad = true, .Runtime = OverlayTests::ShippedAssets()}};
 };
 
-TEST_F(ScreenInput, EachScreensMainActionByMouseTouchAndGamepad) {
+TEST_F(InPlayScreenInput, EachScreensMainActionByMouseTouchAndGamepad) {
   DropRigButtons();
   OverlayTests::Overlay overlay{rig.runtime};
   GamePlayEvents::OnLockedVideoPlayer().OnNext(true);
@@ -94,7 +94,7 @@ TEST_F(ScreenInput, EachScreensMainActionByMouseTouchAndGamepad) {
   }
 }
 
-TEST_F(ScreenInput, TheBackKeyPressesTheReplaysCloseButton) {
+TEST_F(InPlayScreenInput, TheBackKeyPressesTheReplaysCloseButton) {
   DropRigButtons();
   OverlayTests::Overlay overlay{rig.runtime};
   GameManager::Instance()->CurrentScene = SceneEnum::GameTimeline;
