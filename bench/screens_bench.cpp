@@ -5,11 +5,13 @@
 #include "core/events/GamePlayEvents.h"
 #include "core/game/GameManager.h"
 #include "engine/backends/sdl/SdlBackend.h"
+#include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/kernel/SceneData.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/timeline/TimelineDirector.h"
 #include "engine/timeline/TimelineFile.h"
+#include "engine/timeline/TrackType.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIComponents.h"
 #include "engine/ui/UISystem.h"
@@ -53,6 +55,7 @@ const std::filesystem::path& Assets() {
 }
 
 RuntimeOptions Options() {
+  Log::SetStderrEnabled(false);  // the screens log each show and tap; writing them is not the frame
   RuntimeOptions options;
   options.Application.AssetsDir = Assets();
   return options;
