@@ -1,7 +1,7 @@
 // In-play screen frames beside an empty frame of the same run: a scene frame with the video
 // overlay (controls shown), the chat screen and seven responses laid out in rows, with the null
 // renderer (target under 1 ms) and drawn by SDL's software renderer at 1280×720 (target under
-// 8 ms). Compare each with BM_EmptyFrame of the same run.
+// 8 ms). Compare each with the empty frame of its renderer in the same run.
 #include "core/events/GamePlayEvents.h"
 #include "core/game/GameManager.h"
 #include "engine/backends/sdl/SdlBackend.h"
@@ -141,6 +141,23 @@ void BM_PlaySceneFrameNullRenderer(benchmark::State& state) {
   state.counters["vertices"] = static_cast<double>(ui.LastDrawList().Vertices().size());
 }
 BENCHMARK(BM_PlaySceneFrameNullRenderer)->Unit(benchmark::kMicrosecond);
+
+// The window's own cost: an empty screen cleared and presented.
+void BM_EmptyFrameSoftwareRenderer1280x720(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  Runtime runtime(Options());
+  SdlWindowOptions options;
+  options.SoftwareRenderer = true;
+  SdlBackend backend(runtime, options);
+  std::string error;
+  if (!backend.Open(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  backend.Frame();
+  for (auto _ : state) backend.Frame();
+}
+BENCHMARK(BM_EmptyFrameSoftwareRenderer1280x720)->Unit(benchmark::kMicrosecond);
 
 void BM_PlaySceneFrameSoftwareRenderer1280x720(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
