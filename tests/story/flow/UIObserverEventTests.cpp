@@ -205,7 +205,10 @@ TEST_F(UIObserverEventTest, NothingOpensBeforeTheFirstFrameOrAfterDestruction) {
   _ui.Runtime().Tick(0.02);
   PublishAll();
   _ui.Runtime().Tick(0.02);
-  EXPECT_EQ(OpenScreens(), opened);
+  // Nothing opens again; the chat screen ends as the result screen and the map are asked for.
+  auto expected = opened;
+  expected[std::find(kScreens.begin(), kScreens.end(), "UISendMessage") - kScreens.begin()] = 0;
+  EXPECT_EQ(OpenScreens(), expected);
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+// In-play screen frames beside an empty frame of the same run: a scene frame with the video
+// overlay (controls shown), the chat screen and seven responses laid out in rows, with the null
+// renderer (target under 1 ms) and drawn by SDL's software renderer at 1280×720 (target under
+// 8 ms). Compare each with the empty frame of its renderer in the same run.
+#include "core/events/GamePlayEvents.h"
+#include "core/game/GameManager.h"
+#include "engine/backends/sdl/SdlBackend.h"
+#include "engine/kernel/Log.h"
+#include "engine/kernel/Runtime.h"
+#include "engine/kernel/SceneData.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/timeline/TimelineDirector.h"
+#include "engine/timeline/TimelineFile.h"
+#include "engine/timeline/TrackType.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIComponents.h"
+#include "engine/ui/UISystem.h"
+#include "screens/autohide/TapChecker.h"
+#include "screens/dialogue/ResponseMenuPanel.h"
+#include "screens/dialogue/UISendMessage.h"
+#include "screens/videoplayer/UIVideoPlayer.h"
+#include "screens/videoplayer/UIVideoPlayerController.h"
+#include "story/playback/PlayableManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace Engine;
+using namespace Halfday;
+
+namespace {
+
+// The shipped overlay and chat templates beside the response menu of the test fixtures, in a
+// folder removed at exit.
+struct AssetFolder {
+  AssetFolder() {
+    std::filesystem::create_directories(path / "templates");
+    const std::filesystem::path shipped = std::filesystem::path(HALFDAY_BENCH_ASSETS_DIR) / "templates";
+    for (const char* name : {"UIVideoPlayer.json", "UISendMessage.json"})
+      std::filesystem::copy_file(shipped / name, path / "templates" / name, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::filesystem::path(HALFDAY_BENCH_SCREEN_FIXTURES) / "templates" / "ResponseMenu.json",
+                               path / "templates" / "ResponseMenu.json", std::filesystem::copy_options::overwrite_existing);
+  }
+  ~AssetFolder() { std::filesystem::remove_all(path); }
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("halfday-screens-bench-" + std::to_string(::getpid()));
+};
+
+const std::filesystem::path& Assets() {
+  static const AssetFolder folder;
+  return folder.path;
+}
+
+RuntimeOptions Options() {
+  Log::SetStderrEnabled(false);  // the screens log each show and tap; writing them is not the frame
+  RuntimeOptions options;
+  options.Application.AssetsDir = Assets();
+  return options;
+}
+
+Ref<GameObject> Find(const Ref<GameObject>& root, const std::string& name) {
+  if (root->Name() == name) return root;
+  for (auto& child : root->Children())
+    if (auto found = Find(child, name)) return found;
+  return nullptr;
+}
+
+// What a frame of play shows: the overlay over a 60-s clip with its controls, the chat screen,
+// and a menu of seven responses in rows.
+struct PlayScene {
+  PlayScene() {
+    RegisterUIComponents();
+    RegisterAutoHideComponents();
+    RegisterVideoPlayerScreenComponents();
+    RegisterDialogueScreenComponents();
+    auto playables = GameObject::Create("PlayableManager");
+    director = playables->AddComponent<TimelineDirector>();
+    manager = playables->AddComponent<PlayableManager>();
+    manager->SetDirector(director);
+    GameManager::Instance()->CurrentScene = SceneEnum::GamePlay;
+    director->SetAsset(ParseTimeline(
+        R"({"name": "story", "tracks": [{"name": "Spacer", "kind": "Audio", "clips": [{"start": 0, "duration": 60, "asset": {}}]}]})",
+        "story", registry));
+
+    auto overlay = Instantiate(LoadTemplate("UIVideoPlayer"));
+    overlay->GetComponent<UIVideoPlayerController>()->SetupPlayableManager(*manager);
+    GamePlayEvents::OnTimelineChanged().OnNext("story");
+    GamePlayEvents::OnLockedVideoPlayer().OnNext(true);
+    Instantiate(LoadTemplate("UISendMessage"));
+
+    auto menu = Instantiate(LoadTemplate("ResponseMenu"));
+    auto panel = Find(menu, "MenuPanel");
+    auto holder = Find(menu, "ButtonHolder");
+    auto buttonTemplate = Find(menu, "ResponseButton");
+    std::vector<Ref<GameObject>> buttons;
+    for (int i = 0; i < 7; ++i) {
+      auto button = Instantiate(buttonTemplate, holder);
+      button->SetActive(true);
+      button->GetComponentInChildren<Text>(true)->SetText("Response " + std::to_string(i + 1));
+      buttons.push_back(button);
+    }
+    panel->GetComponent<ResponseMenuPanel>()->SetResponseButtons(buttons);
+    panel->SetActive(true);
+  }
+  // Keeps the overlay up: the auto-hide would fade it out after 3 s of frames.
+  void Tap(int frame) {
+    if (frame % 60 == 0) GamePlayEvents::OnTapScreen().OnNext({});
+    director->SetTime((frame % 600) * 0.1);  // the slider follows the time
+  }
+
+  TrackTypeRegistry registry;
+  Ref<TimelineDirector> director;
+  Ref<PlayableManager> manager;
+};
+
+void BM_EmptyFrame(benchmark::State& state) {
+  Runtime runtime(Options());
+  NullRenderer renderer(1280, 720);
+  renderer.SetRecording(false);
+  UISystem ui(runtime, &renderer);
+  runtime.TickFrames(2);
+  for (auto _ : state) runtime.Tick();
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_PlaySceneFrameNullRenderer(benchmark::State& state) {
+  Runtime runtime(Options());
+  NullRenderer renderer(1280, 720);
+  renderer.SetRecording(false);
+  UISystem ui(runtime, &renderer);
+  PlayScene scene;
+  runtime.TickFrames(2);
+  int frame = 0;
+  for (auto _ : state) {
+    scene.Tap(++frame);
+    runtime.Tick();
+  }
+  state.counters["vertices"] = static_cast<double>(ui.LastDrawList().Vertices().size());
+}
+BENCHMARK(BM_PlaySceneFrameNullRenderer)->Unit(benchmark::kMicrosecond);
+
+// The window's own cost: an empty screen cleared and presented.
+void BM_EmptyFrameSoftwareRenderer1280x720(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  Runtime runtime(Options());
+  SdlWindowOptions options;
+  options.SoftwareRenderer = true;
+  SdlBackend backend(runtime, options);
+  std::string error;
+  if (!backend.Open(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  backend.Frame();
+  for (auto _ : state) backend.Frame();
+}
+BENCHMARK(BM_EmptyFrameSoftwareRenderer1280x720)->Unit(benchmark::kMicrosecond);
+
+void BM_PlaySceneFrameSoftwareRenderer1280x720(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  Runtime runtime(Options());
+  SdlWindowOptions options;
+  options.SoftwareRenderer = true;
+  SdlBackend backend(runtime, options);
+  std::string error;
+  if (!backend.Open(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  PlayScene scene;
+  backend.Frame();
+  backend.Frame();
+  int frame = 0;
+  for (auto _ : state) {
+    scene.Tap(++frame);
+    backend.Frame();
+  }
+}
+BENCHMARK(BM_PlaySceneFrameSoftwareRenderer1280x720)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
