@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/UIFieldCodecs.h"
 #include "story/playback/PlayableManager.h"
 
 #include <memory>
@@ -35,6 +36,7 @@ class UIVideoPlayer : public BaseUI {
     f.Add("_forwardBtn", &UIVideoPlayer::_forwardBtn);
     f.Add("_backwardBtn", &UIVideoPlayer::_backwardBtn);
     f.Add("_playImage", &UIVideoPlayer::_playImage);
+    f.Add("_videoPlayerSprites", &UIVideoPlayer::_videoPlayerSprites);
     f.Add("_showOnAwake", &UIVideoPlayer::_showOnAwake);
     f.AddOperation("HideOverlay", &UIVideoPlayer::HideOverlay);
   }

@@ -120,7 +120,9 @@ void UIVideoPlayerController::OnSelectVideoTimeline(const std::string& clipName)
 
 void UIVideoPlayerController::Play() {
   _isPlaying = true;
-  if (auto manager = Manager()) manager->Play();
+  // The game resumes (the map closing) before the first clip is set: nothing to play yet.
+  auto manager = Manager();
+  if (manager && manager->Director() && manager->Director()->Asset()) manager->Play();
   if (_uiVideoPlayer) _uiVideoPlayer->ChangePlaySprite(true);
 }
 

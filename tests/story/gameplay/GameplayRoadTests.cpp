@@ -25,7 +25,9 @@
 #include "story/playback/PlayableManager.h"
 #include "story/playback/VideoPlayableAsset.h"
 #include "story/subtitles/LocalizedManager.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
 #include "engine/dialogue/DialogueManager.h"
 #include "screens/popups/MessagePopup.h"
 #include "story/state/GameState.h"
@@ -76,6 +78,9 @@ struct GameplayRoad : ::testing::Test {
   TestSupport::LogCapture log;
   std::filesystem::path root = std::filesystem::temp_directory_path() / ("halfday-gameplay-road-" + std::to_string(::getpid()));
   std::unique_ptr<Runtime> runtime;
+  // As in the game, a UI system runs (templates read their sprites through it).
+  NullRenderer renderer{1280, 720};
+  std::unique_ptr<UISystem> ui;
   std::unique_ptr<GameStartup> game;
   // Pulled a frame's worth each frame: the clip director runs on the audio clock.
   std::unique_ptr<NullAudioOutput> output;
@@ -92,6 +97,7 @@ struct GameplayRoad : ::testing::Test {
     options.Application.AssetsDir = assets;
     options.Application.DataDir = root / "data";
     runtime = std::make_unique<Runtime>(options);
+    ui = std::make_unique<UISystem>(*runtime, &renderer);
     game = std::make_unique<GameStartup>();
     output = std::make_unique<NullAudioOutput>(game->Mixer());
     PreloadSceneHandle::OnPreloadSceneCompleted().Subscribe([this](Unit) { ++completions; }).AddTo(subscriptions);
@@ -133,6 +139,7 @@ struct GameplayRoad : ::testing::Test {
     runtime->Shutdown();
     output.reset();
     game.reset();
+    ui.reset();
     runtime.reset();
     std::filesystem::remove_all(root);
   }
@@ -246,7 +253,7 @@ struct GameplayStoryRoad : GameplayRoad {
   void PickTeyraUpToTheMenu() {
     NewGameIntoPlay();
     RunUntil([&] { return starts == 1 && Saw("map"); });
-    Run(0.2);  // the map hears picks from its first frame
+    Run(0.6);  // the map hears picks once its 0.5 s opening is over
     GamePlayEvents::SelectActor("Teyra");
     RunUntil([&] { return Saw("clip Teyra_Day1_A"); });
     Prepare();
@@ -267,9 +274,14 @@ TEST_F(GameplayStoryRoad, APickPlaysTheSceneThroughToTheEndOfTheDay) {
 
   // The line of clip A in each language.
   RunUntil([&] { return director->Time() >= 0.6; });
-  auto strings = runtime->Scenes().FindFirst<Localization::LocalizeStringEvent>();
-  ASSERT_TRUE(strings);
-  auto line = strings->Owner().GetComponent<Text>();
+  // The subtitle's own text (the overlays carry localized labels too).
+  auto manager = runtime->Scenes().FindFirst<LocalizedManager>();
+  ASSERT_TRUE(manager && manager->Owner().Parent());
+  Ref<Text> line;
+  for (const auto& child : manager->Owner().Parent()->Children())
+    if (child->Name() == "SubtitleCanvas")
+      for (const auto& grandchild : child->Children())
+        if (grandchild->Name() == "SubtitleText") line = grandchild->GetComponent<Text>();
   ASSERT_TRUE(line);
   const std::pair<LanguageEnum, const char*> languages[] = {
       {LanguageEnum::TH, "คืนนี้อยู่กับฉันได้ไหม"},
