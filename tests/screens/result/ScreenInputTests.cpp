@@ -2,6 +2,7 @@
 // the game-end screen, through the virtual mouse and the UI input module over the shipped
 // templates. Next is not pressable before the screen enables it.
 #include "core/events/GamePlayEvents.h"
+#include "core/ui/BaseUI.h"
 #include "engine/dialogue/DialogueDatabase.h"
 #include "engine/dialogue/DialogueManager.h"
 #include "screens/gameend/UIGameEnd.h"
@@ -114,6 +115,9 @@ TEST(ScreenInputTest, EachDevicePressesTheMainActionOnce) {
     play.For(1.0);
     EXPECT_EQ(play.mapCount, 1);
     EXPECT_FALSE(play.Opened<UIGameResult>("GameResultCanvas"));
+    // A pick closes the map before any clip can end the game.
+    if (auto map = play.Opened<BaseUI>("UIDaySelector")) map->Dispose();
+    play.rig.Frame();
 
     // Game end: Play again.
     GamePlayEvents::OnGameEnd().OnNext("");
