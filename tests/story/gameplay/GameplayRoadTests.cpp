@@ -267,9 +267,10 @@ TEST_F(GameplayStoryRoad, APickPlaysTheSceneThroughToTheEndOfTheDay) {
 
   // The line of clip A in each language.
   RunUntil([&] { return director->Time() >= 0.6; });
-  auto strings = runtime->Scenes().FindFirst<Localization::LocalizeStringEvent>();
-  ASSERT_TRUE(strings);
-  auto line = strings->Owner().GetComponent<Text>();
+  // The subtitle's own text: other translated labels (the settings overlay's) come before it.
+  auto subtitles = runtime->Scenes().FindFirst<LocalizedManager>();
+  ASSERT_TRUE(subtitles);
+  auto line = subtitles->SubtitleText();
   ASSERT_TRUE(line);
   const std::pair<LanguageEnum, const char*> languages[] = {
       {LanguageEnum::TH, "คืนนี้อยู่กับฉันได้ไหม"},
