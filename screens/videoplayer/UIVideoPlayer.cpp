@@ -6,6 +6,7 @@
 #include "core/utils/Depug.h"
 #include "debug/flags/DebugManager.h"
 #include "engine/kernel/Log.h"
+#include "engine/ui/SpriteAtlasLibrary.h"
 #include "screens/autohide/AutoHideCanvas.h"
 #include "screens/videoplayer/UIVideoPlayerController.h"
 
@@ -107,6 +108,16 @@ void UIVideoPlayer::ChangePlaySprite(bool isPlaying) {
   if (!_playImage) {
     Log::Error("UIVideoPlayer on '{}': no _playImage for the play/pause picture", Owner().Name());
     return;
+  }
+  if (_videoPlayerSprites.empty() && !_playSpriteNames.empty()) {
+    auto* library = Engine::SpriteAtlasLibrary::Current();
+    if (!library) return;  // headless: nothing is drawn
+    for (auto& name : _playSpriteNames) {
+      std::string error;
+      auto sprite = library->FindSprite(_playSpriteAtlas, name, &error);
+      if (!sprite) Log::Error("UIVideoPlayer on '{}': the sprite '{}' of atlas '{}' is not available ({})", Owner().Name(), name, _playSpriteAtlas, error);
+      _videoPlayerSprites.push_back(std::move(sprite));
+    }
   }
   if (index >= _videoPlayerSprites.size() || !_videoPlayerSprites[index]) {
     Log::Error("UIVideoPlayer on '{}': no sprite _videoPlayerSprites[{}] ({})", Owner().Name(), index,

@@ -12,7 +12,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
-#include "engine/ui/UIFieldCodecs.h"
 #include "story/playback/PlayableManager.h"
 
 #include <memory>
@@ -36,7 +35,8 @@ class UIVideoPlayer : public BaseUI {
     f.Add("_forwardBtn", &UIVideoPlayer::_forwardBtn);
     f.Add("_backwardBtn", &UIVideoPlayer::_backwardBtn);
     f.Add("_playImage", &UIVideoPlayer::_playImage);
-    f.Add("_videoPlayerSprites", &UIVideoPlayer::_videoPlayerSprites);
+    f.Add("_playSpriteAtlas", &UIVideoPlayer::_playSpriteAtlas);
+    f.Add("_playSpriteNames", &UIVideoPlayer::_playSpriteNames);
     f.Add("_showOnAwake", &UIVideoPlayer::_showOnAwake);
     f.AddOperation("HideOverlay", &UIVideoPlayer::HideOverlay);
   }
@@ -47,6 +47,9 @@ class UIVideoPlayer : public BaseUI {
   Engine::Ref<Engine::Button> _skipBtn, _playbackBtn, _forwardBtn, _backwardBtn;
   // Entry 0 shows on the play/pause button while paused, entry 1 while playing.
   std::vector<std::shared_ptr<Engine::Sprite>> _videoPlayerSprites;
+  // Named in the scene data and looked up when first shown: only a running UI system has atlases.
+  std::string _playSpriteAtlas;
+  std::vector<std::string> _playSpriteNames;
   Engine::Ref<Engine::Image> _playImage;
   bool _showOnAwake = false;
   bool _isWatched = false;

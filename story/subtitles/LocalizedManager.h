@@ -64,6 +64,7 @@ class LocalizedManager : public Engine::Component, public LocalizedControlTarget
   Engine::Color BackgroundColor() const { return _subtitleBackgroundColor; }
   Engine::Vector2 BackgroundPadding() const { return _subtitleBackgroundPadding; }
   const Engine::Ref<Engine::GameObject>& BackgroundObject() const { return _subtitleBackgroundObject; }
+  const Engine::Ref<Engine::Text>& SubtitleText() const { return _subTitleText; }
 
  protected:
   void OnEnable() override;

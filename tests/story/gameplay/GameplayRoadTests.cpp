@@ -274,14 +274,10 @@ TEST_F(GameplayStoryRoad, APickPlaysTheSceneThroughToTheEndOfTheDay) {
 
   // The line of clip A in each language.
   RunUntil([&] { return director->Time() >= 0.6; });
-  // The subtitle's own text (the overlays carry localized labels too).
-  auto manager = runtime->Scenes().FindFirst<LocalizedManager>();
-  ASSERT_TRUE(manager && manager->Owner().Parent());
-  Ref<Text> line;
-  for (const auto& child : manager->Owner().Parent()->Children())
-    if (child->Name() == "SubtitleCanvas")
-      for (const auto& grandchild : child->Children())
-        if (grandchild->Name() == "SubtitleText") line = grandchild->GetComponent<Text>();
+  // The subtitle's own text: other translated labels (the settings overlay's) come before it.
+  auto subtitles = runtime->Scenes().FindFirst<LocalizedManager>();
+  ASSERT_TRUE(subtitles);
+  auto line = subtitles->SubtitleText();
   ASSERT_TRUE(line);
   const std::pair<LanguageEnum, const char*> languages[] = {
       {LanguageEnum::TH, "คืนนี้อยู่กับฉันได้ไหม"},
