@@ -34,6 +34,7 @@ void ConversationRunner::Stop() {
 }
 
 void ConversationRunner::End() {
+  const bool menuWasOpen = _menuOpen;
   _menuOpen = false;
   _responses.clear();
   _active = false;
@@ -41,6 +42,7 @@ void ConversationRunner::End() {
   ++_generation;
   std::string title = std::move(_title);
   _title.clear();
+  if (menuWasOpen) MenuClosed.Invoke();
   ConversationEnded.Invoke(title);
 }
 
@@ -111,6 +113,7 @@ void ConversationRunner::OpenMenu(const std::vector<std::pair<const DialogueEntr
   _menuOpen = true;
   _menuTimeout = _timeout;
   _remaining = _timeout;
+  MenuOpened.Invoke(_responses);
 }
 
 void ConversationRunner::FillTexts() {
@@ -141,6 +144,8 @@ bool ConversationRunner::ChooseResponse(std::size_t index) {
   _responses.clear();
   _menuEntries.clear();
   unsigned generation = _generation;
+  MenuClosed.Invoke();
+  if (generation != _generation) return true;
   ResponseSelected.Invoke(chosen);
   if (generation != _generation) return true;
   Enter(entry);

@@ -68,6 +68,10 @@ class ConversationRunner {
   DialogueEvent<std::string> ConversationEnded{"conversation ended"};
   // Each entry once its script has run (lines and chosen responses).
   DialogueEvent<DialogueEntry> EntryEntered{"entry entered"};
+  // The menu's responses once it is open, and its close (chosen, timed out or stopped), so a
+  // view builds and removes its buttons without polling.
+  DialogueEvent<std::vector<DialogueResponse>> MenuOpened{"menu opened"};
+  DialogueEvent<> MenuClosed{"menu closed"};
 
  private:
   void Enter(const DialogueEntry* entry);

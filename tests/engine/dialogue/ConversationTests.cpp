@@ -131,6 +131,36 @@ TEST_F(ConversationTest, StopEndsAtOnceAndAStartReplacesTheActiveConversation) {
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "Nope"));
 }
 
+// Each open is matched by one close, whether the menu ends by a choice, the time-out or a stop.
+TEST_F(ConversationTest, TheMenuNoticesOpenAndCloseOncePerMenu) {
+  auto& c = ds.Conversations();
+  std::vector<std::string> menu;
+  c.MenuOpened.Add([&](const std::vector<DialogueResponse>& responses) {
+    EXPECT_TRUE(c.IsMenuOpen());
+    menu.push_back("open " + std::to_string(responses.size()) + " " + responses[0].Text);
+  });
+  c.MenuClosed.Add([&] {
+    EXPECT_FALSE(c.IsMenuOpen());
+    menu.push_back("close");
+  });
+
+  ds.StartConversation("Teyra_Day");
+  ASSERT_TRUE(c.ChooseResponse(1));
+  EXPECT_EQ(menu, (std::vector<std::string>{"open 3 Go with her", "close"}));
+
+  menu.clear();
+  c.SetResponseTimeout(1);
+  ds.StartConversation("Teyra_Day");
+  ds.Update(2);
+  EXPECT_EQ(menu, (std::vector<std::string>{"open 3 Go with her", "close"}));
+
+  menu.clear();
+  ds.StartConversation("Teyra_Day");
+  ds.StopAllConversations();
+  ds.StopAllConversations();
+  EXPECT_EQ(menu, (std::vector<std::string>{"open 3 Go with her", "close"}));
+}
+
 TEST_F(ConversationTest, ScriptsRaiseTheUpdateTrackerAfterTheyRun) {
   ds.StartConversation("Teyra_Day");
   ds.Conversations().ChooseResponse(2);
