@@ -42,6 +42,16 @@
 
 namespace {
 
+// Lines never shown before, so each is shaped and wrapped anew: two phrases joined in a
+// different order and numbered, never the same text twice.
+constexpr int ThaiLines = 60;
+std::string ThaiLine(int i) {
+  static const char* const phrases[] = {"ฉันจะรอเธออยู่ตรงนี้", "จนกว่าพระอาทิตย์จะขึ้น", "อย่าลืมสัญญาที่เราให้กันไว้",
+                                        "เมื่อคืนนี้นะ", "เธอจะกลับมาหาฉันไหม", "ทะเลยังคงสวยเหมือนเดิม",
+                                        "ฉันไม่เคยลืมเธอเลย", "พรุ่งนี้เราจะไปด้วยกัน"};
+  return std::string(phrases[i % 8]) + phrases[(i / 8 + i + 1) % 8] + " " + std::to_string(i + 1);
+}
+
 using Clock = std::chrono::steady_clock;
 using namespace Engine;
 using namespace Halfday;
@@ -115,8 +125,7 @@ class PlayWorld {
     fs::create_directories(assets / "timelines");
     std::ofstream(assets / "timelines" / "Teyra_Day1_A.json") << ClipA().dump();
     nlohmann::json lines = nlohmann::json::parse(std::ifstream(assets / "localization" / "strings" / "SubtitleTable.json"));
-    lines["Bench_Thai_1"] = {{"en", "One"}, {"th", "ฉันจะรอเธออยู่ตรงนี้จนกว่าพระอาทิตย์จะขึ้น"}};
-    lines["Bench_Thai_2"] = {{"en", "Two"}, {"th", "อย่าลืมสัญญาที่เราให้กันไว้เมื่อคืนนี้นะ"}};
+    for (int i = 0; i < ThaiLines; ++i) lines["Bench_Thai_" + std::to_string(i)] = {{"en", "Line"}, {"th", ThaiLine(i)}};
     std::ofstream(assets / "localization" / "strings" / "SubtitleTable.json") << lines.dump();
     auto catalog = nlohmann::json::parse(std::ifstream(assets / "content" / "catalog.json"));
     catalog["entries"].push_back(
@@ -238,9 +247,9 @@ void BM_GameplayScene(benchmark::State& state) {
     world.Tick(Frame);
     auto subtitles = world.Run().Scenes().FindFirst<LocalizedManager>();
     std::vector<double> lines;
-    for (int i = 0; subtitles && i < 60; ++i) {
+    for (int i = 0; subtitles && i < ThaiLines; ++i) {
       const auto start = Clock::now();
-      subtitles->OnInvokeEntry(i % 2 ? "Bench_Thai_1" : "Bench_Thai_2");
+      subtitles->OnInvokeEntry("Bench_Thai_" + std::to_string(i));
       subtitles->UpdateSubtitleBackground();  // measures the new line
       lines.push_back(Ms(Clock::now() - start));
     }

@@ -1,9 +1,11 @@
 // In-play screen frames beside an empty frame of the same run: a scene frame with the video
-// overlay (controls shown), the chat screen and seven responses laid out in rows, with the null
+// overlay (controls shown), the chat screen, seven responses laid out in rows, the HUD and the
+// status panel (their numbers changing), with the null
 // renderer (target under 1 ms) and drawn by SDL's software renderer at 1280×720 (target under
 // 8 ms). Compare each with the empty frame of its renderer in the same run.
 #include "core/events/GamePlayEvents.h"
 #include "core/game/GameManager.h"
+#include "core/ui/UIFocusAnimation.h"
 #include "engine/backends/sdl/SdlBackend.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
@@ -18,14 +20,19 @@
 #include "screens/autohide/TapChecker.h"
 #include "screens/dialogue/ResponseMenuPanel.h"
 #include "screens/dialogue/UISendMessage.h"
+#include "screens/hud/SmallScreens.h"
+#include "screens/hud/UIPlayerHUD.h"
+#include "screens/hud/UIPlayerStatus.h"
 #include "screens/videoplayer/UIVideoPlayer.h"
 #include "screens/videoplayer/UIVideoPlayerController.h"
 #include "story/playback/PlayableManager.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 using namespace Engine;
@@ -33,16 +40,24 @@ using namespace Halfday;
 
 namespace {
 
-// The shipped overlay and chat templates beside the response menu of the test fixtures, in a
-// folder removed at exit.
+// The shipped overlay, chat and status templates, the HUD as the gameplay scene places it, and
+// the response menu of the test fixtures, in a folder removed at exit.
 struct AssetFolder {
   AssetFolder() {
     std::filesystem::create_directories(path / "templates");
     const std::filesystem::path shipped = std::filesystem::path(HALFDAY_BENCH_ASSETS_DIR) / "templates";
-    for (const char* name : {"UIVideoPlayer.json", "UISendMessage.json"})
+    for (const char* name : {"UIVideoPlayer.json", "UISendMessage.json", "UIPlayerStatus.json"})
       std::filesystem::copy_file(shipped / name, path / "templates" / name, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(std::filesystem::path(HALFDAY_BENCH_SCREEN_FIXTURES) / "templates" / "ResponseMenu.json",
                                path / "templates" / "ResponseMenu.json", std::filesystem::copy_options::overwrite_existing);
+    const auto scene = nlohmann::json::parse(
+        std::ifstream(std::filesystem::path(HALFDAY_BENCH_ASSETS_DIR) / "scenes" / "Gameplay2D.json"));
+    for (const auto& object : scene["objects"][0]["children"])
+      if (object["name"] == "PlayerHUD") {
+        nlohmann::json hud;
+        hud["objects"] = nlohmann::json::array({object});
+        std::ofstream(path / "templates" / "PlayerHUD.json") << hud.dump();
+      }
   }
   ~AssetFolder() { std::filesystem::remove_all(path); }
   std::filesystem::path path =
@@ -69,13 +84,15 @@ Ref<GameObject> Find(const Ref<GameObject>& root, const std::string& name) {
 }
 
 // What a frame of play shows: the overlay over a 60-s clip with its controls, the chat screen,
-// and a menu of seven responses in rows.
+// a menu of seven responses in rows, the HUD and the status panel.
 struct PlayScene {
   PlayScene() {
     RegisterUIComponents();
     RegisterAutoHideComponents();
     RegisterVideoPlayerScreenComponents();
     RegisterDialogueScreenComponents();
+    RegisterHudScreenComponents();
+    RegisterUIHelperComponents();
     auto playables = GameObject::Create("PlayableManager");
     director = playables->AddComponent<TimelineDirector>();
     manager = playables->AddComponent<PlayableManager>();
@@ -104,16 +121,27 @@ struct PlayScene {
     }
     panel->GetComponent<ResponseMenuPanel>()->SetResponseButtons(buttons);
     panel->SetActive(true);
+
+    hud = Instantiate(LoadTemplate("PlayerHUD"))->GetComponent<UIPlayerHUD>();
+    status = Instantiate(LoadTemplate("UIPlayerStatus"))->GetComponent<UIPlayerStatus>();
   }
   // Keeps the overlay up: the auto-hide would fade it out after 3 s of frames.
   void Tap(int frame) {
     if (frame % 60 == 0) GamePlayEvents::OnTapScreen().OnNext({});
     director->SetTime((frame % 600) * 0.1);  // the slider follows the time
+    // The numbers change as a story's watches would write them, so their text is laid out anew.
+    if (frame % 30 == 0) {
+      hud->UpdateHP(frame % 101);
+      hud->UpdateMoney(frame);
+      status->HeartText->SetText(std::to_string(frame % 250));
+    }
   }
 
   TrackTypeRegistry registry;
   Ref<TimelineDirector> director;
   Ref<PlayableManager> manager;
+  Ref<UIPlayerHUD> hud;
+  Ref<UIPlayerStatus> status;
 };
 
 void BM_EmptyFrame(benchmark::State& state) {

@@ -17,6 +17,7 @@
 #include "engine/dialogue/DialogueManager.h"
 #include "engine/audio/NullAudioOutput.h"
 #include "engine/kernel/Runtime.h"
+#include "screens/hud/UIPlayerHUD.h"
 #include "screens/map/UIDaySelector.h"
 #include "story/gameplay/GameplayScene.h"
 #include "story/starter/StarterScene.h"
@@ -31,6 +32,7 @@
 #include "engine/dialogue/DialogueManager.h"
 #include "screens/popups/MessagePopup.h"
 #include "story/state/GameState.h"
+#include "story/state/StoryStore.h"
 #include "tests/engine/video/VideoTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -181,6 +183,34 @@ TEST_F(GameplayRoad, ANewGameStartsOnceAndOpensTheMap) {
   auto map = runtime->Scenes().FindFirst<UIDaySelector>();
   ASSERT_TRUE(map);
   EXPECT_TRUE(map->Owner().ActiveInHierarchy());
+  ExpectNoErrors();
+}
+
+// The scene's HUD: the story's HP and money from the game start, a change at the next frame,
+// and gone with play.
+TEST_F(GameplayRoad, TheHudShowsTheStorysHpAndMoneyAndGoesWithPlay) {
+  NewGameIntoPlay();
+  RunUntil([&] { return starts == 1; });
+  auto hud = runtime->Scenes().FindFirst<UIPlayerHUD>();
+  ASSERT_TRUE(hud);
+  ASSERT_TRUE(hud->_hpTxt && hud->_moneyTxt);
+  EXPECT_TRUE(hud->Owner().ActiveInHierarchy());
+  EXPECT_EQ(hud->_hpTxt->GetText(), std::to_string(StoryStore::ItemField("HP", "Amount").AsInt()));
+  EXPECT_EQ(hud->_moneyTxt->GetText(), std::to_string(StoryStore::ItemField("Money", "Amount").AsInt()));
+
+  StoryStore::SetItemField("Money", "Amount", LuaValue(1234));
+  StoryStore::SetItemField("HP", "Amount", LuaValue(7));
+  Frame();
+  EXPECT_EQ(hud->_moneyTxt->GetText(), "1234");
+  EXPECT_EQ(hud->_hpTxt->GetText(), "7");
+
+  auto leave = SceneFlow::Instance()->SwitchToScene("MainMenu");
+  RunUntil([&] { return leave.IsDone(); });
+  ASSERT_TRUE(leave.Result());
+  Run(1);
+  // A switch turns play's roots off; the HUD is off with them.
+  ASSERT_TRUE(Alive(hud));
+  EXPECT_FALSE(hud->Owner().ActiveInHierarchy());
   ExpectNoErrors();
 }
 
