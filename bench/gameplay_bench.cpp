@@ -167,7 +167,7 @@ class PlayWorld {
     if (!GameSave::Instance()->NewGame()) return Fail(why, "the new game");
     SceneSwitchManager::Instance()->ToGamePlay();
     if (!Until([&] { return _starts == 1; })) return Fail(why, "the game start");
-    Until([] { return false; }, 10);  // the map hears picks from its first frame
+    Until([] { return false; }, 40);  // the map hears picks once its 0.5 s opening is over
     GamePlayEvents::SelectActor("Teyra");
     if (!Until([&] { return _clipA; })) return Fail(why, "clip A");
     // Its player opens and decodes on its own thread.
