@@ -170,18 +170,26 @@ void BM_PlaySceneFrameNullRenderer(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaySceneFrameNullRenderer)->Unit(benchmark::kMicrosecond);
 
+// The offscreen window drawn by SDL's software renderer at the default 1280x720.
+SdlWindowOptions SoftwareWindow() {
+  SdlWindowOptions options;
+  options.SoftwareRenderer = true;
+  return options;
+}
+
+bool Opened(SdlBackend& backend, benchmark::State& state) {
+  std::string error;
+  if (backend.Open(error)) return true;
+  state.SkipWithError(error.c_str());
+  return false;
+}
+
 // The window's own cost: an empty screen cleared and presented.
 void BM_EmptyFrameSoftwareRenderer1280x720(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   Runtime runtime(Options());
-  SdlWindowOptions options;
-  options.SoftwareRenderer = true;
-  SdlBackend backend(runtime, options);
-  std::string error;
-  if (!backend.Open(error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  SdlBackend backend(runtime, SoftwareWindow());
+  if (!Opened(backend, state)) return;
   backend.Frame();
   for (auto _ : state) backend.Frame();
 }
@@ -190,14 +198,8 @@ BENCHMARK(BM_EmptyFrameSoftwareRenderer1280x720)->Unit(benchmark::kMicrosecond);
 void BM_PlaySceneFrameSoftwareRenderer1280x720(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   Runtime runtime(Options());
-  SdlWindowOptions options;
-  options.SoftwareRenderer = true;
-  SdlBackend backend(runtime, options);
-  std::string error;
-  if (!backend.Open(error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  SdlBackend backend(runtime, SoftwareWindow());
+  if (!Opened(backend, state)) return;
   PlayScene scene;
   backend.Frame();
   backend.Frame();
