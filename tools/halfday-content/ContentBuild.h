@@ -37,6 +37,8 @@ class ContentBuild {
   bool WriteOutputs(const std::filesystem::path& folder, std::ostream& log);
 
   ContentErrors Errors;
+  // Faults that do not stop the build (the game copes, visibly): printed before the outcome.
+  ContentErrors Warnings;
   // The dialogue side's model, filled by the story stage and read by the writers after it.
   StorySource Story;
 
