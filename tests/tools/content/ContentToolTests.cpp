@@ -142,9 +142,14 @@ TEST(ContentTool, EachBrokenRuleIsRefusedWithItsFileAndLine) {
   }
 }
 
-TEST(ContentTool, ABadCommandLineIsAUsageError) {
+TEST(ContentTool, ABadCommandLineOrAMissingSourceFolderIsRefused) {
   int status = std::system((std::string(HALFDAY_CONTENT_TOOL) + " --source only >/dev/null 2>&1").c_str());
   EXPECT_EQ(WEXITSTATUS(status), 64);
+  TestSupport::TempFolder folder;
+  ToolRun run = RunContentTool(folder / "no-such-folder", folder / "out");
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_NE(run.Err.find("no-such-folder"), std::string::npos) << run.Err;
+  EXPECT_FALSE(fs::exists(folder / "out"));
 }
 
 }  // namespace
