@@ -167,7 +167,11 @@ void UIDaySelectorController::UpdateUIContent() {
   for (const auto& [id, name] : GamePlayManager::Instance()->ActorDictionary) {
     (void)id;
     auto entry = ObjectPoolManager::Instance()->Get(key, RootName::GameObject);
-    if (!entry) return;  // the pool logged it; every further entry would miss it too
+    if (!entry) {
+      // Every further entry would miss it too.
+      Engine::Log::Error("The map '{}' has no '{}' entry to list {} with; the list stops", Owner().Name(), key, name);
+      return;
+    }
     auto controller = entry->GetComponent<UIContentRoomController>();
     if (!controller) {
       Engine::Log::Error("The room entry '{}' carries no UIContentRoomController; {} is not listed", entry->Name(),

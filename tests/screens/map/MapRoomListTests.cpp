@@ -1,6 +1,7 @@
 // The map's list of rooms, as a scene-data binding starts it: one pooled entry per actor of the
 // gameplay manager's table, its button usable when that actor can be picked in the half, its
-// room's name and picture; a second listing replaces the first; a missing picture is named.
+// room's name and picture; a second listing replaces the first; a missing picture or entry
+// template is named and the map stays usable.
 #include "engine/kernel/ComponentRegistry.h"
 #include "screens/map/UIContentRoom.h"
 #include "screens/map/UIDaySelector.h"
@@ -134,6 +135,22 @@ TEST(MapRoomListTest, AMissingRoomPictureIsNamedAndTheEntryStaysUsable) {
   EXPECT_FALSE(view->_roomImage->GetSprite());
   view->SelectButton->onClick.Invoke();
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Room list: Teyra"));
+}
+
+TEST(MapRoomListTest, WithoutTheEntryTemplateTheListIsEmptyAndTheMapStaysUsable) {
+  TestSupport::LogCapture log;
+  MapScene scene;
+  scene.Manager->ActorDictionary = kActorTable;
+  scene.Pools->RemoveObjectPool("UIContentDayRoom");
+  auto map = scene.OpenMap();
+  ASSERT_TRUE(map);
+  UpdateUIContent(*map);
+  scene.Tick();
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "has no 'UIContentDayRoom' entry to list Main with"));
+  EXPECT_TRUE(Entries(*map).empty());
+  scene.Seconds(0.6);
+  MapTests::ButtonOf(*map, "Garden", "Ossic")->onClick.Invoke();
+  EXPECT_EQ(scene.Ds().GetVariable("CurrentActor").AsText(), "Ossic");
 }
 
 }  // namespace
