@@ -2,10 +2,17 @@
 // overlay (controls shown), the chat screen, seven responses laid out in rows, the HUD and the
 // status panel (their numbers changing), with the null
 // renderer (target under 1 ms) and drawn by SDL's software renderer at 1280×720 (target under
-// 8 ms). Compare each with the empty frame of its renderer in the same run.
+// 8 ms); with the null renderer, the day map's opening frame with its rooms lit and the result
+// screen's busiest frame, its cards, counters and fades all running (each under 2 ms). Compare
+// each with the empty frame of its renderer in the same run.
 #include "core/events/GamePlayEvents.h"
 #include "core/game/GameManager.h"
+#include "bench/GameSaveWorld.h"
+#include "core/pools/ObjectPoolManager.h"
 #include "core/ui/UIFocusAnimation.h"
+#include "engine/dialogue/DialogueDatabase.h"
+#include "engine/dialogue/DialogueManager.h"
+#include "engine/files/FileWriter.h"
 #include "engine/backends/sdl/SdlBackend.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
@@ -23,9 +30,16 @@
 #include "screens/hud/SmallScreens.h"
 #include "screens/hud/UIPlayerHUD.h"
 #include "screens/hud/UIPlayerStatus.h"
+#include "screens/map/UIDaySelector.h"
+#include "screens/map/UIMapRoom.h"
+#include "screens/result/GameResultController.h"
+#include "screens/result/UIGameResult.h"
 #include "screens/videoplayer/UIVideoPlayer.h"
 #include "screens/videoplayer/UIVideoPlayerController.h"
 #include "story/playback/PlayableManager.h"
+#include "story/state/DialogueVariableManager.h"
+#include "story/state/GameDelegate.h"
+#include "story/state/GameState.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -46,8 +60,11 @@ struct AssetFolder {
   AssetFolder() {
     std::filesystem::create_directories(path / "templates");
     const std::filesystem::path shipped = std::filesystem::path(HALFDAY_BENCH_ASSETS_DIR) / "templates";
-    for (const char* name : {"UIVideoPlayer.json", "UISendMessage.json", "UIPlayerStatus.json"})
+    for (const char* name : {"UIVideoPlayer.json", "UISendMessage.json", "UIPlayerStatus.json", "UIDaySelector.json",
+                             "GameResultCanvas.json", "CharacterUIContent.json"})
       std::filesystem::copy_file(shipped / name, path / "templates" / name, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(std::filesystem::path(HALFDAY_BENCH_ASSETS_DIR) / "atlases", path / "atlases",
+                          std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(std::filesystem::path(HALFDAY_BENCH_SCREEN_FIXTURES) / "templates" / "ResponseMenu.json",
                                path / "templates" / "ResponseMenu.json", std::filesystem::copy_options::overwrite_existing);
     const auto scene = nlohmann::json::parse(
@@ -73,6 +90,7 @@ RuntimeOptions Options() {
   Log::SetStderrEnabled(false);  // the screens log each show and tap; writing them is not the frame
   RuntimeOptions options;
   options.Application.AssetsDir = Assets();
+  options.Application.DataDir = Assets() / "data";
   return options;
 }
 
@@ -169,6 +187,128 @@ void BM_PlaySceneFrameNullRenderer(benchmark::State& state) {
   state.counters["vertices"] = static_cast<double>(ui.LastDrawList().Vertices().size());
 }
 BENCHMARK(BM_PlaySceneFrameNullRenderer)->Unit(benchmark::kMicrosecond);
+
+// The story under the map and the result screen: real Lua over the gameplay fixture database,
+// the save, and the gameplay manager with its actor table, every character unlocked, found and
+// free by day in a room of its own, with a relationship change and status gains to show.
+struct StoryScene {
+  StoryScene() {
+    RegisterUIComponents();
+    RegisterUIHelperComponents();
+    RegisterMapScreenComponents();
+    RegisterResultScreenComponents();
+    save = Bench::PlaceGameSave({"0", "1", "2", "3"});
+    std::string error;
+    auto database = DialogueDatabase::LoadFile(HALFDAY_BENCH_STORY_DATABASE, &error);
+    if (!database) Log::Error("screens_bench: {}", error);
+    GameObject::Create("DialogueManager2D(Clone)")->AddComponent<DialogueManager>()->Open(std::move(*database));
+    ds = DialogueManager::Instance();
+    ds->Start();
+    ds->SetVariable("DayCount", 5);
+    ds->SetVariable("IsDay", true);
+    ds->SetVariable("ForceEvent", "");
+    ds->SetItemField("Sense", "Amount", 60);
+    ds->SetItemField("Brain", "Amount", 120);
+    ds->SetItemField("TempBrain", "Amount", 15);
+    ds->SetItemField("TempSense", "Amount", 8);
+    const std::vector<std::pair<std::string, std::string>> rooms = {
+        {"Teyra", "ClassRoom"}, {"Volmarin", "Rooftop"},   {"Ossic", "Garden"},
+        {"Daska", "DanceRoom"}, {"Mireva", "Schoolyard"}, {"Main", "ScienceRoom"}};
+    for (const auto& [name, room] : rooms) {
+      for (const char* field : {"IsUnlocked", "IsFound"}) ds->SetActorField(name, field, true);
+      for (const char* field : {"IsDate", "DayLock", "NightLock"}) ds->SetActorField(name, field, false);
+      ds->SetActorField(name, "Room", room);
+      ds->SetActorField(name, "Relationship", 40);
+      ds->SetActorField(name, "TempRelationship", 6);
+    }
+    GameDelegate::InvokeOnDialogueInit();
+    save->SetSlotIndex(0);
+    auto scene = GameObject::Create("GamePlay");
+    scene->SetActive(false);
+    scene->AddComponent<DialogueVariableManager>();
+    auto manager = scene->AddComponent<GamePlayManager>();
+    manager->ActorDictionary = {{1, "Main"}, {2, "Teyra"}, {3, "Volmarin"}, {4, "Ossic"}, {5, "Mireva"}, {6, "Daska"}};
+    scene->SetActive(true);
+  }
+
+  Ref<GameSave> save;
+  DialogueSystem* ds = nullptr;
+};
+
+std::size_t LitRooms(const GameObject& object) {
+  auto room = object.GetComponent<UIMapRoom>();
+  std::size_t lit = room && room->IsActive() ? 1 : 0;
+  for (auto& child : object.Children()) lit += LitRooms(*child);
+  return lit;
+}
+
+// The frame a map opens in, as the pool hands it out: the day template copied, and its rooms
+// set up, lit and starting their light-up. Each map is closed again off the clock.
+void BM_MapOpeningFrameNullRenderer(benchmark::State& state) {
+  Runtime runtime(Options());
+  NullRenderer renderer(1280, 720);
+  renderer.SetRecording(false);
+  UISystem ui(runtime, &renderer);
+  StoryScene story;
+  auto day = LoadTemplate("UIDaySelector");
+  runtime.TickFrames(2);
+  std::size_t lit = 0, vertices = 0;
+  for (auto _ : state) {
+    auto map = Instantiate(day);
+    runtime.Tick();
+    state.PauseTiming();
+    lit = LitRooms(*map);
+    vertices = ui.LastDrawList().Vertices().size();
+    GameObject::Destroy(map);
+    runtime.Tick();
+    state.ResumeTiming();
+  }
+  state.counters["lit rooms"] = static_cast<double>(lit);
+  state.counters["vertices"] = static_cast<double>(vertices);
+  FileWriter::Shared().WaitIdle();
+}
+BENCHMARK(BM_MapOpeningFrameNullRenderer)->Unit(benchmark::kMicrosecond);
+
+// The result screen's frames from the end of its short wait, when the status counters, the
+// status blocks' fades and the six cards' swell, slider and count-down all run at once. A
+// screen is replaced off the clock once that stretch has passed.
+void BM_ResultBusiestFrameNullRenderer(benchmark::State& state) {
+  constexpr int BusyFrom = 102, BusyUntil = 156;  // frames at 60 Hz: 1.7 s to 2.6 s after the open
+  Runtime runtime(Options());
+  NullRenderer renderer(1280, 720);
+  renderer.SetRecording(false);
+  UISystem ui(runtime, &renderer);
+  StoryScene story;
+  ObjectPoolManager::Instance()->CreateAssetToPool(LoadTemplate("CharacterUIContent"), "UI/CharacterUIContent");
+  auto result = LoadTemplate("GameResultCanvas");
+  result->GetComponent<GameResultController>()->_forceSkipDelay = true;
+  runtime.TickFrames(2);
+  Ref<GameObject> screen;
+  int age = BusyUntil;
+  auto reopen = [&] {
+    if (screen) GameObject::Destroy(screen);
+    runtime.Tick();
+    screen = Instantiate(result);
+    runtime.TickFrames(BusyFrom);
+    age = BusyFrom;
+  };
+  for (auto _ : state) {
+    if (age >= BusyUntil) {
+      state.PauseTiming();
+      reopen();
+      state.ResumeTiming();
+    }
+    runtime.Tick();
+    ++age;
+  }
+  state.counters["cards"] =
+      static_cast<double>(screen->GetComponent<UIGameResult>()->ContentTransform->Owner().Children().size());
+  state.counters["vertices"] = static_cast<double>(ui.LastDrawList().Vertices().size());
+  GameObject::Destroy(screen);
+  runtime.Tick();
+  FileWriter::Shared().WaitIdle();
+}
+BENCHMARK(BM_ResultBusiestFrameNullRenderer)->Unit(benchmark::kMicrosecond);
 
 // The offscreen window drawn by SDL's software renderer at the default 1280x720.
 SdlWindowOptions SoftwareWindow() {

@@ -1,5 +1,6 @@
 #include "screens/map/UIDaySelector.h"
 
+#include "screens/map/UIContentRoom.h"
 #include "screens/map/UIDaySelectorController.h"
 #include "screens/map/UIMapRoom.h"
 #include "screens/map/UIMapRoomCharacter.h"
@@ -12,6 +13,8 @@ void RegisterMapScreenComponents() {
   registry.Register<UIDaySelectorController>();
   registry.Register<UIMapRoom>();
   registry.Register<UIMapRoomCharacter>();
+  registry.Register<UIContentRoom>();
+  registry.Register<UIContentRoomController>();
 }
 
 }  // namespace Halfday

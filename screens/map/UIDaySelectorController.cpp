@@ -2,12 +2,16 @@
 
 #include "core/events/GamePlayEvents.h"
 #include "core/events/SoundEvents.h"
+#include "core/keys/AssetKeys.h"
 #include "core/keys/StoryKeys.h"
+#include "core/pools/ObjectPoolManager.h"
+#include "core/qor/QorUtils.h"
 #include "core/ui/UIManager.h"
 #include "engine/kernel/Await.h"
 #include "engine/kernel/Log.h"
 #include "screens/map/MapAvailability.h"
 #include "screens/map/MapNames.h"
+#include "screens/map/UIContentRoom.h"
 #include "story/state/DialogueVariableManager.h"
 #include "story/state/GameState.h"
 #include "story/state/StoryStore.h"
@@ -41,6 +45,7 @@ void UIDaySelectorController::DescribeFields(Engine::FieldList<UIDaySelectorCont
   f.Add("_orvelRoom", &UIDaySelectorController::_orvelRoom);
   f.Add("_uiDaySelector", &UIDaySelectorController::_uiDaySelector);
   f.AddOperation("GotoNight", &UIDaySelectorController::GotoNight);
+  f.AddOperation("UpdateUIContent", &UIDaySelectorController::UpdateUIContent);
 }
 
 MapHalfSwaps& MapHalfSwaps::Current() {
@@ -147,6 +152,37 @@ void UIDaySelectorController::SelectRoom(const std::string& actorName) {
   if (auto state = GamePlayManager::Instance()->GameState) state->RemoveState(ActiveStateEnum::Map);
   UIManager::Instance()->ResetFocusPanel();
   DisposeScreen();
+}
+
+void UIDaySelectorController::UpdateUIContent() {
+  auto selector = _uiDaySelector ? _uiDaySelector : GetComponent<UIDaySelector>();
+  auto holder = selector ? selector->ContentHolder : nullptr;
+  if (!holder) {
+    Engine::Log::Error("The map '{}' has no ContentHolder; no room list", Owner().Name());
+    return;
+  }
+  Qor::QorUtils::ClearScrollviewContent(holder->Owner());
+  const bool isDay = StoryStore::Variable(DialogueVariableKeys::IsDay).AsBool();
+  const std::string key(isDay ? UIContentKey::UIContentDayRoom : UIContentKey::UIContentNightRoom);
+  for (const auto& [id, name] : GamePlayManager::Instance()->ActorDictionary) {
+    (void)id;
+    auto entry = ObjectPoolManager::Instance()->Get(key, RootName::GameObject);
+    if (!entry) {
+      // Every further entry would miss it too.
+      Engine::Log::Error("The map '{}' has no '{}' entry to list {} with; the list stops", Owner().Name(), key, name);
+      return;
+    }
+    auto controller = entry->GetComponent<UIContentRoomController>();
+    if (!controller) {
+      Engine::Log::Error("The room entry '{}' carries no UIContentRoomController; {} is not listed", entry->Name(),
+                         name);
+      Engine::GameObject::Destroy(entry);
+      continue;
+    }
+    entry->SetParent(holder->OwnerRef(), false);
+    entry->LocalTransform().LocalScale = {1, 1, 1};
+    controller->Setup(name, isDay);
+  }
 }
 
 void UIDaySelectorController::DisposeScreen() {

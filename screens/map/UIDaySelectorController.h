@@ -40,6 +40,9 @@ class UIDaySelectorController : public Engine::Component {
   void GotoNight();
   void UpdateDay();
   void CheckPeopleCanPlayOnThisDay();
+  // The list presentation, bound in scene data only: one pooled room entry per actor of the
+  // gameplay manager's table, for the current half, in place of the entries shown before.
+  void UpdateUIContent();
 
   bool IsDay() const { return _isDay; }
   bool Started() const { return _started; }

@@ -10,6 +10,8 @@
 #include "core/pools/ObjectPoolManager.h"
 #include "engine/dialogue/DialogueDatabase.h"
 #include "engine/dialogue/DialogueManager.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/ui/UISystem.h"
 #include "screens/map/MapNames.h"
 #include "screens/map/UIDaySelectorController.h"
 #include "screens/map/UIMapRoom.h"
@@ -42,9 +44,11 @@ inline const std::vector<std::string> kCharacters = {"Teyra", "Volmarin", "Ossic
 
 class MapScene {
  public:
-  explicit MapScene(bool withOpener = true)
+  // withUi: a UI system over a null renderer, for what reads the sprite atlases.
+  explicit MapScene(bool withOpener = true, bool withUi = false)
       : _data(TestSupport::StoryDataFolder(::testing::UnitTest::GetInstance()->current_test_info()->name())),
         _run(Fresh(_data), {"0", "1", "2", "3", "7", "11"}, HALFDAY_TEST_ASSETS_DIR) {
+    if (withUi) _ui = std::make_unique<Engine::UISystem>(_run.Runtime(), &_renderer);
     _game = std::make_unique<Halfday::GameStartup>();
     auto init = _game->Content().Initialize();
     Run(init);
@@ -87,6 +91,7 @@ class MapScene {
     Pools.reset();
     _run.Runtime().Shutdown();
     _game.reset();
+    _ui.reset();
     Engine::FileWriter::Shared().WaitIdle();
     std::filesystem::remove_all(_data);
   }
@@ -148,6 +153,8 @@ class MapScene {
   std::filesystem::path _data;
   TestSupport::StoryRun _run;
   std::unique_ptr<Halfday::GameStartup> _game;
+  Engine::NullRenderer _renderer;
+  std::unique_ptr<Engine::UISystem> _ui;
 };
 
 inline std::string Joined(const std::set<std::string>& names) {
