@@ -88,7 +88,8 @@ TEST_F(PackResumeTest, AClosedAppDuringExtractionExtractsAgain) {
   // every worker is held from the moment the fetches end, so the verification of the first zip
   // waits in the queue behind them whatever the machine's speed.
   WorkerHold hold;
-  subscriptions.push_back(DownloadVideoHandle::OnDownloadComplete.Subscribe([&](Engine::Unit) { hold.Take(*runtime); }));
+  subscriptions.push_back(
+      DownloadVideoHandle::OnDownloadComplete.Subscribe([&](Engine::Unit) { hold.Take(*runtime); }));
   handle->CheckVideoProgress();
   ASSERT_TRUE(RunUntil([&] { return Saw("select"); }));
   handle->ConfirmResolution("r720");
