@@ -16,8 +16,9 @@ class PackProgress {
   void SetFile(std::filesystem::path file) { _file = std::move(file); }
   const std::filesystem::path& File() const { return _file; }
 
-  // Takes the saved record when the file holds one. An absent or unreadable file leaves the
-  // record as it is; one that does not parse too, with a warning.
+  // Takes the saved record when the file holds one, once the saves queued before have landed
+  // (main thread). An absent or unreadable file leaves the record as it is; one that does not
+  // parse too, with a warning.
   void Load();
 
   const DownloadProgressData& Record() const { return _record; }

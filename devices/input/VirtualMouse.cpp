@@ -75,7 +75,7 @@ void VirtualMouse::FirstFrame() {
     input->Cursor().SetLockMode(Engine::Input::CursorLockMode::None);
     _anyPressHook = input->AnyButtonPress.Add(
         [weak](const Engine::Input::InputDevice& device, const Engine::Input::Control& control) {
-          if (auto self = AliveOrNone(weak)) self->_lastPressedControl = device.Name() + "/" + control.Name;
+          if (auto self = AliveOrNone(weak)) self->OnAnyButtonPress(device, control);
         });
     _actionChangeHook = input->ActionChange.Add([weak](const ActionContext& context) {
       if (auto self = AliveOrNone(weak)) self->OnActionChange(context);
@@ -244,6 +244,15 @@ Engine::Task<void> VirtualMouse::SubmitThenEnsureSelection() {
   auto next = Engine::NextFrame();
   co_await next;
   if (auto self = AliveOrNone(weak)) self->UINav_EnsureSelection();
+}
+
+void VirtualMouse::OnAnyButtonPress(const Engine::Input::InputDevice& device, const Engine::Input::Control& control) {
+  _lastPressedControl = device.Name() + "/" + control.Name;
+  // Heard before the actions: a mouse press that ends navigation is taken by the UI input
+  // module as the click it is (the frame update's switch would come after the module's stage).
+  if (_cursorState == E_CursorState::Navigate && device.Kind() == DeviceKind::Mouse &&
+      (control.Name == "leftButton" || control.Name == "rightButton"))
+    SetCursorState(E_CursorState::Cursor);
 }
 
 void VirtualMouse::OnActionChange(const ActionContext& context) {

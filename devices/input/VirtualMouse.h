@@ -121,6 +121,7 @@ class VirtualMouse : public Engine::Component {
   void OnPoint(const Engine::Input::ActionContext& context);
   void OnNavigate(const Engine::Input::ActionContext& context);
   void OnSubmit(const Engine::Input::ActionContext& context);
+  void OnAnyButtonPress(const Engine::Input::InputDevice& device, const Engine::Input::Control& control);
   void OnActionChange(const Engine::Input::ActionContext& context);
   Engine::Task<void> SubmitThenEnsureSelection();
 

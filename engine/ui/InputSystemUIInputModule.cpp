@@ -54,7 +54,12 @@ void InputSystemUIInputModule::Assign(Part part, Input::InputActionReference act
   if (part == Part::Move) _moveHeld.reset();
   slot.Reference = std::move(action);
   Register(slot.Reference.Asset());
-  if (IsActiveAndEnabled()) Listen(part);
+  if (!IsActiveAndEnabled()) return;
+  Listen(part);
+  // The pointer is where the new point action last put it, not where the old one left it: a
+  // click before the next move lands under the pointer.
+  const Input::InputAction* point = part == Part::Point ? slot.Reference.Action() : nullptr;
+  if (point && point->IsPressed()) _pending.push_back({part, point->Phase(), point->Value(), point->Type(), {}});
 }
 
 void InputSystemUIInputModule::Listen(Part part) {

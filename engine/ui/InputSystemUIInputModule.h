@@ -7,9 +7,11 @@
 //
 // Each action is a reference that can be reassigned at any time; the new action is heard from
 // the next input update on (what the old one delivered before still acts), and an empty one
-// turns its part off. A click held when its action is replaced or the module is disabled is
-// released. The module acts at the early stage of each frame, after the input poll, on what
-// the actions delivered in order (a press and release within one frame both act):
+// turns its part off. A new point action that already holds a position moves the pointer there
+// at the next processing, before what it hears after. A click held when its action is replaced
+// or the module is disabled is released. The module acts at the early stage of each frame,
+// after the input poll, on what the actions delivered in order (a press and release within one
+// frame both act):
 //  - point: a started or performed value is the pointer's position (screen pixels, y up); a
 //    position followed by another before any click or scroll is skipped (no hover on the way);
 //  - left click, submit, cancel: a press (a Button action started or performed, any other

@@ -9,6 +9,7 @@
 #include "core/ui/UIManager.h"
 #include "engine/kernel/Await.h"
 #include "engine/kernel/Log.h"
+#include "engine/kernel/Runtime.h"
 #include "screens/map/MapAvailability.h"
 #include "screens/map/MapNames.h"
 #include "screens/map/UIContentRoom.h"
@@ -58,8 +59,9 @@ MapHalfSwaps& MapHalfSwaps::Current() {
 void UIDaySelectorController::OnEnable() { UIManager::Instance()->ResetFocusPanel(); }
 
 void UIDaySelectorController::OnDisable() {
-  // Only a map that pinned the overlays lets them hide again.
-  if (_started) GamePlayEvents::OnAutoHideActive().OnNext(Engine::Unit{});
+  // Only a map that pinned the overlays lets them hide again. A map torn down with the app
+  // hands nothing back: the overlays go too, and the hide timers they would start never run.
+  if (_started && !Engine::Runtime::Current().IsQuitting()) GamePlayEvents::OnAutoHideActive().OnNext(Engine::Unit{});
 }
 
 void UIDaySelectorController::FirstFrame() {

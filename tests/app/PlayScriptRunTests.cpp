@@ -130,6 +130,22 @@ TEST_F(PlayScriptRun, EachKindOfPressReachesTheNamedButton) {
   }
 }
 
+// New Game into play until the map has pinned the overlays, then the run ends: neither the way
+// in nor the quit right after it logs an error (the map torn down with the app once handed the
+// overlays a hide timer with no frame loop left to run it).
+TEST_F(PlayScriptRun, ARunIntoPlayAndItsQuitLogNoError) {
+  const Result result = Play(
+      "wait event OnloadCoreSceneComplete within 5\n"
+      "wait screen MainMenu2 within 30\n"
+      "wait 1\n"
+      "click NewGameBtn\n"
+      "wait screen UIDaySelector within 30\n"
+      "wait event OnForceShow within 5\n");
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.log.find("event OnForceShow"), std::string::npos) << result.log;
+  EXPECT_EQ(result.output.find("[error]"), std::string::npos) << result.output;
+}
+
 TEST_F(PlayScriptRun, AFailedStepStopsTheRunNamingItsLine) {
   struct Case {
     const char* step;

@@ -89,6 +89,28 @@ TEST_F(PackProgressTest, EveryChangeIsSavedAtOnceAndReloads) {
   }
 }
 
+// The next menu entry loads the record while the writer may still hold its last saves (behind a
+// large save of another file here): the load reads what was saved last, never an older file.
+TEST_F(PackProgressTest, ALoadRightAfterAChangeReadsTheChange) {
+  const std::string otherSave(8 << 20, 'x');
+  const std::vector<std::function<void(PackProgress&)>> changes{
+      [](PackProgress& p) { p.Select("r720"); },
+      [](PackProgress& p) { p.MarkFetched("a.zip"); },
+      [](PackProgress& p) { p.MarkExtracted("a.zip"); },
+      [](PackProgress& p) { p.SetCompletedAll(true); },
+  };
+  progress.Reset();
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    SCOPED_TRACE(i);
+    Engine::FileWriter::Shared().Write(dir / "other.sav", otherSave);
+    changes[i](progress);
+    PackProgress next;
+    next.SetFile(File());
+    next.Load();
+    ExpectSame(next.Record(), progress.Record());
+  }
+}
+
 TEST_F(PackProgressTest, ANewChoiceKeepsTheSavedKeyUntilTheNextChange) {
   progress.Reset();
   progress.Select("r720");

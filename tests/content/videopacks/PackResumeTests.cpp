@@ -84,12 +84,19 @@ TEST_F(PackResumeTest, AClosedAppResumesOnTheNextMenuEntry) {
 TEST_F(PackResumeTest, AClosedAppDuringExtractionExtractsAgain) {
   packs = {Pack("r720/a.zip", 100000, 22), Pack("r720/b.zip", 100000, 23)};
   WritePacks(packs);
-  bool stopped = false;
-  subscriptions.push_back(DownloadVideoHandle::OnDownloadComplete.Subscribe([&](Engine::Unit) { stopped = true; }));
+  // The close comes once both zips are fetched, before the extraction step can finish a zip:
+  // every worker is held from the moment the fetches end, so the verification of the first zip
+  // waits in the queue behind them whatever the machine's speed.
+  WorkerHold hold;
+  subscriptions.push_back(
+      DownloadVideoHandle::OnDownloadComplete.Subscribe([&](Engine::Unit) { hold.Take(*runtime); }));
   handle->CheckVideoProgress();
   ASSERT_TRUE(RunUntil([&] { return Saw("select"); }));
   handle->ConfirmResolution("r720");
-  ASSERT_TRUE(RunUntil([&] { return stopped; }));
+  ASSERT_TRUE(RunUntil([&] { return hold.Taken(); }));
+  EXPECT_EQ(Progress().completed, (std::set<std::string>{"a.zip", "b.zip"}));
+  EXPECT_TRUE(Progress().unzipped.empty());
+  hold.Release();
   StopRuntime();
   // Both zips are complete and recorded; a leftover part of an extraction is overwritten.
   fs::create_directories(VideosDir() / "a");

@@ -19,9 +19,11 @@
 
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -54,6 +56,44 @@ struct PackSpec {
 inline PackSpec Pack(std::string path, std::size_t n, std::uint32_t seed, std::string entry = "clip.mp4") {
   return PackSpec{std::move(path), {{std::move(entry), SeededBytes(seed, n)}}};
 }
+
+// Holds every worker of a runtime's pool until released: jobs started meanwhile wait in the
+// queue (it is first in, first out), so a test pins how far a pass has got when it closes the
+// app. Released at the latest when it goes, which must be before the runtime goes.
+class WorkerHold {
+ public:
+  WorkerHold() = default;
+  WorkerHold(const WorkerHold&) = delete;
+  WorkerHold& operator=(const WorkerHold&) = delete;
+  ~WorkerHold() { Release(); }
+
+  void Take(Engine::Runtime& runtime) {
+    if (_taken) return;
+    _taken = true;
+    for (int i = 0; i < runtime.Workers().ThreadCount(); ++i)
+      runtime.Workers().Submit([gate = _gate] { gate->Wait(); }, [] {});
+  }
+  bool Taken() const { return _taken; }
+  void Release() { _gate->Open(); }
+
+ private:
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    void Wait() {
+      std::unique_lock lock(mutex);
+      opened.wait(lock, [this] { return open; });
+    }
+    void Open() {
+      std::lock_guard lock(mutex);
+      open = true;
+      opened.notify_all();
+    }
+  };
+  std::shared_ptr<Gate> _gate = std::make_shared<Gate>();
+  bool _taken = false;
+};
 
 class PackFixture : public ::testing::Test {
  protected:

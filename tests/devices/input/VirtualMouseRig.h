@@ -11,6 +11,7 @@
 #include "engine/kernel/Runtime.h"
 #include "engine/reactive/Disposable.h"
 #include "engine/render/NullRenderer.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/EventSystem.h"
@@ -78,6 +79,24 @@ class Rig {
     return object;
   }
 
+  // A button the pointer can hit: on a canvas, 100 x 100 from (300, 200), counting its clicks.
+  void MakeClickTarget() {
+    auto canvas = GameObject::Create("TargetCanvas");
+    RectTransform::Ensure(*canvas);
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<GraphicRaycaster>();
+    auto object = GameObject::Create("Target", canvas);
+    auto rect = RectTransform::Ensure(*object);
+    rect->SetAnchors({0, 0}, {0, 0});
+    rect->SetPivot({0, 0});
+    rect->SetSizeDelta({100, 100});
+    rect->SetAnchoredPosition({300, 200});
+    object->AddComponent<Image>();
+    std::shared_ptr<int> count = clicks;
+    object->AddComponent<Button>()->onClick.AddListener([count] { ++*count; });
+    Frame();
+  }
+
   void Frame(int n = 1) { runtime.TickFrames(n); }
   // A press and release over two frames.
   void Press(Input::InputDevice& device, const char* control) {
@@ -112,6 +131,7 @@ class Rig {
   Ref<Image> softwareCursor;
   Ref<VirtualMouse> vm;
   std::shared_ptr<int> taps;
+  std::shared_ptr<int> clicks = std::make_shared<int>(0);  // of the click target
   Disposable tapSubscription;
 };
 

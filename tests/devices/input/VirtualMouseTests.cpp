@@ -18,6 +18,7 @@ TEST(VirtualMouseStates, SwitchTable) {
     bool pad;
     std::function<void(Rig&)> act;
     E_CursorState expected;
+    int targetClicks = -1;  // the click target's clicks, when the row makes it
   };
   const Row rows[] = {
       {"start without a gamepad", false, [](Rig&) {}, E_CursorState::Cursor},
@@ -49,11 +50,32 @@ TEST(VirtualMouseStates, SwitchTable) {
          r.Frame(6);
        },
        E_CursorState::Navigate},
+      // The press that leaves navigation is a click already, where the pointer is.
+      {"mouse click where the pointer came to after navigating", true,
+       [](Rig& r) {
+         r.MakeClickTarget();
+         r.MoveMouse({350, 250});
+         r.Press(*r.mouse, "leftButton");
+       },
+       E_CursorState::Cursor, 1},
+      {"mouse click without a move after navigating", true,
+       [](Rig& r) {
+         r.MakeClickTarget();
+         r.MoveMouse({350, 250});
+         r.Frame(6);  // the pointer at rest there
+         r.Press(*r.pad, "dpad/down");
+         ASSERT_EQ(r.vm->CursorState(), E_CursorState::Navigate);
+         r.Press(*r.mouse, "leftButton");
+       },
+       E_CursorState::Cursor, 1},
   };
   for (const Row& row : rows) {
     Rig rig({.Pad = row.pad});
     row.act(rig);
     EXPECT_EQ(rig.vm->CursorState(), row.expected) << row.name;
+    if (row.targetClicks >= 0) {
+      EXPECT_EQ(*rig.clicks, row.targetClicks) << row.name;
+    }
   }
 }
 

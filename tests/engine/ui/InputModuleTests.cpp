@@ -206,6 +206,18 @@ TEST_F(InputModuleTest, ReassignedActionsActFromTheNextFrameAndAnEmptyOneTurnsIt
   input.SetButton(*mouse, "leftButton", false);
   Frame();
   EXPECT_EQ(log, (std::vector<std::string>{"A:enter", "A:down", "A:up"}));
+
+  // A point action given back brings the position it holds: the pointer moved meanwhile, and
+  // the first click lands where it is now.
+  log.clear();
+  module->SetLeftClickAction(Action("UI/Click"));
+  module->SetPointAction({});
+  input.SetVector(*mouse, "position", {10, 210});
+  Frame();
+  module->SetPointAction(Action("UI/Point"));
+  Press(*mouse, "leftButton");
+  Frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"B:enter", "B:down", "B:up", "B:onClick", "B:click"}));
 }
 
 TEST_F(InputModuleTest, AModuleOfAnotherEventSystemStaysIdleAndDisablingOneLetsGoOfItsClick) {
