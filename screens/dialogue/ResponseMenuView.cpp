@@ -140,7 +140,10 @@ void ResponseMenuView::Open(const std::vector<Engine::DialogueResponse>& respons
 
 void ResponseMenuView::ShowTimer() {
   auto* runner = Runner();
-  _menuTimeout = runner ? runner->RemainingResponseTime() : 0;
+  const double left = runner ? runner->RemainingResponseTime() : 0;
+  // At the open the time left is the menu's time-out; a menu found open later is measured
+  // against the setting it most likely opened with.
+  _menuTimeout = left > 0 ? std::max(left, runner->ResponseTimeout()) : 0;
   if (!Alive(_timerSlider)) return;
   _timerSlider->SetMinValue(0);
   _timerSlider->SetMaxValue(1);
