@@ -20,6 +20,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/kernel/Log.h"
+#include "engine/kernel/Runtime.h"
 #include "engine/kernel/SceneData.h"
 #include "engine/localization/LocalizeComponents.h"
 #include "engine/timeline/TimelineDirector.h"
@@ -41,6 +42,7 @@
 #include "story/gameplay/GameplayScene.h"
 #include "story/inventory/PlayerInventory.h"
 #include "story/playback/PlaybackRegistration.h"
+#include "story/playback/VideoPlayableAsset.h"
 #include "story/signals/GameSignal.h"
 #include "story/starter/StarterScene.h"
 #include "story/state/StoryStateComponents.h"
@@ -102,6 +104,8 @@ GameStartup::GameStartup(Engine::Content::ContentOptions content, std::filesyste
       _content(std::make_unique<Engine::Content::ContentSystem>(std::move(content))),
       _resources(std::make_unique<Engine::Content::BuiltinResources>(std::move(resources))) {
   RegisterGameComponentTypes();
+  // URL clips name files under the data folder, where the video packs unpack.
+  VideoPlayableAsset::Scene().DataFolder = Engine::Runtime::Current().App().DataPath();
 }
 
 GameStartup::~GameStartup() = default;

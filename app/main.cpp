@@ -7,6 +7,8 @@
 #include "engine/backends/headless/HeadlessBackend.h"
 #include "engine/backends/sdl-audio/SdlAudioOutput.h"
 #include "engine/backends/sdl/SdlBackend.h"
+#include "engine/audio/AudioFormat.h"
+#include "engine/audio/NullAudioOutput.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
@@ -14,6 +16,7 @@
 #include "engine/net/NetworkReachability.h"
 #include "engine/ui/UIComponents.h"
 
+#include <cstdint>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -100,6 +103,20 @@ int main(int argc, char** argv) {
   if (!line->Headless) {
     sound = Engine::SdlAudioOutput::Open(startup.Mixer(), error);
     if (!sound) Engine::Log::Warning("No sound device: {}", error);
+  }
+  // The clips run on the audio clock: without a device, a silent output takes each frame's worth
+  // of the mix, so a clip still plays to its dialogue on the virtual clock.
+  std::unique_ptr<Engine::NullAudioOutput> silence;
+  if (!sound) {
+    silence = std::make_unique<Engine::NullAudioOutput>(startup.Mixer());
+    runtime.AddHook(Engine::FrameHook::Early, [&runtime, &silence, owed = 0.0, buffer = std::vector<float>()]() mutable {
+      owed += runtime.Time().UnscaledDeltaTime * Engine::AudioFormat::SampleRate;
+      const auto frames = static_cast<std::int64_t>(owed);
+      if (frames <= 0) return;
+      owed -= static_cast<double>(frames);
+      buffer.resize(static_cast<std::size_t>(frames * Engine::AudioFormat::Channels));
+      silence->Pull(buffer.data(), frames);
+    });
   }
   if (!startup.LoadScene(line->Scene)) return 1;
   std::int64_t frames = backend->Run(line->Frames);

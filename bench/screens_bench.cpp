@@ -1,6 +1,6 @@
 // In-play screen frames beside an empty frame of the same run: a scene frame with the video
-// overlay (controls shown), the chat screen, seven responses laid out in rows, the HUD and the
-// status panel (their numbers changing), with the null
+// overlay (controls shown), the chat screen, a menu of seven responses made by the shipped
+// dialogue manager and laid out in rows, the HUD and the status panel (their numbers changing), with the null
 // renderer (target under 1 ms) and drawn by SDL's software renderer at 1280×720 (target under
 // 8 ms); with the null renderer, the day map's opening frame with its rooms lit and the result
 // screen's busiest frame, its cards, counters and fades all running (each under 2 ms). Compare
@@ -16,6 +16,7 @@
 #include "engine/backends/sdl/SdlBackend.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
+#include "engine/dialogue/DialogueManager.h"
 #include "engine/kernel/SceneData.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/timeline/TimelineDirector.h"
@@ -25,7 +26,7 @@
 #include "engine/ui/UIComponents.h"
 #include "engine/ui/UISystem.h"
 #include "screens/autohide/TapChecker.h"
-#include "screens/dialogue/ResponseMenuPanel.h"
+#include "screens/dialogue/ResponseMenuView.h"
 #include "screens/dialogue/UISendMessage.h"
 #include "screens/hud/SmallScreens.h"
 #include "screens/hud/UIPlayerHUD.h"
@@ -36,10 +37,12 @@
 #include "screens/result/UIGameResult.h"
 #include "screens/videoplayer/UIVideoPlayer.h"
 #include "screens/videoplayer/UIVideoPlayerController.h"
+#include "story/gameplay/GameplayScene.h"
 #include "story/playback/PlayableManager.h"
 #include "story/state/DialogueVariableManager.h"
 #include "story/state/GameDelegate.h"
 #include "story/state/GameState.h"
+#include "story/state/StoryStateComponents.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -54,8 +57,22 @@ using namespace Halfday;
 
 namespace {
 
-// The shipped overlay, chat and status templates, the HUD as the gameplay scene places it, and
-// the response menu of the test fixtures, in a folder removed at exit.
+// A conversation whose first entry opens a menu of seven responses.
+std::string SevenResponses() {
+  auto links = nlohmann::json::array();
+  auto entries = nlohmann::json::array({{{"id", 0}, {"title", "START"}, {"links", links}}});
+  for (int i = 1; i <= 7; ++i) {
+    entries[0]["links"].push_back({{"entryId", i}});
+    entries.push_back({{"id", i}, {"actorId", 1}, {"menuText", {{"", "Response " + std::to_string(i)}}}, {"links", links}});
+  }
+  nlohmann::json story = {{"version", 1},
+                          {"actors", {{{"id", 1}, {"name", "Main"}, {"isPlayer", true}, {"fields", nlohmann::json::object()}}}},
+                          {"conversations", {{{"id", 1}, {"title", "Seven"}, {"entries", entries}}}}};
+  return story.dump();
+}
+
+// The shipped overlay, chat, status and dialogue manager templates, the HUD as the gameplay
+// scene places it, and a story of seven responses, in a folder removed at exit.
 struct AssetFolder {
   AssetFolder() {
     std::filesystem::create_directories(path / "templates");
@@ -65,8 +82,10 @@ struct AssetFolder {
       std::filesystem::copy_file(shipped / name, path / "templates" / name, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy(std::filesystem::path(HALFDAY_BENCH_ASSETS_DIR) / "atlases", path / "atlases",
                           std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(std::filesystem::path(HALFDAY_BENCH_SCREEN_FIXTURES) / "templates" / "ResponseMenu.json",
-                               path / "templates" / "ResponseMenu.json", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(shipped / "DialogueManager2D.json", path / "templates" / "DialogueManager2D.json",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::create_directories(path / "dialogue");
+    std::ofstream(path / "dialogue" / "story.json") << SevenResponses();
     const auto scene = nlohmann::json::parse(
         std::ifstream(std::filesystem::path(HALFDAY_BENCH_ASSETS_DIR) / "scenes" / "Gameplay2D.json"));
     for (const auto& object : scene["objects"][0]["children"])
@@ -94,13 +113,6 @@ RuntimeOptions Options() {
   return options;
 }
 
-Ref<GameObject> Find(const Ref<GameObject>& root, const std::string& name) {
-  if (root->Name() == name) return root;
-  for (auto& child : root->Children())
-    if (auto found = Find(child, name)) return found;
-  return nullptr;
-}
-
 // What a frame of play shows: the overlay over a 60-s clip with its controls, the chat screen,
 // a menu of seven responses in rows, the HUD and the status panel.
 struct PlayScene {
@@ -111,6 +123,8 @@ struct PlayScene {
     RegisterDialogueScreenComponents();
     RegisterHudScreenComponents();
     RegisterUIHelperComponents();
+    RegisterGameplaySceneComponents();
+    RegisterStoryStateComponents();
     auto playables = GameObject::Create("PlayableManager");
     director = playables->AddComponent<TimelineDirector>();
     manager = playables->AddComponent<PlayableManager>();
@@ -126,19 +140,8 @@ struct PlayScene {
     GamePlayEvents::OnLockedVideoPlayer().OnNext(true);
     Instantiate(LoadTemplate("UISendMessage"));
 
-    auto menu = Instantiate(LoadTemplate("ResponseMenu"));
-    auto panel = Find(menu, "MenuPanel");
-    auto holder = Find(menu, "ButtonHolder");
-    auto buttonTemplate = Find(menu, "ResponseButton");
-    std::vector<Ref<GameObject>> buttons;
-    for (int i = 0; i < 7; ++i) {
-      auto button = Instantiate(buttonTemplate, holder);
-      button->SetActive(true);
-      button->GetComponentInChildren<Text>(true)->SetText("Response " + std::to_string(i + 1));
-      buttons.push_back(button);
-    }
-    panel->GetComponent<ResponseMenuPanel>()->SetResponseButtons(buttons);
-    panel->SetActive(true);
+    dialogue = Instantiate(LoadTemplate("DialogueManager2D"));
+    DialogueManager::Instance()->StartConversation("Seven");
 
     hud = Instantiate(LoadTemplate("PlayerHUD"))->GetComponent<UIPlayerHUD>();
     status = Instantiate(LoadTemplate("UIPlayerStatus"))->GetComponent<UIPlayerStatus>();
@@ -160,6 +163,13 @@ struct PlayScene {
   Ref<PlayableManager> manager;
   Ref<UIPlayerHUD> hud;
   Ref<UIPlayerStatus> status;
+  Ref<GameObject> dialogue;
+
+  // The response buttons the dialogue manager made (7 when the menu is up).
+  double Responses() const {
+    auto view = dialogue->GetComponentInChildren<ResponseMenuView>(true);
+    return view ? static_cast<double>(view->Buttons().size()) : 0;
+  }
 };
 
 void BM_EmptyFrame(benchmark::State& state) {
@@ -185,6 +195,7 @@ void BM_PlaySceneFrameNullRenderer(benchmark::State& state) {
     runtime.Tick();
   }
   state.counters["vertices"] = static_cast<double>(ui.LastDrawList().Vertices().size());
+  state.counters["responses"] = scene.Responses();
 }
 BENCHMARK(BM_PlaySceneFrameNullRenderer)->Unit(benchmark::kMicrosecond);
 

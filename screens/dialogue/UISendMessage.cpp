@@ -7,6 +7,7 @@
 #include "engine/ui/Selectable.h"
 #include "screens/dialogue/DialogueLayoutResizer.h"
 #include "screens/dialogue/ResponseMenuPanel.h"
+#include "screens/dialogue/ResponseMenuView.h"
 #include "story/state/GameplayRecords.h"
 
 namespace Halfday {
@@ -96,6 +97,7 @@ void RegisterDialogueScreenComponents() {
   registry.Register<UISendMessage>();
   registry.Register<ResponseMenuPanel>();
   registry.Register<DialogueLayoutResizer>();
+  registry.Register<ResponseMenuView>();
 }
 
 }  // namespace Halfday
