@@ -41,6 +41,7 @@
 #include "story/gameplay/GameplayScene.h"
 #include "story/inventory/PlayerInventory.h"
 #include "story/playback/PlaybackRegistration.h"
+#include "story/playback/VideoPlayableAsset.h"
 #include "story/signals/GameSignal.h"
 #include "story/starter/StarterScene.h"
 #include "story/state/StoryStateComponents.h"
@@ -102,6 +103,8 @@ GameStartup::GameStartup(Engine::Content::ContentOptions content, std::filesyste
       _content(std::make_unique<Engine::Content::ContentSystem>(std::move(content))),
       _resources(std::make_unique<Engine::Content::BuiltinResources>(std::move(resources))) {
   RegisterGameComponentTypes();
+  // The clips' video URLs are relative to the data folder, where the packs unpack.
+  if (Engine::Runtime::HasCurrent()) VideoPlayableAsset::Scene().DataFolder = Engine::Runtime::Current().App().DataPath();
 }
 
 GameStartup::~GameStartup() = default;

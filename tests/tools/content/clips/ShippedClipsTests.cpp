@@ -6,6 +6,7 @@
 #include "engine/content/ContentSystem.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/timeline/TimelineFile.h"
+#include "engine/timeline/TrackType.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ TEST(ShippedClips, EveryConversationsLoaderDataLoadsReadableTimelines) {
       const std::string name = file.path().stem().string();
       if (!name.ends_with("2DLoader")) continue;
       ++loaders;
-      auto loader = AssetLoaderData::LoadResource(name);
+      auto loader = AssetLoaderData::LoadResource("LoaderData/" + name);
       ASSERT_TRUE(loader) << name;
       std::vector<std::string> labels;
       for (const auto& label : loader->LabelToPoolDatas) labels.push_back(label.Key);
