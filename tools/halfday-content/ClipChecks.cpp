@@ -1,12 +1,13 @@
 #include "tools/halfday-content/ClipChecks.h"
 
 #include "tools/halfday-content/ClipTimeline.h"
+#include "tools/halfday-content/LuaReferences.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <deque>
-#include <regex>
+#include <optional>
 
 namespace Tools::Content {
 
@@ -75,6 +76,7 @@ void CheckTracks(const ClipSource& clip, const MediaList& media, const StorySour
     Refuse(errors, end.At, fmt::format("unknown text key {} (not in the GoogleLocalTable)", end.Target));
 }
 
+// The scripts' slot writes are the story checks' (StoryChecks); these are the tables' own.
 void CheckSlots(const ClipStory& story, const StorySource& dialogue, ContentErrors& errors) {
   auto listed = [&](int slot) {
     return std::find(story.SlotList.begin(), story.SlotList.end(), slot) != story.SlotList.end();
@@ -94,11 +96,6 @@ void CheckSlots(const ClipStory& story, const StorySource& dialogue, ContentErro
     for (int slot : l.Slots)
       if (!listed(slot)) Refuse(errors, l.At, missing(slot));
   }
-  if (story.SlotListAt.Line == 0) return;  // no list to check against; already refused
-  ForEachScript(dialogue, [&](const std::string&, const EntrySource& entry) {
-    for (int slot : SlotsWrittenBy(entry.Script))
-      if (!listed(slot)) Refuse(errors, entry.At, missing(slot));
-  });
 }
 
 // The timelines a conversation reaches: the clips that open it, the clips its scripts choose
@@ -152,26 +149,17 @@ void CheckLoaders(const ClipStory& story, const StorySource& dialogue, ContentEr
 }  // namespace
 
 std::vector<std::string> ClipsChosenBy(const std::string& script) {
-  static const std::regex statement(
-      R"(Actor\s*\[\s*['"][^'"]*['"]\s*\]\s*\.\s*(?:DayNode|NightNode)\s*=\s*['"]([^'"]*)['"]|Variable\s*\[\s*['"]Clip['"]\s*\]\s*=)");
   std::vector<std::string> chosen;
-  std::string node;
-  for (auto it = std::sregex_iterator(script.begin(), script.end(), statement); it != std::sregex_iterator(); ++it) {
-    if ((*it)[1].matched) {
-      node = (*it)[1].str();
-    } else if (!node.empty()) {
-      chosen.push_back(node);
+  std::optional<std::string> node;
+  for (const auto& ref : FindLuaReferences(script)) {
+    if (!ref.IsWrite) continue;
+    if (ref.Table == "Actor" && (ref.Field == "DayNode" || ref.Field == "NightNode")) {
+      node = ref.Literal && ref.LiteralIsString ? ref.Literal : std::nullopt;
+    } else if (ref.Table == "Variable" && ref.Name == "Clip" && node) {
+      chosen.push_back(*node);
     }
   }
   return chosen;
-}
-
-std::vector<int> SlotsWrittenBy(const std::string& script) {
-  static const std::regex write(R"(Variable\s*\[\s*['"]SaveSlot['"]\s*\]\s*=\s*(-?\d+))");
-  std::vector<int> slots;
-  for (auto it = std::sregex_iterator(script.begin(), script.end(), write); it != std::sregex_iterator(); ++it)
-    slots.push_back(std::stoi((*it)[1].str()));
-  return slots;
 }
 
 void CheckClipStory(const ClipStory& story, const MediaList& media, const StorySource& dialogue,

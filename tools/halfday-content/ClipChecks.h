@@ -28,8 +28,6 @@ struct MediaList {
 
 // The clips a script chooses: the node value written last before each write of Clip.
 std::vector<std::string> ClipsChosenBy(const std::string& script);
-// The numbers a script writes to SaveSlot.
-std::vector<int> SlotsWrittenBy(const std::string& script);
 
 void CheckClipStory(const ClipStory& story, const MediaList& media, const StorySource& dialogue,
                     const std::vector<std::string>& bindingKeys, const std::string& bindingFile, ContentErrors& errors);

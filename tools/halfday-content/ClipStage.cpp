@@ -147,7 +147,8 @@ std::string StarterScene(std::string text, const ClipStory& story) {
 
 void RunClipStage(ContentBuild& build) {
   ClipStory story;
-  const auto* clips = RequiredFile(build, "clips.txt");
+  const auto* clips = build.Source("clips.txt");
+  if (!clips) return;  // a folder of dialogue sources only
   const auto* slots = RequiredFile(build, "slots.txt");
   const auto* loaders = RequiredFile(build, "loaders.txt");
   const auto* mediaFile = RequiredFile(build, kMedia);

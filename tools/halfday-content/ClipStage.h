@@ -2,7 +2,7 @@
 // The clip side's stage: from clips.txt, slots.txt and loaders.txt (checked against media.txt,
 // the dialogue side and the gameplay scene's binding table) it writes the timelines, the
 // conversations' loader data, their catalog entries, the slot tables of the gameplay and
-// start-up scenes and the two slot CSVs.
+// start-up scenes and the two slot CSVs. Without clips.txt it does nothing.
 #include "tools/halfday-content/ContentBuild.h"
 
 namespace Tools::Content {

@@ -55,7 +55,9 @@ struct EntrySource {
   LocaleTexts Text;
   LocaleTexts MenuText;
   std::string Conditions;
-  std::string Script;
+  SourcePlace ConditionsAt;
+  std::string Script;  // the script lines joined, one a line
+  std::vector<std::pair<SourcePlace, std::string>> ScriptLines;
   std::vector<int> Links;
   SourcePlace At;
 };

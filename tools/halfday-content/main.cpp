@@ -3,6 +3,9 @@
 // writes nothing, lists each fault as FILE:LINE on stderr and exits 1.
 #include "tools/halfday-content/ClipStage.h"
 #include "tools/halfday-content/ContentBuild.h"
+#include "tools/halfday-content/DialogueDatabaseWriter.h"
+#include "tools/halfday-content/StoryChecks.h"
+#include "tools/halfday-content/StoryStage.h"
 #include "tools/halfday-content/TableStage.h"
 
 #include <iostream>
@@ -16,7 +19,10 @@ using namespace Tools::Content;
 // Each side adds its own lines here; a stage lives in its own file.
 constexpr ContentStage kStages[] = {
     {"localization tables (read)", ReadTables},
+    {"story (read)", ReadStory},
+    {"story rules", CheckStory},
     {"localization tables", WriteTables},
+    {"dialogue database", WriteDialogueDatabase},
     {"clips, slots and loader data", RunClipStage},
 };
 

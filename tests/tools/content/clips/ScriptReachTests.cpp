@@ -1,6 +1,5 @@
-// What a conversation's script chooses and which slots it writes, as the loader data check and
-// the slot list check read them: a Clip write plays the node written before it, so a Clip written
-// first chooses nothing.
+// What a conversation's script chooses, as the loader data check reads it: a Clip write plays the
+// node written before it, so a Clip written first chooses nothing.
 #include "tools/halfday-content/ClipChecks.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +19,4 @@ TEST(ScriptReach, AClipWriteChoosesTheNodeWrittenBeforeIt) {
       {"Variable['IsContinueScene'] = false", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(ClipsChosenBy(c.script), c.chosen) << c.script;
-}
-
-TEST(ScriptReach, SlotWritesAreReadAsNumbers) {
-  EXPECT_EQ(SlotsWrittenBy("Variable['SaveSlot'] = 11; Variable['Clip'] = 'x'"), (std::vector<int>{11}));
-  EXPECT_EQ(SlotsWrittenBy("Variable[\"SaveSlot\"]=31 Variable['SaveSlot'] = 32"), (std::vector<int>{31, 32}));
-  EXPECT_TRUE(SlotsWrittenBy("Variable['SaveSlotText'] = 3").empty());
 }
