@@ -1,12 +1,15 @@
 // The shipped story's clips as the game reaches them: each conversation's loader data, read
 // from the built-in resources as a pick reads it, locates through the catalog the timelines its
-// labels name, and each of those is a timeline the game's track kinds read, named after its clip.
+// labels name, and each of those is a timeline the game's track kinds read, named after its clip,
+// whose video is the file its pack unpacks to in the game's data folder.
 #include "app/GameStartup.h"
 #include "content/loader/AssetLoaderData.h"
+#include "content/videopacks/PackPaths.h"
 #include "engine/content/ContentSystem.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/timeline/TimelineFile.h"
 #include "engine/timeline/TrackType.h"
+#include "story/playback/VideoPlayableAsset.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +26,25 @@ namespace {
 template <typename T>
 void Settle(Runtime& runtime, const T& operation) {
   for (int i = 0; i < 100 && !operation.IsDone(); ++i) runtime.Tick();
+}
+
+// Each pack "<pack>.zip" of a resolution group unpacks to a folder of the data folder; the
+// clip's video is its entry "<clip>.mp4" there, whatever group was downloaded.
+void ExpectVideoFromItsPack(const TimelineAsset& timeline, const std::filesystem::path& data) {
+  int videos = 0;
+  for (const auto& track : timeline.Tracks())
+    for (const auto& clip : track.Clips)
+      if (auto video = std::dynamic_pointer_cast<VideoPlayableAsset>(clip.Asset)) {
+        ++videos;
+        const std::string pack = std::filesystem::path(video->url).parent_path().filename().string();
+        const auto file = DownloadVideo::ResolvePackFile(data, "http://127.0.0.1/videos_zip_manifest.json",
+                                                         "r360/" + pack + ".zip", nullptr);
+        ASSERT_TRUE(file) << video->url;
+        EXPECT_EQ(VideoPlayableAsset::ResolveUrl(VideoPlayableAsset::Scene().DataFolder, video->url),
+                  file->extract / (timeline.Name() + ".mp4"))
+            << timeline.Name() << ": " << video->url;
+      }
+  EXPECT_EQ(videos, 1) << timeline.Name();
 }
 
 TEST(ShippedClips, EveryConversationsLoaderDataLoadsReadableTimelines) {
@@ -59,6 +81,7 @@ TEST(ShippedClips, EveryConversationsLoaderDataLoadsReadableTimelines) {
         auto read = ParseTimeline(timeline->Data().dump(), location.PrimaryKey, TrackTypeRegistry::Global());
         EXPECT_EQ(read->Name(), location.PrimaryKey);
         EXPECT_GT(read->Duration(), 0) << location.PrimaryKey;
+        ExpectVideoFromItsPack(*read, data);
         reached.insert(location.PrimaryKey);
       }
     }
