@@ -4,6 +4,7 @@
 #include "tools/halfday-content/ClipSources.h"
 #include "tools/halfday-content/ClipTimeline.h"
 #include "tools/halfday-content/HouseJson.h"
+#include "tools/halfday-content/MapCheck.h"
 #include "tools/halfday-content/SceneFieldEdit.h"
 
 #include <fmt/format.h>
@@ -20,6 +21,8 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kGameplayScene = "scenes/Gameplay2D.json";
 constexpr const char* kStarterScene = "scenes/Starter.json";
 constexpr const char* kCatalog = "content/catalog.json";
+constexpr const char* kDayMap = "templates/UIDaySelector.json";
+constexpr const char* kNightMap = "templates/UINightSelector.json";
 constexpr const char* kMedia = "media.txt";
 constexpr const char* kTimelineFolder = "timelines/";
 
@@ -155,7 +158,9 @@ void RunClipStage(ContentBuild& build) {
   auto gameplay = build.ExistingOutput(kGameplayScene);
   auto starter = build.ExistingOutput(kStarterScene);
   auto catalog = build.ExistingOutput(kCatalog);
-  if (!clips || !slots || !loaders || !mediaFile || !gameplay || !starter || !catalog) return;
+  auto dayMap = build.ExistingOutput(kDayMap);
+  auto nightMap = build.ExistingOutput(kNightMap);
+  if (!slots || !loaders || !mediaFile || !gameplay || !starter || !catalog || !dayMap || !nightMap) return;
   ReadClips(*clips, story, build.Errors);
   ReadSlots(*slots, story, build.Errors);
   ReadLoaders(*loaders, story, build.Errors);
@@ -169,6 +174,7 @@ void RunClipStage(ContentBuild& build) {
     return;
   }
   CheckClipStory(story, media, build.Story, bindings, kGameplayScene, build.Errors);
+  CheckMaps(build.Story, {kDayMap, *dayMap, true}, {kNightMap, *nightMap, false}, build.Errors);
   if (!build.Errors.Empty()) return;
 
   for (const auto& clip : story.Clips)

@@ -61,7 +61,7 @@ struct ClipRefusals : ::testing::Test {
 
 TEST_F(ClipRefusals, EachBrokenRuleIsRefusedWithItsFileAndLine) {
   struct Case {
-    const char* file;  // below the source folder; "@" names the assets folder's gameplay scene
+    const char* file;  // below the source folder, or "assets/..." below the assets folder
     std::string from, to;
     std::string says;
     std::string at;  // the text whose line the message names, in file (or in "clips.txt")
@@ -76,7 +76,7 @@ TEST_F(ClipRefusals, EachBrokenRuleIsRefusedWithItsFileAndLine) {
        "the slot 33 is written but missing from the slot list", "slots.txt:lock Teyra"},
       {"slots.txt", "node-slot Teyra_Event1_S1 3", "node-slot Teyra_Event1_S9 3", "unknown clip Teyra_Event1_S9", ""},
       {"slots.txt", "lock Volmarin 2 21", "lock Volmarim 2 21", "unknown actor Volmarim", ""},
-      {"@", R"(["Event Control Track", {"ref": "gameSignal"}], )", "",
+      {"assets/scenes/Gameplay2D.json", R"(["Event Control Track", {"ref": "gameSignal"}], )", "",
        "the clip Teyra_Prologue_S1 has a \"Event Control Track\", which has no output in the _bindingAssets of "
        "scenes/Gameplay2D.json",
        "clips.txt:clip Teyra_Prologue_S1 "},
@@ -97,6 +97,14 @@ TEST_F(ClipRefusals, EachBrokenRuleIsRefusedWithItsFileAndLine) {
       {"clips.txt", "  send-message 3", "  send-message 3\n  continue 4 Volmarin_Night1",
        "the clip Volmarin_Intro_D1_S2_CHAT already ends at line", "clips.txt:  continue-and-end 7"},
       {"clips.txt", "  send-message 3", "  send-mesage 3", "unknown track \"send-mesage\"", ""},
+      {"assets/templates/UIDaySelector.json", "\"_isDay\": true,\n                        \"_characters\": [\n                          0\n",
+       "\"_isDay\": true,\n                        \"_characters\": [\n                          3\n",
+       "Teyra can be met by day in ClassRoom, but templates/UIDaySelector.json has no room ClassRoom listing Teyra",
+       "cast.txt:actor Teyra\n"},
+      {"assets/templates/UINightSelector.json", "\"_characters\": [\n              0,\n              1,",
+       "\"_characters\": [\n              0,",
+       "Volmarin can be met at night, but the controller of templates/UINightSelector.json does not list Volmarin",
+       "cast.txt:actor Volmarin\n"},
   };
   const fs::path pristineSource = root / "pristine-source";
   const fs::path pristineOut = root / "pristine-assets";
@@ -107,8 +115,8 @@ TEST_F(ClipRefusals, EachBrokenRuleIsRefusedWithItsFileAndLine) {
     fs::remove_all(out);
     fs::copy(pristineSource, source, fs::copy_options::recursive);
     fs::copy(pristineOut, out, fs::copy_options::recursive);
-    const bool scene = std::string(c.file) == "@";
-    const fs::path edited = scene ? out / "scenes" / "Gameplay2D.json" : source / c.file;
+    const std::string name = c.file;
+    const fs::path edited = name.starts_with("assets/") ? out / name.substr(7) : source / name;
     std::string text = ReadAll(edited);
     const auto at = text.find(c.from);
     ASSERT_NE(at, std::string::npos) << c.file << ": " << c.from;
