@@ -5,8 +5,7 @@
 #include "app/script/ScriptRunner.h"
 #include "content/videopacks/DownloadVideoHandle.h"
 #include "engine/backends/headless/HeadlessBackend.h"
-#include "engine/audio/AudioFormat.h"
-#include "engine/audio/NullAudioOutput.h"
+#include "engine/audio/FrameClockedAudio.h"
 #include "engine/backends/sdl-audio/SdlAudioOutput.h"
 #include "engine/backends/sdl/SdlBackend.h"
 #include "engine/input/ScriptedInput.h"
@@ -104,16 +103,8 @@ int main(int argc, char** argv) {
     if (!sound) Engine::Log::Warning("No sound device: {}", error);
   }
   // Headless, the frame clock pulls the mixer, so the audio clock the clips play on keeps time.
-  std::unique_ptr<Engine::NullAudioOutput> silent;
-  if (line->Headless) {
-    silent = std::make_unique<Engine::NullAudioOutput>(startup.Mixer());
-    runtime.AddHook(Engine::FrameHook::InputPoll, [&runtime, &silent, owed = 0.0]() mutable {
-      owed += runtime.Time().UnscaledDeltaTime * Engine::AudioFormat::SampleRate;
-      const auto frames = static_cast<std::int64_t>(owed);
-      owed -= static_cast<double>(frames);
-      if (frames > 0) silent->Pull(frames);
-    });
-  }
+  std::unique_ptr<Engine::FrameClockedAudio> silent;
+  if (line->Headless) silent = std::make_unique<Engine::FrameClockedAudio>(runtime, startup.Mixer());
   if (!startup.LoadScene(line->Scene)) return 1;
   std::int64_t frames = backend->Run(line->Frames);
   Engine::Log::Info("Ran {} frames", frames);
