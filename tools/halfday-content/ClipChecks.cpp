@@ -64,9 +64,13 @@ void CheckTracks(const ClipSource& clip, const MediaList& media, const StorySour
     if (!e.Actor.empty() && !dialogue.FindActor(e.Actor)) Refuse(errors, e.At, fmt::format("unknown actor {}", e.Actor));
     CheckSpan(clip, e.Start, e.Seconds, e.At, errors);
   }
-  for (std::size_t i = 0; i < clip.SendMessages.size(); ++i)
-    if (clip.SendMessages[i] >= clip.Seconds)
-      Refuse(errors, clip.SendMessagePlaces[i], fmt::format("the message comes after the end of the clip {}", clip.Name));
+  for (const auto& message : clip.SendMessages) {
+    if (message.Start >= clip.Seconds)
+      Refuse(errors, message.At, fmt::format("the message comes after the end of the clip {}", clip.Name));
+    // The game plays a clip as a chat (its music, its mute, the wait for Send) by its name.
+    if (clip.Name.find("CHAT") == std::string::npos)
+      Refuse(errors, message.At, fmt::format("a message makes {} a chat clip, whose name must hold \"CHAT\"", clip.Name));
+  }
   if (!clip.End) return;
   const ClipEnd& end = *clip.End;
   if (end.Start >= clip.Seconds) Refuse(errors, end.At, fmt::format("the end comes after the end of the clip {}", clip.Name));

@@ -33,6 +33,12 @@ struct StoryEvent {
   SourcePlace At;
 };
 
+// Where a chat clip waits for Send.
+struct SendMessageMark {
+  double Start = 0;
+  SourcePlace At;
+};
+
 // How a clip's dialog-control clips act; names as the timeline files give them.
 enum class ClipEndKind { Continue, ContinueAndEnd, GameOver, GameEnd };
 
@@ -50,8 +56,7 @@ struct ClipSource {
   std::vector<TimedSound> Music, Voice, Effects;
   std::vector<SubtitleLine> Lines;
   std::vector<StoryEvent> Events;
-  std::vector<double> SendMessages;
-  std::vector<SourcePlace> SendMessagePlaces;
+  std::vector<SendMessageMark> SendMessages;
   std::optional<ClipEnd> End;
   SourcePlace At;
 };

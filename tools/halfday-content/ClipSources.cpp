@@ -93,8 +93,7 @@ void ReadClipItem(const SourceRecord& r, ClipSource& clip, ContentErrors& errors
     FieldCursor f(r, errors);
     auto start = Seconds(f, "start");
     if (!f.End()) return;
-    clip.SendMessages.push_back(*start);
-    clip.SendMessagePlaces.push_back(PlaceOf(r));
+    clip.SendMessages.push_back({*start, PlaceOf(r)});
   } else if (k == "continue") {
     ReadEnd(r, ClipEndKind::Continue, clip, errors);
   } else if (k == "continue-and-end") {

@@ -83,7 +83,8 @@ Json ClipTimeline(const ClipSource& clip) {
   }
   if (clip.End || !clip.SendMessages.empty()) {
     Json clips = Json::array();
-    for (double at : clip.SendMessages) clips.push_back(Clip(at, kSendMessageSeconds, Json{{"DialogueType", "SendMessage"}}));
+    for (const auto& message : clip.SendMessages)
+      clips.push_back(Clip(message.Start, kSendMessageSeconds, Json{{"DialogueType", "SendMessage"}}));
     if (clip.End) {
       // Held to the clip's end: the menu waits there, and a dialog clip that ends closes it.
       Json asset{{"DialogueType", EndTypeName(clip.End->Kind)}};

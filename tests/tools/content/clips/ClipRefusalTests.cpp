@@ -97,6 +97,8 @@ TEST_F(ClipRefusals, EachBrokenRuleIsRefusedWithItsFileAndLine) {
       {"clips.txt", "  send-message 3", "  send-message 3\n  continue 4 Volmarin_Night1",
        "the clip Volmarin_Intro_D1_S2_CHAT already ends at line", "clips.txt:  continue-and-end 7"},
       {"clips.txt", "  send-message 3", "  send-mesage 3", "unknown track \"send-mesage\"", ""},
+      {"clips.txt", "  continue 4 Teyra_Day2", "  send-message 2\n  continue 4 Teyra_Day2",
+       "a message makes Teyra_Event1_S1 a chat clip, whose name must hold \"CHAT\"", ""},
       {"assets/templates/UIDaySelector.json", "\"_isDay\": true,\n                        \"_characters\": [\n                          0\n",
        "\"_isDay\": true,\n                        \"_characters\": [\n                          3\n",
        "Teyra can be met by day in ClassRoom, but templates/UIDaySelector.json has no room ClassRoom listing Teyra",
