@@ -101,6 +101,7 @@ int RunContentBuild(std::span<const ContentStage> stages, const std::filesystem:
   if (build.ReadSources(source)) {
     for (const ContentStage& stage : stages) stage.Run(build);
   }
+  for (const std::string& line : build.Warnings.Lines()) err << "warning: " << line << "\n";
   if (!build.Errors.Empty()) {
     for (const std::string& line : build.Errors.Lines()) err << line << "\n";
     err << fmt::format("{} error(s); nothing written\n", build.Errors.Lines().size());

@@ -43,6 +43,8 @@ class ContentBuild {
   ContentErrors Errors;
   // The assets folder the outputs go to.
   std::filesystem::path OutFolder;
+  // Faults that do not stop the build (the game copes, visibly): printed before the outcome.
+  ContentErrors Warnings;
   // The dialogue side's model, filled by the story stage and read by the writers after it.
   StorySource Story;
 

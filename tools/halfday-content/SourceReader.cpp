@@ -38,10 +38,10 @@ SourceFile ReadSource(std::string_view text, const std::string& name, ContentErr
     at = end + 1;
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
     std::size_t indent = line.find_first_not_of(' ');
-    if (indent == std::string_view::npos) continue;
     if (line[indent] == '#') continue;
-    if (line[indent] == '\t' || line.substr(0, indent).find('\t') != std::string_view::npos) {
+    if (line[indent] == '\t') {
       errors.Add(name, lineNumber, "indent with spaces, not tabs");
       continue;
     }

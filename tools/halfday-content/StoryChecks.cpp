@@ -207,10 +207,12 @@ class StoryChecker {
       if (!_story.HasKey(kGameTable, key))
         _build.Errors.Add(fmt::format("strings/{}.txt", kGameTable), 0, fmt::format("the game's key {} is missing", key));
     }
+    // A card of an actor without a name shows the key, so this one only warns.
     for (const ActorSource& actor : _story.Actors) {
       std::string key = "stxt_Name_" + actor.Name;
       if (!_story.HasKey(kGameTable, key))
-        Fail(actor.At, fmt::format("actor {} has no name text: key {} is missing from {}", actor.Name, key, kGameTable));
+        _build.Warnings.Add(actor.At.File, actor.At.Line,
+                            fmt::format("actor {} has no name text: key {} is missing from {}", actor.Name, key, kGameTable));
     }
   }
 

@@ -46,6 +46,16 @@ TEST(ContentTool, TheMinimalSourcesBuildAndAnUnchangedRunWritesNothing) {
   EXPECT_NE(ReadAll(out / "localization/strings/GoogleLocalTable.json"), "{}");
 }
 
+TEST(ContentTool, AnActorWithoutANameTextIsAWarningNamingItsLine) {
+  TestSupport::TempFolder folder;
+  CopyWithChange(folder / "source", "strings/GoogleLocalTable.txt", "key stxt_Name_Teyra", "key stxt_Name_Tayra");
+  ToolRun run = RunContentTool(folder / "source", folder / "out");
+  EXPECT_EQ(run.Exit, 0);
+  EXPECT_EQ(run.Err, "warning: cast.txt:4: actor Teyra has no name text: key stxt_Name_Teyra is missing from "
+                     "GoogleLocalTable\n");
+  EXPECT_TRUE(fs::is_regular_file(folder / "out/dialogue/story.json"));
+}
+
 TEST(ContentTool, ARefusedSourceWritesNothingAtAll) {
   TestSupport::TempFolder folder;
   CopyWithChange(folder / "source", "conversations/Teyra.txt", "Variable['SaveSlot'] = 11", "Variable['SaveSlot'] = 12");
@@ -88,8 +98,8 @@ TEST(ContentTool, EachBrokenRuleIsRefusedWithItsFileAndLine) {
       {"unknown conversation in a script", "conversations/Teyra.txt", "Variable['SaveSlot'] = 11",
        "Actor['Teyra'].NightConversation = 'Teyra_Night9'",
        "conversations/Teyra.txt:7: Teyra.NightConversation is set to unknown conversation \"Teyra_Night9\""},
-      {"unknown key: an actor without its name text", "strings/GoogleLocalTable.txt", "key stxt_Name_Teyra",
-       "key stxt_Name_Tayra", "cast.txt:4: actor Teyra has no name text: key stxt_Name_Teyra is missing"},
+      {"a key the game reads is missing", "strings/GoogleLocalTable.txt", "key stxt_Popup_Confirm",
+       "key stxt_Popup_Confirmed", "strings/GoogleLocalTable.txt: the game's key stxt_Popup_Confirm is missing"},
       {"unknown room", "cast.txt", "Room ClassRoom", "Room Kitchen", "cast.txt:9: unknown room \"Kitchen\""},
       {"Clip written before the node", "conversations/Teyra.txt",
        "    script Actor['Teyra'].DayNode = 'Teyra_B'\n    script Variable['Clip'] = 'Teyra_B'",
@@ -132,9 +142,14 @@ TEST(ContentTool, EachBrokenRuleIsRefusedWithItsFileAndLine) {
   }
 }
 
-TEST(ContentTool, ABadCommandLineIsAUsageError) {
+TEST(ContentTool, ABadCommandLineOrAMissingSourceFolderIsRefused) {
   int status = std::system((std::string(HALFDAY_CONTENT_TOOL) + " --source only >/dev/null 2>&1").c_str());
   EXPECT_EQ(WEXITSTATUS(status), 64);
+  TestSupport::TempFolder folder;
+  ToolRun run = RunContentTool(folder / "no-such-folder", folder / "out");
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_NE(run.Err.find("no-such-folder"), std::string::npos) << run.Err;
+  EXPECT_FALSE(fs::exists(folder / "out"));
 }
 
 }  // namespace
