@@ -23,7 +23,9 @@ void ForEachScript(const StorySource& dialogue, F&& visit) {
       if (!entry.Script.empty()) visit(conversation.Title, entry);
 }
 
-void Refuse(ContentErrors& errors, const SourcePlace& at, const std::string& message) { errors.Add(at.File, at.Line, message); }
+void Refuse(ContentErrors& errors, const SourcePlace& at, const std::string& message) {
+  errors.Add(at.File, at.Line, message);
+}
 
 bool Opens(const ClipEnd& end) { return end.Kind == ClipEndKind::Continue || end.Kind == ClipEndKind::ContinueAndEnd; }
 
@@ -46,14 +48,16 @@ void CheckAgainstMedia(const ClipStory& story, const MediaList& media, ContentEr
 
 void CheckSpan(const ClipSource& clip, double start, double seconds, const SourcePlace& at, ContentErrors& errors) {
   if (start + seconds > clip.Seconds)
-    Refuse(errors, at, fmt::format("{} s + {} s runs past the end of the clip {} ({} s)", start, seconds, clip.Name, clip.Seconds));
+    Refuse(errors, at,
+           fmt::format("{} s + {} s runs past the end of the clip {} ({} s)", start, seconds, clip.Name, clip.Seconds));
 }
 
 void CheckTracks(const ClipSource& clip, const MediaList& media, const StorySource& dialogue, ContentErrors& errors) {
   for (const auto* sounds : {&clip.Music, &clip.Voice, &clip.Effects})
     for (const auto& s : *sounds) {
       if (!media.Sounds.contains(s.Sound))
-        Refuse(errors, s.At, fmt::format("unknown sound {} ({} makes no music or effect of that name)", s.Sound, media.File));
+        Refuse(errors, s.At,
+               fmt::format("unknown sound {} ({} makes no music or effect of that name)", s.Sound, media.File));
       CheckSpan(clip, s.Start, s.Seconds, s.At, errors);
     }
   for (const auto& l : clip.Lines) {
@@ -61,7 +65,8 @@ void CheckTracks(const ClipSource& clip, const MediaList& media, const StorySour
     CheckSpan(clip, l.Start, l.Seconds, l.At, errors);
   }
   for (const auto& e : clip.Events) {
-    if (!e.Actor.empty() && !dialogue.FindActor(e.Actor)) Refuse(errors, e.At, fmt::format("unknown actor {}", e.Actor));
+    if (!e.Actor.empty() && !dialogue.FindActor(e.Actor))
+      Refuse(errors, e.At, fmt::format("unknown actor {}", e.Actor));
     CheckSpan(clip, e.Start, e.Seconds, e.At, errors);
   }
   for (const auto& message : clip.SendMessages) {
@@ -69,11 +74,13 @@ void CheckTracks(const ClipSource& clip, const MediaList& media, const StorySour
       Refuse(errors, message.At, fmt::format("the message comes after the end of the clip {}", clip.Name));
     // The game plays a clip as a chat (its music, its mute, the wait for Send) by its name.
     if (clip.Name.find("CHAT") == std::string::npos)
-      Refuse(errors, message.At, fmt::format("a message makes {} a chat clip, whose name must hold \"CHAT\"", clip.Name));
+      Refuse(errors, message.At,
+             fmt::format("a message makes {} a chat clip, whose name must hold \"CHAT\"", clip.Name));
   }
   if (!clip.End) return;
   const ClipEnd& end = *clip.End;
-  if (end.Start >= clip.Seconds) Refuse(errors, end.At, fmt::format("the end comes after the end of the clip {}", clip.Name));
+  if (end.Start >= clip.Seconds)
+    Refuse(errors, end.At, fmt::format("the end comes after the end of the clip {}", clip.Name));
   if (Opens(end) && !dialogue.FindConversation(end.Target))
     Refuse(errors, end.At, fmt::format("unknown conversation {}", end.Target));
   if (!Opens(end) && !dialogue.HasKey(kTextTable, end.Target))
@@ -110,7 +117,8 @@ std::set<std::string> Reach(const std::string& conversation, const ClipStory& st
   auto reachClip = [&](const std::string& name) {
     if (!clips.insert(name).second) return;
     const auto* clip = story.FindClip(name);
-    if (clip && clip->End && Opens(*clip->End) && seen.insert(clip->End->Target).second) open.push_back(clip->End->Target);
+    if (clip && clip->End && Opens(*clip->End) && seen.insert(clip->End->Target).second)
+      open.push_back(clip->End->Target);
   };
   for (const auto& clip : story.Clips)
     if (clip.End && Opens(*clip.End) && clip.End->Target == conversation) reachClip(clip.Name);
@@ -129,7 +137,9 @@ void CheckLoaders(const ClipStory& story, const StorySource& dialogue, ContentEr
   std::map<std::string, const LoaderSource*> byConversation;
   for (const auto& loader : story.Loaders) {
     if (auto [it, added] = byConversation.emplace(loader.Conversation, &loader); !added) {
-      Refuse(errors, loader.At, fmt::format("the loader data of {} is already given at line {}", loader.Conversation, it->second->At.Line));
+      Refuse(
+          errors, loader.At,
+          fmt::format("the loader data of {} is already given at line {}", loader.Conversation, it->second->At.Line));
       continue;
     }
     if (!dialogue.FindConversation(loader.Conversation))
@@ -139,14 +149,17 @@ void CheckLoaders(const ClipStory& story, const StorySource& dialogue, ContentEr
     for (const auto& reached : Reach(loader.Conversation, story, dialogue))
       if (std::find(loader.Clips.begin(), loader.Clips.end(), reached) == loader.Clips.end())
         Refuse(errors, loader.At,
-               fmt::format("the loader data of {} misses the timeline {}, which the conversation reaches", loader.Conversation, reached));
+               fmt::format("the loader data of {} misses the timeline {}, which the conversation reaches",
+                           loader.Conversation, reached));
   }
   for (const auto& clip : story.Clips)
     if (clip.End && Opens(*clip.End) && !byConversation.contains(clip.End->Target))
-      Refuse(errors, clip.End->At, fmt::format("the conversation {} has no loader data (loaders.txt)", clip.End->Target));
+      Refuse(errors, clip.End->At,
+             fmt::format("the conversation {} has no loader data (loaders.txt)", clip.End->Target));
   ForEachScript(dialogue, [&](const std::string&, const EntrySource& entry) {
     for (const auto& chosen : ClipsChosenBy(entry.Script))
-      if (!story.FindClip(chosen)) Refuse(errors, entry.At, fmt::format("the script chooses the unknown clip {}", chosen));
+      if (!story.FindClip(chosen))
+        Refuse(errors, entry.At, fmt::format("the script chooses the unknown clip {}", chosen));
   });
 }
 
@@ -167,14 +180,16 @@ std::vector<std::string> ClipsChosenBy(const std::string& script) {
 }
 
 void CheckClipStory(const ClipStory& story, const MediaList& media, const StorySource& dialogue,
-                    const std::vector<std::string>& bindingKeys, const std::string& bindingFile, ContentErrors& errors) {
+                    const std::vector<std::string>& bindingKeys, const std::string& bindingFile,
+                    ContentErrors& errors) {
   CheckAgainstMedia(story, media, errors);
   for (const auto& clip : story.Clips) {
     CheckTracks(clip, media, dialogue, errors);
     for (auto track : BoundTracksOf(clip))
       if (std::find(bindingKeys.begin(), bindingKeys.end(), track) == bindingKeys.end())
         Refuse(errors, clip.At,
-               fmt::format("the clip {} has a \"{}\", which has no output in the _bindingAssets of {}", clip.Name, track, bindingFile));
+               fmt::format("the clip {} has a \"{}\", which has no output in the _bindingAssets of {}", clip.Name,
+                           track, bindingFile));
   }
   CheckSlots(story, dialogue, errors);
   CheckLoaders(story, dialogue, errors);

@@ -150,7 +150,9 @@ void ReadClips(const SourceFile& file, ClipStory& story, ContentErrors& errors) 
     clip.Seconds = *seconds;
     clip.At = PlaceOf(r);
     for (const auto& item : r.Children) ReadClipItem(item, clip, errors);
-    if (!clip.End) errors.Add(r, fmt::format("the clip {} has no end (continue, continue-and-end, game-over or game-end)", clip.Name));
+    if (!clip.End)
+      errors.Add(r,
+                 fmt::format("the clip {} has no end (continue, continue-and-end, game-over or game-end)", clip.Name));
     story.Clips.push_back(std::move(clip));
   }
 }

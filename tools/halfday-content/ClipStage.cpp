@@ -42,7 +42,8 @@ MediaList ReadMedia(const SourceFile& file, ContentErrors& errors) {
     if (r.Keyword == "music" || r.Keyword == "effect") media.Sounds.insert(words[0]);
     if (r.Keyword != "clip") continue;
     double seconds = 0;
-    if (words.size() != 3 || std::from_chars(words[2].data(), words[2].data() + words[2].size(), seconds).ec != std::errc()) {
+    if (words.size() != 3 ||
+        std::from_chars(words[2].data(), words[2].data() + words[2].size(), seconds).ec != std::errc()) {
       errors.Add(r, "clip NAME PACK SECONDS");
       continue;
     }
@@ -89,8 +90,10 @@ std::string Catalog(const std::string& text, const ClipStory& story) {
   for (const auto& clip : story.Clips) {
     Json labels = Json::array();
     for (const auto& loader : story.Loaders)
-      if (std::find(loader.Clips.begin(), loader.Clips.end(), clip.Name) != loader.Clips.end()) labels.push_back(loader.Conversation);
-    kept.push_back(Json{{"key", clip.Name}, {"type", "data"}, {"path", kTimelineFolder + clip.Name + ".json"}, {"labels", labels}});
+      if (std::find(loader.Clips.begin(), loader.Clips.end(), clip.Name) != loader.Clips.end())
+        labels.push_back(loader.Conversation);
+    kept.push_back(Json{
+        {"key", clip.Name}, {"type", "data"}, {"path", kTimelineFolder + clip.Name + ".json"}, {"labels", labels}});
   }
   catalog["entries"] = kept;
   std::string out = "{\n";
@@ -104,7 +107,8 @@ std::string Catalog(const std::string& text, const ClipStory& story) {
       continue;
     }
     out += "[\n";
-    for (std::size_t i = 0; i < value.size(); ++i) out += "    " + HouseJson(value[i]) + (i + 1 < value.size() ? ",\n" : "\n");
+    for (std::size_t i = 0; i < value.size(); ++i)
+      out += "    " + HouseJson(value[i]) + (i + 1 < value.size() ? ",\n" : "\n");
     out += "  ]";
   }
   return out + "\n}\n";

@@ -64,10 +64,10 @@ std::string VideoUrl(const ClipSource& clip) { return "Videos/" + clip.Pack + "/
 
 Json ClipTimeline(const ClipSource& clip) {
   Json tracks = Json::array();
-  tracks.push_back(Track("Video Track", "Video",
-                         Json::array({Clip(0, clip.Seconds,
-                                           Json{{"videoMode", 1}, {"url", VideoUrl(clip)}, {"mute", clip.Muted},
-                                                {"loop", false}})})));
+  tracks.push_back(Track(
+      "Video Track", "Video",
+      Json::array({Clip(0, clip.Seconds,
+                        Json{{"videoMode", 1}, {"url", VideoUrl(clip)}, {"mute", clip.Muted}, {"loop", false}})})));
   if (!clip.Music.empty()) tracks.push_back(SoundTrack("BGM Track", clip.Music));
   if (!clip.Voice.empty()) tracks.push_back(SoundTrack("Voice Over (TH) Track", clip.Voice));
   if (!clip.Effects.empty()) tracks.push_back(SoundTrack("SFX Track", clip.Effects));

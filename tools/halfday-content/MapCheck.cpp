@@ -35,8 +35,10 @@ MapLists ReadLists(const nlohmann::json& document) {
       const auto fields = node.find("fields");
       if (fields != node.end() && fields->is_object()) {
         if (type == "Halfday::UIMapRoom" && fields->contains("_roomName") && (*fields)["_roomName"].is_number_integer())
-          lists.Rooms.emplace_back((*fields)["_roomName"].get<int>(), Numbers(fields->value("_characters", nlohmann::json())));
-        if (type == "Halfday::UIDaySelectorController") lists.Controller = Numbers(fields->value("_characters", nlohmann::json()));
+          lists.Rooms.emplace_back((*fields)["_roomName"].get<int>(),
+                                   Numbers(fields->value("_characters", nlohmann::json())));
+        if (type == "Halfday::UIDaySelectorController")
+          lists.Controller = Numbers(fields->value("_characters", nlohmann::json()));
       }
       for (const auto& [key, child] : node.items()) walk(child);
     } else if (node.is_array()) {
@@ -60,7 +62,9 @@ const Engine::LuaValue* Field(const ActorSource& actor, std::string_view name) {
   return nullptr;
 }
 
-bool Contains(const std::vector<int>& list, int value) { return std::find(list.begin(), list.end(), value) != list.end(); }
+bool Contains(const std::vector<int>& list, int value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
 
 }  // namespace
 
@@ -94,8 +98,8 @@ void CheckMaps(const StorySource& story, const MapTemplate& day, const MapTempla
                                room->AsText(), map->File, room->AsText(), actor.Name));
       if (!Contains(lists.Controller, *character))
         errors.Add(actor.At.File, actor.At.Line,
-                   fmt::format("{} can be met {}, but the controller of {} does not list {}", actor.Name, half, map->File,
-                               actor.Name));
+                   fmt::format("{} can be met {}, but the controller of {} does not list {}", actor.Name, half,
+                               map->File, actor.Name));
     }
   }
 }

@@ -13,7 +13,8 @@ namespace {
 // Walks JSON text by position; every step refuses text that is no JSON.
 class Scanner {
  public:
-  Scanner(const std::string& text, std::size_t at, std::string where) : _text(text), _at(at), _where(std::move(where)) {}
+  Scanner(const std::string& text, std::size_t at, std::string where)
+      : _text(text), _at(at), _where(std::move(where)) {}
 
   std::size_t At() const { return _at; }
   char Peek() {

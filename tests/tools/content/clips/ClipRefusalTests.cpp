@@ -24,7 +24,9 @@ std::string ReadAll(const fs::path& file) {
 
 void WriteAll(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
-int LineOf(const std::string& text, std::size_t at) { return 1 + int(std::count(text.begin(), text.begin() + long(at), '\n')); }
+int LineOf(const std::string& text, std::size_t at) {
+  return 1 + int(std::count(text.begin(), text.begin() + long(at), '\n'));
+}
 
 struct Run {
   int code = -1;
@@ -70,8 +72,8 @@ TEST_F(ClipRefusals, EachBrokenRuleIsRefusedWithItsFileAndLine) {
        "the loader data of Teyra_Day1 misses the timeline Teyra_Prologue_S2, which the conversation reaches", ""},
       {"loaders.txt", "loader Teyra_Day2_End Teyra_Event1_S2_End\n", "",
        "the conversation Teyra_Day2_End has no loader data", "clips.txt:continue-and-end 4 Teyra_Day2_End"},
-      {"loaders.txt", "loader Teyra_Day1_End Teyra_Prologue_S2", "loader Teyra_Day1_End Teyra_Prologue_S2 Teyra_Prologue_S3",
-       "unknown clip Teyra_Prologue_S3", ""},
+      {"loaders.txt", "loader Teyra_Day1_End Teyra_Prologue_S2",
+       "loader Teyra_Day1_End Teyra_Prologue_S2 Teyra_Prologue_S3", "unknown clip Teyra_Prologue_S3", ""},
       {"slots.txt", "slots 0 1 2 3 11 21 31 32 33", "slots 0 1 2 3 11 21 31 32",
        "the slot 33 is written but missing from the slot list", "slots.txt:lock Teyra"},
       {"slots.txt", "node-slot Teyra_Event1_S1 3", "node-slot Teyra_Event1_S9 3", "unknown clip Teyra_Event1_S9", ""},
@@ -84,22 +86,29 @@ TEST_F(ClipRefusals, EachBrokenRuleIsRefusedWithItsFileAndLine) {
        "the clip Teyra_Prologue_S2 is 7 s in pack_teyra, but media.txt:", ""},
       {"clips.txt", "clip Teyra_Event1_S2_True pack_teyra 5", "clip Teyra_Event1_S2_Tru pack_teyra 5",
        "the clip Teyra_Event1_S2_Tru is not in media.txt", ""},
-      {"clips.txt", "  music Volmarin_Intro_D1_S1_BGM 0 6", "  music Volmarin_BGM 0 6", "unknown sound Volmarin_BGM", ""},
+      {"clips.txt", "  music Volmarin_Intro_D1_S1_BGM 0 6", "  music Volmarin_BGM 0 6", "unknown sound Volmarin_BGM",
+       ""},
       {"clips.txt", "  music Volmarin_Intro_D1_S1_BGM 0 6", "  music Volmarin_Intro_D1_S1_BGM 1 6",
        "1 s + 6 s runs past the end of the clip Volmarin_Intro_D1_S1 (6 s)", ""},
       {"clips.txt", "  line Teyra_Prologue_S1_Line2 3 2.5", "  line Teyra_Prologue_S1_Line9 3 2.5",
        "unknown subtitle key Teyra_Prologue_S1_Line9", ""},
-      {"clips.txt", "  continue 4 Volmarin_Night1", "  continue 4 Volmarin_Night9", "unknown conversation Volmarin_Night9", ""},
-      {"clips.txt", "  game-over 3 stxt_Demo_GameOver", "  game-over 3 stxt_Demo_Over", "unknown text key stxt_Demo_Over", ""},
-      {"clips.txt", "  event 2 0.5 Money +50 HP -10 Teyra +5", "  event 2 0.5 Money +50 HP -10 Tayra +5", "unknown actor Tayra", ""},
-      {"clips.txt", "  event 2 0.5 Money +50 HP -10 Teyra +5", "  event 2 0.5 Money +50 Money -10", "the event changes Money twice", ""},
-      {"clips.txt", "  game-end 3 stxt_Demo_GameEnd\n", "", "the clip Teyra_Event1_S2_True has no end", "clips.txt:clip Teyra_Event1_S2_True"},
+      {"clips.txt", "  continue 4 Volmarin_Night1", "  continue 4 Volmarin_Night9",
+       "unknown conversation Volmarin_Night9", ""},
+      {"clips.txt", "  game-over 3 stxt_Demo_GameOver", "  game-over 3 stxt_Demo_Over",
+       "unknown text key stxt_Demo_Over", ""},
+      {"clips.txt", "  event 2 0.5 Money +50 HP -10 Teyra +5", "  event 2 0.5 Money +50 HP -10 Tayra +5",
+       "unknown actor Tayra", ""},
+      {"clips.txt", "  event 2 0.5 Money +50 HP -10 Teyra +5", "  event 2 0.5 Money +50 Money -10",
+       "the event changes Money twice", ""},
+      {"clips.txt", "  game-end 3 stxt_Demo_GameEnd\n", "", "the clip Teyra_Event1_S2_True has no end",
+       "clips.txt:clip Teyra_Event1_S2_True"},
       {"clips.txt", "  send-message 3", "  send-message 3\n  continue 4 Volmarin_Night1",
        "the clip Volmarin_Intro_D1_S2_CHAT already ends at line", "clips.txt:  continue-and-end 7"},
       {"clips.txt", "  send-message 3", "  send-mesage 3", "unknown track \"send-mesage\"", ""},
       {"clips.txt", "  continue 4 Teyra_Day2", "  send-message 2\n  continue 4 Teyra_Day2",
        "a message makes Teyra_Event1_S1 a chat clip, whose name must hold \"CHAT\"", ""},
-      {"assets/templates/UIDaySelector.json", "\"_isDay\": true,\n                        \"_characters\": [\n                          0\n",
+      {"assets/templates/UIDaySelector.json",
+       "\"_isDay\": true,\n                        \"_characters\": [\n                          0\n",
        "\"_isDay\": true,\n                        \"_characters\": [\n                          3\n",
        "Teyra can be met by day in ClassRoom, but templates/UIDaySelector.json has no room ClassRoom listing Teyra",
        "cast.txt:actor Teyra\n"},
@@ -138,7 +147,8 @@ TEST_F(ClipRefusals, EachBrokenRuleIsRefusedWithItsFileAndLine) {
     const auto run = RunTool(source, out);
     EXPECT_EQ(run.code, 1) << c.says << "\n" << run.output;
     EXPECT_NE(run.output.find(file + ":" + std::to_string(line) + ": " + c.says), std::string::npos)
-        << "expected " << file << ":" << line << ": " << c.says << "\n" << run.output;
+        << "expected " << file << ":" << line << ": " << c.says << "\n"
+        << run.output;
     EXPECT_EQ(ReadAll(out / "scenes" / "Starter.json"), ReadAll(pristineOut / "scenes" / "Starter.json")) << c.says;
   }
 }

@@ -23,10 +23,11 @@ TEST(SceneFieldEdit, ReplacesOrAddsOnlyTheField) {
     nlohmann::ordered_json value;
     std::string before, after;  // the part of the file that changes
   } cases[] = {
-      {"X::Full", "slots", nlohmann::ordered_json::array({nlohmann::ordered_json::array({"t", 2})}), R"("slots": [["s", 1]])",
-       R"("slots": [["t", 2]])"},
+      {"X::Full", "slots", nlohmann::ordered_json::array({nlohmann::ordered_json::array({"t", 2})}),
+       R"("slots": [["s", 1]])", R"("slots": [["t", 2]])"},
       {"X::Full", "new", 3, R"("z": "\"q\""})", R"("z": "\"q\"", "new": 3})"},
-      {"X::Empty", "list", nlohmann::ordered_json::array({"0", "1"}), R"("fields": {})", R"("fields": {"list": ["0", "1"]})"},
+      {"X::Empty", "list", nlohmann::ordered_json::array({"0", "1"}), R"("fields": {})",
+       R"("fields": {"list": ["0", "1"]})"},
       {"X::Plain", "ActorDictionary", nlohmann::ordered_json::array({nlohmann::ordered_json::array({2, "Teyra"})}),
        R"({"type": "X::Plain"})", R"({"type": "X::Plain", "fields": {"ActorDictionary": [[2, "Teyra"]]}})"},
   };

@@ -61,7 +61,8 @@ TEST(ShippedClips, EveryConversationsLoaderDataLoadsReadableTimelines) {
 
     std::set<std::string> reached;
     int loaders = 0;
-    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(HALFDAY_TEST_ASSETS_DIR) / "resources" / "LoaderData")) {
+    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(HALFDAY_TEST_ASSETS_DIR) /
+                                                                "resources" / "LoaderData")) {
       const std::string name = file.path().stem().string();
       if (!name.ends_with("2DLoader")) continue;
       ++loaders;
