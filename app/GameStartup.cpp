@@ -104,8 +104,8 @@ GameStartup::GameStartup(Engine::Content::ContentOptions content, std::filesyste
       _content(std::make_unique<Engine::Content::ContentSystem>(std::move(content))),
       _resources(std::make_unique<Engine::Content::BuiltinResources>(std::move(resources))) {
   RegisterGameComponentTypes();
-  // URL clips name files under the data folder, where the video packs unpack.
-  VideoPlayableAsset::Scene().DataFolder = Engine::Runtime::Current().App().DataPath();
+  // The clips' video URLs are relative to the data folder, where the packs unpack.
+  if (Engine::Runtime::HasCurrent()) VideoPlayableAsset::Scene().DataFolder = Engine::Runtime::Current().App().DataPath();
 }
 
 GameStartup::~GameStartup() = default;

@@ -4,11 +4,10 @@
 #include "app/GameStartup.h"
 #include "app/script/ScriptRunner.h"
 #include "content/videopacks/DownloadVideoHandle.h"
+#include "engine/audio/FrameClockedAudio.h"
 #include "engine/backends/headless/HeadlessBackend.h"
 #include "engine/backends/sdl-audio/SdlAudioOutput.h"
 #include "engine/backends/sdl/SdlBackend.h"
-#include "engine/audio/AudioFormat.h"
-#include "engine/audio/NullAudioOutput.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
@@ -104,20 +103,10 @@ int main(int argc, char** argv) {
     sound = Engine::SdlAudioOutput::Open(startup.Mixer(), error);
     if (!sound) Engine::Log::Warning("No sound device: {}", error);
   }
-  // The clips run on the audio clock: without a device, a silent output takes each frame's worth
-  // of the mix, so a clip still plays to its dialogue on the virtual clock.
-  std::unique_ptr<Engine::NullAudioOutput> silence;
-  if (!sound) {
-    silence = std::make_unique<Engine::NullAudioOutput>(startup.Mixer());
-    runtime.AddHook(Engine::FrameHook::Early, [&runtime, &silence, owed = 0.0, buffer = std::vector<float>()]() mutable {
-      owed += runtime.Time().UnscaledDeltaTime * Engine::AudioFormat::SampleRate;
-      const auto frames = static_cast<std::int64_t>(owed);
-      if (frames <= 0) return;
-      owed -= static_cast<double>(frames);
-      buffer.resize(static_cast<std::size_t>(frames * Engine::AudioFormat::Channels));
-      silence->Pull(buffer.data(), frames);
-    });
-  }
+  // Without a sound device (headless, or none found) the frame clock pulls the mixer, so the
+  // audio clock the clips play on keeps time.
+  std::unique_ptr<Engine::FrameClockedAudio> silent;
+  if (!sound) silent = std::make_unique<Engine::FrameClockedAudio>(runtime, startup.Mixer());
   if (!startup.LoadScene(line->Scene)) return 1;
   std::int64_t frames = backend->Run(line->Frames);
   Engine::Log::Info("Ran {} frames", frames);

@@ -60,6 +60,17 @@ void ContentBuild::Output(const std::string& path, std::string bytes) {
   if (!_outputs.emplace(path, std::move(bytes)).second) Errors.Add(fmt::format("output \"{}\" is written twice", path));
 }
 
+std::optional<std::string> ContentBuild::ExistingOutput(const std::string& path) {
+  std::string reason;
+  const auto file = Engine::Files::ResolveInside(OutFolder, path, &reason);
+  std::string text;
+  if (!file || !Engine::Files::ReadText(*file, text, &reason)) {
+    Errors.Add(fmt::format("{}: cannot be read from the assets folder {}: {}", path, OutFolder.string(), reason));
+    return std::nullopt;
+  }
+  return text;
+}
+
 bool ContentBuild::WriteOutputs(const std::filesystem::path& folder, std::ostream& log) {
   int written = 0;
   int unchanged = 0;
@@ -86,6 +97,7 @@ bool ContentBuild::WriteOutputs(const std::filesystem::path& folder, std::ostrea
 int RunContentBuild(std::span<const ContentStage> stages, const std::filesystem::path& source,
                     const std::filesystem::path& out, std::ostream& log, std::ostream& err) {
   ContentBuild build;
+  build.OutFolder = out;
   if (build.ReadSources(source)) {
     for (const ContentStage& stage : stages) stage.Run(build);
   }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -31,12 +32,17 @@ class ContentBuild {
   // stay inside the folder, and two stages never write one path.
   void Output(const std::string& path, std::string bytes);
   const std::map<std::string, std::string>& Outputs() const { return _outputs; }
+  // The text of a file of the assets folder as it stands, for a stage that fills fields of a
+  // hand-laid file; a missing or unreadable file is a refusal (and gives nullopt).
+  std::optional<std::string> ExistingOutput(const std::string& path);
 
   // Writes the outputs into folder: each changed or new file replaced atomically, an
   // unchanged one left alone. Counts go to log; false (with the errors) when a write fails.
   bool WriteOutputs(const std::filesystem::path& folder, std::ostream& log);
 
   ContentErrors Errors;
+  // The assets folder the outputs go to.
+  std::filesystem::path OutFolder;
   // Faults that do not stop the build (the game copes, visibly): printed before the outcome.
   ContentErrors Warnings;
   // The dialogue side's model, filled by the story stage and read by the writers after it.

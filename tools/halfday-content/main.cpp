@@ -1,6 +1,7 @@
 // halfday-content --source DIR --out DIR: builds the demo story's data (the assets folder) from
 // its text sources. Every source is read and checked before anything is written; a refusal
 // writes nothing, lists each fault as FILE:LINE on stderr and exits 1.
+#include "tools/halfday-content/ClipStage.h"
 #include "tools/halfday-content/ContentBuild.h"
 #include "tools/halfday-content/DialogueDatabaseWriter.h"
 #include "tools/halfday-content/StoryChecks.h"
@@ -22,6 +23,7 @@ constexpr ContentStage kStages[] = {
     {"story rules", CheckStory},
     {"localization tables", WriteTables},
     {"dialogue database", WriteDialogueDatabase},
+    {"clips, slots and loader data", RunClipStage},
 };
 
 }  // namespace

@@ -16,6 +16,8 @@ const fs::path kAssets = HALFDAY_TEST_ASSETS_DIR;
 
 TEST(ShippedContent, TheCommittedAssetsAreTheToolsOutput) {
   TestSupport::TempFolder out;
+  // The clip side reads hand-laid scene, catalog and map files and fills fields of some.
+  for (const char* part : {"scenes", "content", "templates"}) fs::copy(kAssets / part, out / part, fs::copy_options::recursive);
   ToolRun run = RunContentTool(kAssets / "source", out.Path());
   ASSERT_EQ(run.Exit, 0) << run.Err;
   int compared = 0;

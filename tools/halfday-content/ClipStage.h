@@ -1,0 +1,12 @@
+#pragma once
+// The clip side's stage: from clips.txt, slots.txt and loaders.txt (checked against media.txt,
+// the dialogue side, the gameplay scene's binding table and the map templates) it writes the timelines, the
+// conversations' loader data, their catalog entries, the slot tables of the gameplay and
+// start-up scenes and the two slot CSVs. Without clips.txt it does nothing.
+#include "tools/halfday-content/ContentBuild.h"
+
+namespace Tools::Content {
+
+void RunClipStage(ContentBuild& build);
+
+}  // namespace Tools::Content
