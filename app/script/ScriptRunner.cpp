@@ -1,7 +1,6 @@
 #include "app/script/ScriptRunner.h"
 
 #include "engine/files/FileSystem.h"
-#include "engine/files/FileWriter.h"
 #include "engine/input/InputSystem.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/PendingWork.h"
@@ -127,7 +126,7 @@ bool ScriptRunner::Settle() {
          fmt::format("background work did not settle within {} s", _options.SettleSeconds));
     return false;
   }
-  Engine::FileWriter::Shared().WaitIdle();
+  // File writes are not waited for here: a read of a file waits for its own writes.
   return true;
 }
 

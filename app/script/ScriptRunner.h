@@ -1,8 +1,8 @@
 #pragma once
 // Plays a play script on the runtime's virtual clock, a step at a time from the input poll of
 // each frame. At the input poll and again before the update stage, each frame waits until the
-// work it takes up has settled (worker jobs, HTTP requests, video decodes, file writes), so the
-// frames, and so the log, are the same on any machine. A failed wait, or a target that is missing, inactive or not
+// work it takes up has settled (worker jobs, HTTP requests, video decodes; a file's writes are
+// waited for by its reads), so the frames, and so the log, are the same on any machine. A failed wait, or a target that is missing, inactive or not
 // interactable, stops the run naming the script line.
 #include "app/script/EventLog.h"
 #include "app/script/PlayScript.h"

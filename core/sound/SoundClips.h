@@ -12,8 +12,9 @@ namespace Halfday {
 class SoundClips {
  public:
   // Null, with an error naming the clip, when the loader holds no sound of that name or the
-  // file does not decode.
-  std::shared_ptr<const Engine::AudioClip> Get(const std::string& name);
+  // file does not decode. A looped sound plays on for as long as it is wanted, so it streams
+  // whatever its length: decoding it whole would stall the frame that starts it.
+  std::shared_ptr<const Engine::AudioClip> Get(const std::string& name, bool looped = false);
   void Forget(const std::string& name) { _clips.erase(name); }
 
  private:

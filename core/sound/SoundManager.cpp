@@ -112,7 +112,7 @@ void SoundManager::PlayOnPooledSource(const std::string& clipName, Engine::Vecto
     return;
   }
   auto source = object->GetComponent<Engine::AudioSource>();
-  auto clip = _clips.Get(clipName);
+  auto clip = _clips.Get(clipName, loop);
   if (!source || !clip) {
     // Without a clip nothing would ever play, so the listener would never hand it back.
     if (!source) Engine::Log::Error("Sound: the pooled '{}' object has no audio source", PrefabKey::AudioSource);

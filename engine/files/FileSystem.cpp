@@ -1,5 +1,6 @@
 #include "engine/files/FileSystem.h"
 
+#include "engine/files/FileWriter.h"
 #include "engine/files/OpenFile.h"
 
 #include <fcntl.h>
@@ -23,6 +24,7 @@ bool Fail(std::string* error, std::string_view step, const fs::path& path, const
 }  // namespace
 
 bool ReadBytes(const fs::path& path, std::string& bytes, std::string* error) {
+  FileWriter::WaitForShared(path);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Fail(error, "open", path, std::strerror(errno));
   std::string out;
@@ -64,21 +66,25 @@ bool CreateDirectories(const fs::path& path, std::string* error) {
 }
 
 bool IsFile(const fs::path& path) {
+  FileWriter::WaitForShared(path);
   std::error_code ec;
   return fs::is_regular_file(path, ec);
 }
 
 bool IsDirectory(const fs::path& path) {
+  FileWriter::WaitForShared(path);
   std::error_code ec;
   return fs::is_directory(path, ec);
 }
 
 bool Exists(const fs::path& path) {
+  FileWriter::WaitForShared(path);
   std::error_code ec;
   return fs::exists(fs::symlink_status(path, ec));
 }
 
 std::int64_t SizeOf(const fs::path& path) {
+  FileWriter::WaitForShared(path);
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return -1;
   auto size = fs::file_size(path, ec);
@@ -128,6 +134,7 @@ bool ListInto(const fs::path& folder, std::vector<DirectoryEntry>& out, bool rec
 
 bool ListDirectory(const fs::path& folder, std::vector<DirectoryEntry>& entries, ListOptions options,
                    std::string* error) {
+  FileWriter::WaitForShared(folder);
   std::vector<DirectoryEntry> out;
   if (!ListInto(folder, out, options.Recursive, error)) return false;
   entries = std::move(out);

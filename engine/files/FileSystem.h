@@ -3,6 +3,7 @@
 // folder creation, existence and size tests, quiet removal, ranges copied between files and
 // folder listings that never follow folder symlinks. Saved files go through AtomicFile.h (at
 // once) or FileWriter.h (in the background); OpenFile.h for block-wise work on one file.
+// Reads, tests and listings first wait for the shared writer's writes of their path.
 #include <cstdint>
 #include <filesystem>
 #include <string>

@@ -255,6 +255,8 @@ TEST_F(Sound, PlayMusicTwiceStopsTheFirstAndFadesTheSecondIn) {
   EXPECT_EQ(second->OutputGroup(), sound->MusicMixerGroup());
   EXPECT_TRUE(second->Loop());
   EXPECT_EQ(second->Clip()->Name(), "BGM_CHAT");
+  // Music streams however short it is: the frame that starts it decodes nothing whole.
+  EXPECT_TRUE(second->Clip()->IsStreamed());
   EXPECT_LT(second->Volume(), 0.6f * 0.5f);
   TickSeconds(0.5);
   EXPECT_GT(second->Volume(), 0.0f);
@@ -272,6 +274,7 @@ TEST_F(Sound, AnEffectPlaysOnceAndGoesBackToThePool) {
   auto source = taken[0];
   EXPECT_EQ(source->OutputGroup(), sound->SFXMixerGroup());
   EXPECT_FALSE(source->Loop());
+  EXPECT_FALSE(source->Clip()->IsStreamed());
   EXPECT_FLOAT_EQ(source->Volume(), 0.7f);
   runtime->Tick();
   output.Pull(JumpFrames - 1);

@@ -87,6 +87,33 @@ TEST(FileWriter, ReaderSeesTheOldFileOrTheNewNeverAPart) {
   EXPECT_EQ(torn.load(), 0);
 }
 
+// Each read of a file waits for the shared writer's queued writes of it, however the path is
+// spelt, and a listing for those below its folder: no read finds the bytes from before.
+TEST(FileWriter, ReadsRightAfterASharedWriteSeeItsBytes) {
+  TempFolder dir;
+  FileWriter& writer = FileWriter::Shared();
+  const std::string big(4 << 20, 'n');
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    const fs::path folder = dir / ("slots" + std::to_string(round));
+    ASSERT_TRUE(Engine::Files::CreateDirectories(folder));
+    ASSERT_TRUE(Engine::Files::ReplaceFile(folder / "old.text", "old"));
+
+    writer.Write(folder / "old.text", big);
+    EXPECT_EQ(Read(folder / "old.text"), big);
+    writer.Write(folder / "." / "old.text", "again");
+    EXPECT_EQ(Engine::Files::SizeOf(folder / "old.text"), 5);
+
+    writer.Write(folder / "new.text", big);
+    std::vector<Engine::Files::DirectoryEntry> entries;
+    ASSERT_TRUE(Engine::Files::ListDirectory(folder, entries));
+    EXPECT_EQ(entries.size(), 2u);
+    writer.Write(dir / ("first" + std::to_string(round) + ".text"), big);
+    EXPECT_TRUE(Engine::Files::IsFile(dir / ("first" + std::to_string(round) + ".text")));
+  }
+  writer.WaitIdle();
+}
+
 // Limits the size of files this process may write, so a write fails half way like a full disk.
 class FileSizeLimit {
  public:
