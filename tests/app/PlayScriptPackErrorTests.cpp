@@ -187,7 +187,8 @@ void FlipAClipByte(const fs::path& packs) {
 void LeaveOutTheFirstClip(const fs::path& packs) {
   const fs::path zip = packs / "r360/pack_teyra.zip";
   std::vector<TestSupport::ZipFixtureEntry> entries;
-  for (const auto& clip : ClipsByPack()["pack_teyra"])
+  const auto packsOfClips = ClipsByPack();  // kept: a range over a temporary's element dangles
+  for (const auto& clip : packsOfClips.at("pack_teyra"))
     if (clip != "Teyra_Prologue_S1") entries.push_back({clip + ".mp4", ClipBytes(clip)});
   TestSupport::MakeZip(zip, entries);
   nlohmann::json manifest = nlohmann::json::parse(ReadWhole(packs / "videos_zip_manifest.json"));
