@@ -4,6 +4,7 @@
 #include "engine/localization/DialogueLanguage.h"
 #include "tests/engine/dialogue/DialogueFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ProcessId.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,8 @@ namespace {
 RuntimeOptions FixtureAssets() {
   RuntimeOptions options;
   options.Application.AssetsDir = TestSupport::DialogueFixturePath().parent_path().parent_path();
-  options.Application.DataDir = std::filesystem::temp_directory_path() / "halfday-dialogue-manager-test";
+  options.Application.DataDir = std::filesystem::temp_directory_path() /
+                                ("halfday-dialogue-manager-test-" + std::to_string(TestSupport::ThisProcessId()));
   return options;
 }
 

@@ -3,9 +3,10 @@
 #include "engine/dialogue/SaveSystem.h"
 #include "engine/dialogue/SavedGame.h"
 #include "engine/dialogue/StoreSaveData.h"
-#include "tests/engine/dialogue/DialogueFixture.h"
 #include "engine/prefs/Preferences.h"
+#include "tests/engine/dialogue/DialogueFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ProcessId.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,7 +16,8 @@ using namespace Engine;
 namespace {
 
 std::filesystem::path TestPreferencesFile() {
-  auto folder = std::filesystem::temp_directory_path() / "halfday-dialogue-save-tests";
+  auto folder = std::filesystem::temp_directory_path() /
+                ("halfday-dialogue-save-tests-" + std::to_string(TestSupport::ThisProcessId()));
   std::filesystem::create_directories(folder);
   return folder / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json");
 }
@@ -43,12 +45,12 @@ struct SaveTest : ::testing::Test {
   }
 
   void ChangeEverything() {
-    ASSERT_TRUE(ds.Store().Run(
-        "Variable['DayCount'] = 4; Variable['Mood'] = 0.75; Variable['IsDay'] = false; "
-        "Variable['Timeline'] = '|A|B'; Variable['Created'] = 'new'; "
-        "Actor['Teyra'].Relationship = 55; Actor['Teyra'].Ending = 2; Actor['Orvel'] = {Room = 'Hall'}; "
-        "Item['Brain'].Amount = 130; Item['Money'] = nil",
-        "change"));
+    ASSERT_TRUE(
+        ds.Store().Run("Variable['DayCount'] = 4; Variable['Mood'] = 0.75; Variable['IsDay'] = false; "
+                       "Variable['Timeline'] = '|A|B'; Variable['Created'] = 'new'; "
+                       "Actor['Teyra'].Relationship = 55; Actor['Teyra'].Ending = 2; Actor['Orvel'] = {Room = 'Hall'}; "
+                       "Item['Brain'].Amount = 130; Item['Money'] = nil",
+                       "change"));
   }
 };
 

@@ -18,6 +18,7 @@
 #include "story/subtitles/LocalizedManager.h"
 #include "story/tracks/LocalizedControlTrack.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ProcessId.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +30,15 @@
 namespace SubtitleTests {
 
 inline std::filesystem::path MakeAssets(const std::string& tag) {
-  auto folder = std::filesystem::path(::testing::TempDir()) / ("halfday-subtitles-" + tag);
+  auto folder = std::filesystem::path(::testing::TempDir()) /
+                ("halfday-subtitles-" + tag + "-" + std::to_string(TestSupport::ThisProcessId()));
   std::filesystem::remove_all(folder);
   for (const char* sub : {"localization/strings", "localization/audio", "voice", "data"})
     std::filesystem::create_directories(folder / sub);
   auto write = [&](const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; };
-  write("localization/locales.json",
-        R"({"locales":[{"code":"en","name":"English"},{"code":"th","name":"Thai"},{"code":"zh-Hans","name":"Chinese"}]})");
+  write(
+      "localization/locales.json",
+      R"({"locales":[{"code":"en","name":"English"},{"code":"th","name":"Thai"},{"code":"zh-Hans","name":"Chinese"}]})");
   write("localization/strings/Subtitles.json", R"({
     "Teyra_Line1": {"en": "The night is long.", "th": "คืนนี้ยาวนาน", "zh-Hans": "今夜漫长。"},
     "Teyra_Line2": {"en": "Stay with me until the morning.", "th": "อยู่กับฉันจนถึงเช้า", "zh-Hans": "陪我到天亮。"},
@@ -45,8 +48,9 @@ inline std::filesystem::path MakeAssets(const std::string& tag) {
     "Teyra_Event4_S1_Audio": {"en": "voice/clip_en.wav", "th": "voice/clip_en.wav", "zh-Hans": "voice/clip_en.wav"}})");
   for (const auto& [file, seconds] :
        {std::pair{"line1_en.wav", "1.0"}, std::pair{"line1_th.wav", "1.5"}, std::pair{"clip_en.wav", "6.0"}}) {
-    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i \"sine=f=330:r=48000\" -t " +
-                                std::string(seconds) + " \"" + (folder / "voice" / file).string() + "\"";
+    const std::string command =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i \"sine=f=330:r=48000\" -t " +
+        std::string(seconds) + " \"" + (folder / "voice" / file).string() + "\"";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
   }
   return folder;
@@ -59,7 +63,8 @@ class SubtitleScene {
     auto settings = Engine::GameObject::Create("PersistentDataCenter");
     settings->SetActive(false);
     Halfday::PersistentDataCenter::Holders holders;
-    Control = holders.Control = Engine::GameObject::Create("ControlSetting", settings)->AddComponent<Halfday::ControlSettingData>();
+    Control = holders.Control =
+        Engine::GameObject::Create("ControlSetting", settings)->AddComponent<Halfday::ControlSettingData>();
     Control->Data->EnableSubtitleMode = true;
     settings->AddComponent<Halfday::PersistentDataCenter>()->SetHolders(std::move(holders));
     settings->SetActive(true);
