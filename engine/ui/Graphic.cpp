@@ -127,6 +127,18 @@ bool Graphic::RebuildIfDirty() {
     if (auto* modifier = dynamic_cast<MeshModifier*>(c.get()); modifier && c->IsActiveAndEnabled())
       modifier->ModifyMesh(_mesh);
   ApplyMaterialOutline();
+  const auto& vertices = _mesh.Vertices();
+  if (vertices.empty()) _meshBounds = {};
+  else {
+    float x0 = vertices[0].position.x, y0 = vertices[0].position.y, x1 = x0, y1 = y0;
+    for (const UIVertex& v : vertices) {
+      x0 = std::min(x0, v.position.x);
+      y0 = std::min(y0, v.position.y);
+      x1 = std::max(x1, v.position.x);
+      y1 = std::max(y1, v.position.y);
+    }
+    _meshBounds = {x0, y0, x1 - x0, y1 - y0};
+  }
   return true;
 }
 
@@ -170,6 +182,7 @@ void AddOffsetCopies(VertexBuilder& mesh, const std::vector<Vector2>& offsets, C
   std::vector<UIVertex> original = mesh.Vertices();
   std::vector<std::uint32_t> originalIndices = mesh.Indices();
   if (original.empty()) return;
+  mesh.DropBlocks();
   auto& vertices = mesh.MutableVertices();
   auto& indices = mesh.MutableIndices();
   vertices.clear();

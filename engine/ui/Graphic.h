@@ -53,6 +53,8 @@ class Graphic : public Component {
   // Rebuilds the mesh when dirty; true when it did.
   bool RebuildIfDirty();
   const VertexBuilder& Mesh() const { return _mesh; }
+  // The local bounds of the built mesh (empty mesh: a zero rectangle).
+  const Engine::Rect& MeshBounds() const { return _meshBounds; }
 
   RectTransform& Rect() const;
   Canvas* GetCanvas() const;
@@ -94,6 +96,7 @@ class Graphic : public Component {
   double _pulseTime = -1;  // game time the phase was last advanced to
   const Material* _builtMaterial = nullptr;
   VertexBuilder _mesh;
+  Engine::Rect _meshBounds{};
 };
 
 // Edits a graphic's mesh after it is built.
