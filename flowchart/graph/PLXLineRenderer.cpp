@@ -73,9 +73,13 @@ void PLXLineRenderer::OnEnable() {
 void PLXLineRenderer::OnDisable() { PLXSystemManager::RemoveFromUpdate(this); }
 
 void PLXLineRenderer::OnUpdate() {
+  if (FitToParents()) SetVerticesDirty();
+}
+
+bool PLXLineRenderer::FitToParents() {
   Engine::RectTransform* rect = Engine::RectTransform::Of(Owner());
   Engine::Canvas* canvas = GetCanvas();
-  if (!rect || !canvas) return;
+  if (!rect || !canvas) return false;
   rect->Stretch();
   Engine::Vector3& scale = Owner().LocalTransform().LocalScale;
   if (canvas->Mode() == Engine::Canvas::RenderMode::WorldSpace) {
@@ -95,11 +99,14 @@ void PLXLineRenderer::OnUpdate() {
     }
   }
   scale = {SafeScale(scale.x), SafeScale(scale.y), SafeScale(scale.z)};
-  SetVerticesDirty();
+  return true;
 }
 
 void PLXLineRenderer::OnPopulateMesh(Engine::VertexBuilder& builder) {
   builder.Clear();
+  // The content may have been zoomed since the last hook run: the vertices are written for
+  // the scale the renderer has when they are drawn.
+  FitToParents();
   _vh = &builder;
   _blockStart = 0;
   _blockIndexStart = 0;

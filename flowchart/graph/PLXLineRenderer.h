@@ -67,6 +67,8 @@ class PLXLineRenderer : public Engine::Graphic {
  private:
   bool Writable() const { return _vh != nullptr; }
   void CloseBlock();
+  // Stretches over the parent and undoes the scale above; false without rectangle or canvas.
+  bool FitToParents();
 
   float _tilingScale = 100;
   Engine::TextureId _texture = 0;
