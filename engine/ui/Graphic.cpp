@@ -107,18 +107,22 @@ Canvas* Graphic::GetCanvas() const {
   return nullptr;
 }
 
-bool Graphic::IsDirty() const {
+bool Graphic::IsDirty(const Engine::Rect* currentRect) const {
   if (_verticesDirty) return true;
   if (_material.get() != _builtMaterial || (_material && _material->Version() != _builtMaterialVersion)) return true;
+  if (currentRect) return *currentRect != _builtRect;
   RectTransform* rect = RectTransform::Of(Owner());
   return rect && rect->GetRect() != _builtRect;
 }
 
-bool Graphic::RebuildIfDirty() {
-  if (!IsDirty()) return false;
+bool Graphic::RebuildIfDirty(const Engine::Rect* currentRect) {
+  if (!IsDirty(currentRect)) return false;
   _verticesDirty = false;
-  RectTransform* rect = RectTransform::Of(Owner());
-  _builtRect = rect ? rect->GetRect() : Engine::Rect{};
+  if (currentRect) _builtRect = *currentRect;
+  else {
+    RectTransform* rect = RectTransform::Of(Owner());
+    _builtRect = rect ? rect->GetRect() : Engine::Rect{};
+  }
   _builtMaterial = _material.get();
   _builtMaterialVersion = _material ? _material->Version() : 0;
   _mesh.Clear();

@@ -50,14 +50,34 @@ void ApplyObject(const GameObject& object, VisitState& state) {
     }
 }
 
-void Visit(const GameObject& object, Canvas* layer, bool raycastable, VisitState state, std::vector<DrawItem>& out) {
+// Goes down the tree once, resolving each rectangle and world matrix from its parent's.
+void Visit(const GameObject& object, const RectTransform::Resolved& resolved, Canvas* layer, bool raycastable,
+           VisitState state, std::vector<DrawItem>& out) {
   if (!object.ActiveSelf()) return;
   if (auto* canvas = Find<Canvas>(object); canvas && canvas != layer && canvas->OverrideSorting()) return;
   ApplyObject(object, state);
   for (auto& c : object.Components())
     if (Graphic* graphic = Graphic::From(c.get()); graphic && c->IsActiveAndEnabled())
-      out.push_back({graphic, layer, state.groups, state.clip, raycastable});
-  for (auto& child : object.Children()) Visit(*child, layer, raycastable, state, out);
+      out.push_back({graphic, layer, state.groups, state.clip, raycastable, resolved.world});
+  for (auto& child : object.Children())
+    if (child->ActiveSelf())
+      Visit(*child, RectTransform::ResolveStep(*child, &resolved, true), layer, raycastable, state, out);
+}
+
+struct MeshWork {
+  Graphic* graphic;
+  Rect rect;
+};
+
+void CollectMeshWork(const GameObject& object, const RectTransform::Resolved& resolved, std::uint64_t pass,
+                     std::vector<MeshWork>& out) {
+  for (auto& c : object.Components())
+    if (Graphic* graphic = Graphic::From(c.get()); graphic && c->IsActiveAndEnabled()) {
+      graphic->SetMeshPass(pass);
+      out.push_back({graphic, resolved.rect});
+    }
+  for (auto& child : object.Children())
+    if (child->ActiveSelf()) CollectMeshWork(*child, RectTransform::ResolveStep(*child, &resolved, false), pass, out);
 }
 
 // Whether local bounds under m reach the visible area (touching counts).
@@ -106,9 +126,20 @@ void UISystem::RunLayout() {
 }
 
 void UISystem::RunMeshes() {
-  // A rebuild may create or destroy graphics (a text's texture does not), so iterate a copy.
-  std::vector<Graphic*> graphics = Graphic::All();
-  for (Graphic* g : graphics)
+  // The canvases' trees are walked once for their rectangles; graphics elsewhere resolve
+  // their own. A rebuild may create or destroy graphics (a text's texture does not), so the
+  // work is collected first.
+  ++_meshPass;
+  std::vector<MeshWork> work;
+  for (Canvas* canvas : Canvas::AllEnabled())
+    if (canvas->IsActiveAndEnabled() && canvas->IsRootCanvas())
+      CollectMeshWork(canvas->Owner(), RectTransform::ResolveStep(canvas->Owner(), nullptr, false), _meshPass, work);
+  std::vector<Graphic*> others;
+  for (Graphic* g : Graphic::All())
+    if (g->MeshPass() != _meshPass) others.push_back(g);
+  for (const MeshWork& w : work)
+    if (w.graphic->IsActiveAndEnabled()) w.graphic->RebuildIfDirty(&w.rect);
+  for (Graphic* g : others)
     if (g->IsActiveAndEnabled()) g->RebuildIfDirty();
 }
 
@@ -127,7 +158,7 @@ std::vector<DrawItem> UISystem::CollectDrawItems() const {
     std::vector<const GameObject*> chain;
     for (const GameObject* o = layer->Owner().Parent(); o; o = o->Parent()) chain.push_back(o);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) ApplyObject(**it, state);
-    Visit(layer->Owner(), layer, raycastable, state, items);
+    Visit(layer->Owner(), RectTransform::ResolveOf(layer->Owner()), layer, raycastable, state, items);
   }
   return items;
 }
@@ -141,7 +172,7 @@ void UISystem::BuildDrawList(const std::vector<DrawItem>& items, DrawList& out) 
     if (item.clip && item.clip->Empty()) continue;
     const VertexBuilder& mesh = item.graphic->Mesh();
     if (mesh.Vertices().empty()) continue;
-    Affine2D m = item.graphic->Rect().WorldMatrix();
+    Affine2D m = item.world ? *item.world : item.graphic->Rect().WorldMatrix();
     float alpha = item.groups.alpha;
     // A pulsing graphic grows about its rectangle's centre without rebuilding its mesh.
     float pulse = item.graphic->PulseScale(_runtime.Time().Time);

@@ -132,7 +132,6 @@ void GraphManager::DrawConnections() {
   int perBlock = std::max(1, connectionsPerBlock);
   for (std::size_t i = 0; i < localConnections.size(); ++i) {
     if (i % static_cast<std::size_t>(perBlock) == 0) lineRenderer->BeginBlock();
-    localConnections[i]->UpdateLine(false);
     localConnections[i]->line.Draw(*lineRenderer);
   }
 }

@@ -47,8 +47,9 @@ class GraphManager : public Engine::Component {
   void RemoveLocalConnection(IElement* element);
   void UpdateLocalConnections();
   void RequestLineRedraw();
-  // The renderer's mesh listener: recomputes every local connection's points (the content
-  // may have moved since they were set) and draws their lines, in list order.
+  // The renderer's mesh listener: draws every local connection's line, in list order (each
+  // line keeps the renderer space its points were taken in, so it meets its ports even when
+  // the content moved since).
   void DrawConnections();
   // A copy of the template's object under the canvas, placed at the position.
   Node* InstantiateNode(const Node& nodeTemplate, Engine::Vector3 position);

@@ -18,6 +18,12 @@ float Distance(Vector2 a, Vector2 b) { return std::hypot(a.x - b.x, a.y - b.y); 
 void Line::SetPoints(std::vector<Vector2> points) {
   _points = std::move(points);
   _length = GetLength();
+  _toContent.reset();
+}
+
+void Line::SetPoints(std::vector<Vector2> points, const Engine::Affine2D& contentWorld) {
+  SetPoints(std::move(points));
+  _toContent = contentWorld.Inverse();
 }
 
 float Line::GetLength() const {
@@ -62,8 +68,24 @@ PointAndAngle Line::LerpLineLength(float distance) const {
 
 void Line::Draw(PLXLineRenderer& renderer) {
   if (uvMode == UVMode::Tile) renderer.SetTilingScale(tileScale);
+  // Points taken with the content's matrix go through it into the renderer's space of now.
+  std::vector<Vector2> screenPoints;
+  float screenLength = _length;
+  Vector2 offset = renderer.LineRendererOffset();
+  if (_toContent) {
+    screenPoints = _points;
+    Engine::Affine2D toRenderer = renderer.ContentToRenderer() * *_toContent;
+    for (Vector2& p : _points) p = toRenderer.Apply(p);
+    _length = GetLength();
+    renderer.SetLineRendererOffset({0, 0});
+  }
   LineStyle::DrawStyle(lineStyle, renderer, *this);
   animation.DrawLineAnimation(renderer, *this, renderer.FillDeltaTime());
+  if (_toContent) {
+    _points = std::move(screenPoints);
+    _length = screenLength;
+    renderer.SetLineRendererOffset(offset);
+  }
 }
 
 void LineAnimation::DrawLineAnimation(PLXLineRenderer& renderer, const Line& line, float deltaTime) {

@@ -5,6 +5,9 @@
 #include "flowchart/graph/GraphEnums.h"
 
 #include "engine/kernel/Math.h"
+#include "engine/ui/Geometry.h"
+
+#include <optional>
 
 #include <vector>
 
@@ -62,6 +65,10 @@ class Line {
   float Length() const { return _length; }
   // Replaces the path and recomputes the length.
   void SetPoints(std::vector<Engine::Vector2> points);
+  // The same, for points in screen space taken while the renderer's parent (the content) had
+  // the given world matrix: they are drawn where they were taken relative to the content, so
+  // a line follows it when it pans or zooms before the next fill.
+  void SetPoints(std::vector<Engine::Vector2> points, const Engine::Affine2D& contentWorld);
 
   float GetLength() const;
   struct SegmentAt {
@@ -81,6 +88,7 @@ class Line {
  private:
   std::vector<Engine::Vector2> _points;
   float _length = 0;
+  std::optional<Engine::Affine2D> _toContent;  // screen to the content's space when taken
 };
 
 }  // namespace Halfday::Graph

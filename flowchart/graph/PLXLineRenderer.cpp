@@ -113,10 +113,16 @@ void PLXLineRenderer::OnPopulateMesh(Engine::VertexBuilder& builder) {
   _offset = {0, 0};
   if (Engine::Canvas* canvas = GetCanvas(); canvas && canvas->Mode() == Engine::Canvas::RenderMode::ScreenSpaceOverlay)
     _offset = Engine::RectTransform::Of(Owner())->WorldPosition();
+  _contentToRenderer = Rect().WorldMatrix().Inverse() * ContentWorld();
   _fillDeltaTime = Engine::Runtime::HasCurrent() ? static_cast<float>(Engine::Runtime::Current().Time().DeltaTime) : 0;
   _onPopulateMesh.Invoke();
   CloseBlock();
   _vh = nullptr;
+}
+
+Engine::Affine2D PLXLineRenderer::ContentWorld() const {
+  Engine::GameObject* parent = Owner().Parent();
+  return parent ? Engine::RectTransform::ResolveOf(*parent).world : Engine::Affine2D{};
 }
 
 void PLXLineRenderer::AddUIVertexQuad(const Vector2 (&v)[4], const std::array<Vector2, 4>& uvs, Color32 color) {

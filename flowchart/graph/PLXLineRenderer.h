@@ -35,6 +35,12 @@ class PLXLineRenderer : public Engine::Graphic {
   float TilingScale() const { return _tilingScale; }
   void SetTilingScale(float scale);
   Engine::Vector2 LineRendererOffset() const { return _offset; }
+  // Lines that carry their own renderer space write without the offset.
+  void SetLineRendererOffset(Engine::Vector2 offset) { _offset = offset; }
+  // During a fill: from the parent's (the content's) space into the renderer's own.
+  const Engine::Affine2D& ContentToRenderer() const { return _contentToRenderer; }
+  // The parent's world matrix now (identity without a parent).
+  Engine::Affine2D ContentWorld() const;
   // The frame's delta time while a fill runs (markers advance by it).
   float FillDeltaTime() const { return _fillDeltaTime; }
 
@@ -76,6 +82,7 @@ class PLXLineRenderer : public Engine::Graphic {
   std::vector<std::weak_ptr<Engine::Component>> _parentsToCompensateScale;
   Engine::VertexBuilder* _vh = nullptr;
   Engine::Vector2 _offset{};
+  Engine::Affine2D _contentToRenderer;
   float _fillDeltaTime = 0;
   int _blockStart = -1;
   int _blockIndexStart = 0;
