@@ -95,7 +95,8 @@ RectTransform::Resolved RectTransform::ResolveStep(const GameObject& o, const Re
   Rect parentRect = parent ? parent->rect : Rect{0, 0, 0, 0};
   Resolved out{{0, 0, 0, 0}, {}, {0, 0}};
   Affine2D local;
-  if (const Canvas* root = RootCanvasOn(o); root && rect) {
+  // Only the top of a walk can be a root canvas: below it there is an enabled canvas above.
+  if (const Canvas* root = parent ? nullptr : RootCanvasOn(o); root && rect) {
     float s = root->ScaleFactor();
     Vector2 size = Screen::Size() * (1.0f / s);
     out.rect = {-rect->_pivot.x * size.x, -rect->_pivot.y * size.y, size.x, size.y};
