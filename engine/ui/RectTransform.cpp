@@ -106,7 +106,8 @@ RectTransform::Resolved RectTransform::ResolveStep(const GameObject& o, const Re
     out.rect = {-rect->_pivot.x * size.x, -rect->_pivot.y * size.y, size.x, size.y};
     Vector2 anchorReference = Lerp(rect->_anchorMin, rect->_anchorMax, rect->_pivot);
     out.pivotPosition = parentRect.Min() + Mul(parentRect.Size(), anchorReference) + rect->_anchoredPosition;
-    if (world) local = Affine2D::FromTransform({out.pivotPosition.x, out.pivotPosition.y, 0}, t.LocalRotation, t.LocalScale);
+    if (world)
+      local = Affine2D::FromTransform({out.pivotPosition.x, out.pivotPosition.y, 0}, t.LocalRotation, t.LocalScale);
   } else if (world) {
     local = Affine2D::FromTransform(t.LocalPosition, t.LocalRotation, t.LocalScale);
   }

@@ -199,12 +199,14 @@ void UISystem::BuildDrawList(const std::vector<DrawItem>& items, DrawList& out) 
       for (const MeshBlock& block : mesh.Blocks()) {
         if (!Reaches(block.bounds, m, *visible)) continue;
         auto base = static_cast<std::uint32_t>(vertices.size());
-        for (std::uint32_t i = 0; i < block.vertexCount; ++i) vertices.push_back(transform(mesh.Vertices()[block.firstVertex + i]));
+        for (std::uint32_t i = 0; i < block.vertexCount; ++i)
+          vertices.push_back(transform(mesh.Vertices()[block.firstVertex + i]));
         for (std::uint32_t i = 0; i < block.indexCount; ++i)
           indices.push_back(mesh.Indices()[block.firstIndex + i] - block.firstVertex + base);
       }
       if (!indices.empty())
-        out.Add(item.graphic->MainTexture(), item.clip, vertices.data(), vertices.size(), indices.data(), indices.size());
+        out.Add(item.graphic->MainTexture(), item.clip, vertices.data(), vertices.size(), indices.data(),
+                indices.size());
       continue;
     }
     vertices.reserve(mesh.Vertices().size());

@@ -65,7 +65,8 @@ class VertexBuilder {
       x1 = std::max(x1, p.x);
       y1 = std::max(y1, p.y);
     }
-    _blocks.push_back({firstVertex, vertexEnd - firstVertex, firstIndex, indexEnd - firstIndex, {x0, y0, x1 - x0, y1 - y0}});
+    _blocks.push_back(
+        {firstVertex, vertexEnd - firstVertex, firstIndex, indexEnd - firstIndex, {x0, y0, x1 - x0, y1 - y0}});
   }
   const std::vector<MeshBlock>& Blocks() const { return _blocks; }
   void DropBlocks() { _blocks.clear(); }

@@ -82,14 +82,14 @@ void Connection::UpdateLine(bool updatePortsIcons) {
     Engine::Vector3 p = manager->WorldToLine(four[i]);
     points[static_cast<std::size_t>(i)] = {p.x, p.y};
   }
-  auto path = line.drawMode != DrawMode::Straight ? LineUtils::ConvertLinePointsByDrawMode(points, curveStyle, line.drawMode)
-                                                  : LineUtils::ConvertLinePointsToCurve(points, curveStyle);
+  auto path = line.drawMode != DrawMode::Straight
+                  ? LineUtils::ConvertLinePointsByDrawMode(points, curveStyle, line.drawMode)
+                  : LineUtils::ConvertLinePointsToCurve(points, curveStyle);
   // On an overlay canvas the points are screen positions: they keep the content's matrix of
   // this moment, so a fill after the content moved still draws them on their ports.
   if (manager->lineRenderer && manager->CanvasRenderMode() == Engine::Canvas::RenderMode::ScreenSpaceOverlay)
     line.SetPoints(std::move(path), manager->lineRenderer->ContentWorld());
-  else
-    line.SetPoints(std::move(path));
+  else line.SetPoints(std::move(path));
   if (updatePortsIcons) {
     port0->UpdateIcon();
     port1->UpdateIcon();

@@ -39,7 +39,8 @@ void GraphManager::Wake() {
 }
 
 void GraphManager::OnEnable() {
-  if (!PLXSystemManager::Instance()) Engine::GameObject::Create("PLX4 System Manager")->AddComponent<PLXSystemManager>();
+  if (!PLXSystemManager::Instance())
+    Engine::GameObject::Create("PLX4 System Manager")->AddComponent<PLXSystemManager>();
   if (!lineRenderer) lineRenderer = Owner().GetComponentInChildren<PLXLineRenderer>();
   if (!lineRenderer) {
     auto child = Engine::GameObject::Create("PLX4 Line Renderer", OwnerRef());
@@ -52,7 +53,8 @@ void GraphManager::OnEnable() {
   _listeners[0] = hub.StartListening(PLXEventType::NodeAdded, [this](IElement* e) { AddLocalNode(e); });
   _listeners[1] = hub.StartListening(PLXEventType::NodeRemoved, [this](IElement* e) { RemoveLocalNode(e); });
   _listeners[2] = hub.StartListening(PLXEventType::ConnectionAdded, [this](IElement* e) { AddLocalConnection(e); });
-  _listeners[3] = hub.StartListening(PLXEventType::ConnectionRemoved, [this](IElement* e) { RemoveLocalConnection(e); });
+  _listeners[3] =
+      hub.StartListening(PLXEventType::ConnectionRemoved, [this](IElement* e) { RemoveLocalConnection(e); });
 }
 
 void GraphManager::FirstFrame() {
@@ -155,7 +157,8 @@ Node* GraphManager::InstantiateNode(const Node& nodeTemplate, Engine::Vector3 po
     rect->SetAnchoredPosition(rect->AnchoredPosition() + delta);
   } else {
     Engine::Vector2 local = rect->LocalPivotPosition();
-    rect->SetAnchoredPosition(rect->AnchoredPosition() + Engine::Vector2{position.x + 1 - local.x, position.y + 1 - local.y});
+    rect->SetAnchoredPosition(rect->AnchoredPosition() +
+                              Engine::Vector2{position.x + 1 - local.x, position.y + 1 - local.y});
   }
   if (Engine::GameObject* parent = nodeTemplate.Owner().Parent()) {
     rect->SetParent(parent->shared_from_this(), true);

@@ -72,8 +72,8 @@ class Line {
 
   float GetLength() const;
   struct SegmentAt {
-    int index = 0;        // first point of the segment
-    float before = 0;     // path length before it
+    int index = 0;     // first point of the segment
+    float before = 0;  // path length before it
   };
   // The segment holding a distance along the path; (0, 0) when none reaches it.
   SegmentAt GetPreviousPointAndLength(float distance) const;

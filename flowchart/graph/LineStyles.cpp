@@ -37,7 +37,8 @@ void EmitQuad(PLXLineRenderer& renderer, const Line& line, const Vector2 (&v)[4]
 
 void DrawCap(PLXLineRenderer& renderer, const LineCap& cap, Vector2 at, float angle) {
   if (!cap.active) return;
-  Shape::DrawShape(cap.shape, renderer, at, angle + cap.angleOffset * kDegToRad, cap.size, Color32::From(cap.color), {});
+  Shape::DrawShape(cap.shape, renderer, at, angle + cap.angleOffset * kDegToRad, cap.size, Color32::From(cap.color),
+                   {});
 }
 
 }  // namespace
@@ -95,7 +96,8 @@ void LineStyle::DrawDashed(PLXLineRenderer& renderer, const Line& line) {
     a = at.angle;
     Vector2 s = Side(a);
     if (on) {
-      Vector2 quad[4] = {prev + s * w.At(prevX), prev - s * w.At(prevX), at.point - s * w.At(x), at.point + s * w.At(x)};
+      Vector2 quad[4] = {prev + s * w.At(prevX), prev - s * w.At(prevX), at.point - s * w.At(x),
+                         at.point + s * w.At(x)};
       EmitQuad(renderer, line, quad, prevX, x);
     }
     if (x == step) DrawCap(renderer, line.capStart, points[0], a);

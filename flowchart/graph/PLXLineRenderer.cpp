@@ -131,14 +131,16 @@ void PLXLineRenderer::AddUIVertexQuad(const Vector2 (&v)[4], const std::array<Ve
     if (!Finite(p)) return;
   auto i0 = static_cast<std::uint32_t>(_vh->CurrentVertCount());
   for (int k = 0; k < 4; ++k)
-    _vh->AddVert({v[k].x - _offset.x, v[k].y - _offset.y, -5}, color, {uvs[static_cast<std::size_t>(k)].x, uvs[static_cast<std::size_t>(k)].y, 0, 0});
+    _vh->AddVert({v[k].x - _offset.x, v[k].y - _offset.y, -5}, color,
+                 {uvs[static_cast<std::size_t>(k)].x, uvs[static_cast<std::size_t>(k)].y, 0, 0});
   _vh->AddTriangle(i0, i0 + 1, i0 + 2);
   _vh->AddTriangle(i0 + 2, i0 + 3, i0);
 }
 
 void PLXLineRenderer::AddUIVertexQuadTiled(const Vector2 (&v)[4], Color32 color, float startLen, float endLen) {
   float t = std::max(_tilingScale, 0.0001f);
-  std::array<Vector2, 4> uvs{Vector2{startLen / t, 0}, Vector2{startLen / t, 1}, Vector2{endLen / t, 1}, Vector2{endLen / t, 0}};
+  std::array<Vector2, 4> uvs{Vector2{startLen / t, 0}, Vector2{startLen / t, 1}, Vector2{endLen / t, 1},
+                             Vector2{endLen / t, 0}};
   AddUIVertexQuad(v, uvs, color);
 }
 
@@ -147,7 +149,8 @@ void PLXLineRenderer::AddUIVertexTriangle(const Vector2 (&v)[3], const Vector2 (
   for (const Vector2& p : v)
     if (!Finite(p)) return;
   auto i0 = static_cast<std::uint32_t>(_vh->CurrentVertCount());
-  for (int k = 0; k < 3; ++k) _vh->AddVert({v[k].x - _offset.x, v[k].y - _offset.y, 0}, color, {uvs[k].x, uvs[k].y, 0, 0});
+  for (int k = 0; k < 3; ++k)
+    _vh->AddVert({v[k].x - _offset.x, v[k].y - _offset.y, 0}, color, {uvs[k].x, uvs[k].y, 0, 0});
   _vh->AddTriangle(i0, i0 + 1, i0 + 2);
 }
 

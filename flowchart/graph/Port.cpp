@@ -39,7 +39,8 @@ Vector3 PortControlPoint::LocalPosition() const {
 // its local position.
 void PortControlPoint::SetLocalPosition(Vector3 local) {
   auto rect = Engine::RectTransform::Ensure(Owner());
-  rect->SetAnchoredPosition(rect->AnchoredPosition() + (Engine::Vector2{local.x, local.y} - rect->LocalPivotPosition()));
+  rect->SetAnchoredPosition(rect->AnchoredPosition() +
+                            (Engine::Vector2{local.x, local.y} - rect->LocalPivotPosition()));
   Owner().LocalTransform().LocalPosition.z = local.z;
 }
 

@@ -26,7 +26,8 @@ Vector3 LineToWorld(const ConversionFrame& f, Vector3 p) {
   if (!f.canvasWorld) return p;
   Vector3 g = f.graphManagerPosition;
   float c = std::cos(f.graphManagerRotationZ), s = std::sin(f.graphManagerRotationZ), k = f.canvasScaleX;
-  return {l.x + (g.x + (p.x - g.x) * c - (p.y - g.y) * s) * k, l.y + (g.y + (p.x - g.x) * s + (p.y - g.y) * c) * k, l.z};
+  return {l.x + (g.x + (p.x - g.x) * c - (p.y - g.y) * s) * k, l.y + (g.y + (p.x - g.x) * s + (p.y - g.y) * c) * k,
+          l.z};
 }
 
 }  // namespace Halfday::Graph

@@ -55,7 +55,8 @@ void Zoom::Update() {
     int count = 0;
     for (int i = 0; i < Engine::Input::InputDevice::MaxTouches; ++i) {
       int press = touch->FindControl("touch" + std::to_string(i) + "/press");
-      if (press < 0 || touch->ControlAt(static_cast<std::size_t>(press)).Value.x < Engine::Input::DefaultPressPoint) continue;
+      if (press < 0 || touch->ControlAt(static_cast<std::size_t>(press)).Value.x < Engine::Input::DefaultPressPoint)
+        continue;
       if (count < 2) {
         int position = touch->FindControl("touch" + std::to_string(i) + "/position");
         fingers[count] = i;

@@ -34,7 +34,8 @@ class GraphSceneData : public GraphFixture {
 
 TEST_F(GraphSceneData, AGraphTemplateCarriesItsConnectionTemplateAndPorts) {
   auto roots = Engine::SceneData::Build(
-      nlohmann::json::parse(GraphTemplate(R"({"startWidth": 2, "lineStyle": 1, "capEnd": {"active": true, "shape": 2}})")),
+      nlohmann::json::parse(
+          GraphTemplate(R"({"startWidth": 2, "lineStyle": 1, "capEnd": {"active": true, "shape": 2}})")),
       "chart.json");
   ASSERT_EQ(roots.size(), 1u);
   auto chart = Engine::Instantiate(roots[0]);

@@ -83,10 +83,10 @@ TEST_F(LineDrawing, SolidAddsAJointQuadAtEachBendOnly) {
     int quads;
   };
   const Case cases[] = {
-      {{{0, 0}, {50, 0}, {100, 0}}, 2},              // collinear: no joint
-      {{{0, 0}, {50, 0}, {50, 50}}, 3},              // one bend
-      {{{0, 0}, {50, 0}, {50, 50}, {100, 50}}, 5},   // two bends
-      {{{0, 0}, {0, 0}, {50, 0}, {50, 0}}, 1},       // zero-length segments are skipped
+      {{{0, 0}, {50, 0}, {100, 0}}, 2},             // collinear: no joint
+      {{{0, 0}, {50, 0}, {50, 50}}, 3},             // one bend
+      {{{0, 0}, {50, 0}, {50, 50}, {100, 50}}, 5},  // two bends
+      {{{0, 0}, {0, 0}, {50, 0}, {50, 0}}, 1},      // zero-length segments are skipped
   };
   for (const Case& c : cases) {
     Line line;
@@ -97,9 +97,9 @@ TEST_F(LineDrawing, SolidAddsAJointQuadAtEachBendOnly) {
 
 TEST_F(LineDrawing, DegenerateLinesNeverWriteANonFiniteVertex) {
   const std::vector<std::vector<Vector2>> paths = {
-      {{5, 5}, {5, 5}},            // length 0
-      {{5, 5}, {5, 5}, {5, 5}},    // length 0, several points
-      {{0, 0}, {0, 0}, {40, 0}},   // a zero-length first segment
+      {{5, 5}, {5, 5}},           // length 0
+      {{5, 5}, {5, 5}, {5, 5}},   // length 0, several points
+      {{0, 0}, {0, 0}, {40, 0}},  // a zero-length first segment
   };
   for (LineStyleType style : {LineStyleType::Solid, LineStyleType::Dashed, LineStyleType::Dotted})
     for (const auto& path : paths) {
@@ -202,8 +202,8 @@ TEST_F(LineDrawing, TileModeLaysTextureAlongTheLength) {
 }
 
 TEST_F(LineDrawing, LinesWithoutWidthOrDashDrawNoStyleButKeepTheirMarkers) {
-  for (auto spoil : {+[](Line& l) { l.startWidth = 0; }, +[](Line& l) { l.endWidth = -1; },
-                     +[](Line& l) { l.dashDistance = 0; }}) {
+  for (auto spoil :
+       {+[](Line& l) { l.startWidth = 0; }, +[](Line& l) { l.endWidth = -1; }, +[](Line& l) { l.dashDistance = 0; }}) {
     Line line;
     line.capStart.active = true;
     line.SetPoints({{0, 0}, {100, 0}});

@@ -68,11 +68,9 @@ TEST_F(ScrollView, ClampKeepsTheContentOverTheViewport) {
     Vector2 target, expected;
   };
   const Case cases[] = {
-      {1, true, true, {-500, 300}, {-500, 300}},
-      {1, true, true, {100, -50}, {0, 0}},
-      {1, true, true, {-5000, 5000}, {-3000, 2200}},
-      {0.5f, true, true, {-5000, 5000}, {-1000, 700}},
-      {0.2f, true, true, {-100, 100}, {0, 0}},  // smaller than the viewport both ways
+      {1, true, true, {-500, 300}, {-500, 300}},     {1, true, true, {100, -50}, {0, 0}},
+      {1, true, true, {-5000, 5000}, {-3000, 2200}}, {0.5f, true, true, {-5000, 5000}, {-1000, 700}},
+      {0.2f, true, true, {-100, 100}, {0, 0}},   // smaller than the viewport both ways
       {1, false, true, {-500, 300}, {-7, 300}},  // horizontal off: the current x stays
       {1, true, false, {-500, 300}, {-500, 9}},
   };
@@ -234,7 +232,7 @@ TEST_F(ZoomTest, APinchScalesByAtMostFifteenPercentAFrame) {
   input.SetTouch(touch, 1, true, {600, 900});
   runtime.Tick();
   EXPECT_TRUE(zoom->IsZooming);
-  EXPECT_FLOAT_EQ(Scale(), 0.6f);  // fingers just down: no movement yet
+  EXPECT_FLOAT_EQ(Scale(), 0.6f);               // fingers just down: no movement yet
   input.SetTouch(touch, 1, true, {1000, 900});  // 400 px apart more: clamped to 0.25
   runtime.Tick();
   EXPECT_NEAR(Scale(), 0.6f * 1.15f, 1e-5);
