@@ -25,6 +25,7 @@
 #include "engine/localization/LocalizeComponents.h"
 #include "engine/timeline/TimelineDirector.h"
 #include "engine/ui/UIComponents.h"
+#include "flowchart/graph/GraphRegistration.h"
 #include "screens/autohide/TapChecker.h"
 #include "screens/dialogue/UISendMessage.h"
 #include "screens/frontend/FrontEndRegistration.h"
@@ -81,6 +82,7 @@ void RegisterGameComponentTypes() {
   RegisterScreenOpenerComponents();
   RegisterVideoPlayerScreenComponents();
   RegisterSettingsScreenComponents();
+  RegisterFlowchartGraphComponents();
   Engine::Localization::RegisterLocalizationComponents();
   RegisterSignalComponents();
   RegisterSubtitleComponents();

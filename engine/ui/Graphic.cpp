@@ -107,18 +107,22 @@ Canvas* Graphic::GetCanvas() const {
   return nullptr;
 }
 
-bool Graphic::IsDirty() const {
+bool Graphic::IsDirty(const Engine::Rect* currentRect) const {
   if (_verticesDirty) return true;
   if (_material.get() != _builtMaterial || (_material && _material->Version() != _builtMaterialVersion)) return true;
+  if (currentRect) return *currentRect != _builtRect;
   RectTransform* rect = RectTransform::Of(Owner());
   return rect && rect->GetRect() != _builtRect;
 }
 
-bool Graphic::RebuildIfDirty() {
-  if (!IsDirty()) return false;
+bool Graphic::RebuildIfDirty(const Engine::Rect* currentRect) {
+  if (!IsDirty(currentRect)) return false;
   _verticesDirty = false;
-  RectTransform* rect = RectTransform::Of(Owner());
-  _builtRect = rect ? rect->GetRect() : Engine::Rect{};
+  if (currentRect) _builtRect = *currentRect;
+  else {
+    RectTransform* rect = RectTransform::Of(Owner());
+    _builtRect = rect ? rect->GetRect() : Engine::Rect{};
+  }
   _builtMaterial = _material.get();
   _builtMaterialVersion = _material ? _material->Version() : 0;
   _mesh.Clear();
@@ -127,6 +131,18 @@ bool Graphic::RebuildIfDirty() {
     if (auto* modifier = dynamic_cast<MeshModifier*>(c.get()); modifier && c->IsActiveAndEnabled())
       modifier->ModifyMesh(_mesh);
   ApplyMaterialOutline();
+  const auto& vertices = _mesh.Vertices();
+  if (vertices.empty()) _meshBounds = {};
+  else {
+    float x0 = vertices[0].position.x, y0 = vertices[0].position.y, x1 = x0, y1 = y0;
+    for (const UIVertex& v : vertices) {
+      x0 = std::min(x0, v.position.x);
+      y0 = std::min(y0, v.position.y);
+      x1 = std::max(x1, v.position.x);
+      y1 = std::max(y1, v.position.y);
+    }
+    _meshBounds = {x0, y0, x1 - x0, y1 - y0};
+  }
   return true;
 }
 
@@ -170,6 +186,7 @@ void AddOffsetCopies(VertexBuilder& mesh, const std::vector<Vector2>& offsets, C
   std::vector<UIVertex> original = mesh.Vertices();
   std::vector<std::uint32_t> originalIndices = mesh.Indices();
   if (original.empty()) return;
+  mesh.DropBlocks();
   auto& vertices = mesh.MutableVertices();
   auto& indices = mesh.MutableIndices();
   vertices.clear();

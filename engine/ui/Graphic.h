@@ -48,16 +48,23 @@ class Graphic : public Component {
   void SetVerticesDirty() { _verticesDirty = true; }
   void SetMaterialDirty() { _verticesDirty = true; }
   void SetAllDirty() { _verticesDirty = true; }
-  bool IsDirty() const;
+  // currentRect: the rectangle when the caller has resolved it already (the frame's walk).
+  bool IsDirty(const Engine::Rect* currentRect = nullptr) const;
 
   // Rebuilds the mesh when dirty; true when it did.
-  bool RebuildIfDirty();
+  bool RebuildIfDirty(const Engine::Rect* currentRect = nullptr);
   const VertexBuilder& Mesh() const { return _mesh; }
+  // The local bounds of the built mesh (empty mesh: a zero rectangle).
+  const Engine::Rect& MeshBounds() const { return _meshBounds; }
 
   RectTransform& Rect() const;
   Canvas* GetCanvas() const;
   // Whether a screen point hits it (rectangle and padding); override for other shapes.
   virtual bool Raycast(Vector2 screen) const;
+
+  // The mesh stage's mark of the graphics its tree walk reached.
+  std::uint64_t MeshPass() const { return _meshPass; }
+  void SetMeshPass(std::uint64_t pass) { _meshPass = pass; }
 
   // Live graphics, for the mesh stage.
   static const std::vector<Graphic*>& All();
@@ -94,6 +101,8 @@ class Graphic : public Component {
   double _pulseTime = -1;  // game time the phase was last advanced to
   const Material* _builtMaterial = nullptr;
   VertexBuilder _mesh;
+  Engine::Rect _meshBounds{};
+  std::uint64_t _meshPass = 0;
 };
 
 // Edits a graphic's mesh after it is built.

@@ -84,37 +84,41 @@ void RectTransform::Resolve(const GameObject& object, Resolved& out, bool world)
     if (RootCanvasOn(*o)) break;
   }
   auto at = [&](int i) { return depth <= kInline ? inlineChain[i] : longChain[static_cast<std::size_t>(i)]; };
-  Rect parentRect{0, 0, 0, 0};
-  Affine2D parentWorld;
-  for (int i = depth - 1; i >= 0; --i) {
-    const GameObject* o = at(i);
-    const Transform& t = o->LocalTransform();
-    const RectTransform* rect = Of(*o);
-    Rect r{0, 0, 0, 0};
-    Affine2D local;
-    Vector2 pivotPosition{0, 0};
-    if (const Canvas* root = RootCanvasOn(*o); root && rect) {
-      float s = root->ScaleFactor();
-      Vector2 size = Screen::Size() * (1.0f / s);
-      r = {-rect->_pivot.x * size.x, -rect->_pivot.y * size.y, size.x, size.y};
-      local = Affine2D::Translation(Mul(rect->_pivot, size) * s) * Affine2D::Scaling(s, s);
-    } else if (rect) {
-      Vector2 size = Mul(rect->_anchorMax - rect->_anchorMin, parentRect.Size()) + rect->_sizeDelta;
-      r = {-rect->_pivot.x * size.x, -rect->_pivot.y * size.y, size.x, size.y};
-      Vector2 anchorReference = Lerp(rect->_anchorMin, rect->_anchorMax, rect->_pivot);
-      pivotPosition = parentRect.Min() + Mul(parentRect.Size(), anchorReference) + rect->_anchoredPosition;
-      if (world) local = Affine2D::FromTransform({pivotPosition.x, pivotPosition.y, 0}, t.LocalRotation, t.LocalScale);
-    } else if (world) {
-      local = Affine2D::FromTransform(t.LocalPosition, t.LocalRotation, t.LocalScale);
-    }
-    if (world) parentWorld = i == depth - 1 ? local : parentWorld * local;
-    if (i == 0) {
-      out.rect = r;
-      out.world = parentWorld;
-      out.pivotPosition = pivotPosition;
-    }
-    parentRect = r;
+  Resolved state;
+  for (int i = depth - 1; i >= 0; --i) state = ResolveStep(*at(i), i == depth - 1 ? nullptr : &state, world);
+  out = state;
+}
+
+RectTransform::Resolved RectTransform::ResolveStep(const GameObject& o, const Resolved* parent, bool world) {
+  const Transform& t = o.LocalTransform();
+  const RectTransform* rect = Of(o);
+  Rect parentRect = parent ? parent->rect : Rect{0, 0, 0, 0};
+  Resolved out{{0, 0, 0, 0}, {}, {0, 0}};
+  Affine2D local;
+  // Only the top of a walk can be a root canvas: below it there is an enabled canvas above.
+  if (const Canvas* root = parent ? nullptr : RootCanvasOn(o); root && rect) {
+    float s = root->ScaleFactor();
+    Vector2 size = Screen::Size() * (1.0f / s);
+    out.rect = {-rect->_pivot.x * size.x, -rect->_pivot.y * size.y, size.x, size.y};
+    local = Affine2D::Translation(Mul(rect->_pivot, size) * s) * Affine2D::Scaling(s, s);
+  } else if (rect) {
+    Vector2 size = Mul(rect->_anchorMax - rect->_anchorMin, parentRect.Size()) + rect->_sizeDelta;
+    out.rect = {-rect->_pivot.x * size.x, -rect->_pivot.y * size.y, size.x, size.y};
+    Vector2 anchorReference = Lerp(rect->_anchorMin, rect->_anchorMax, rect->_pivot);
+    out.pivotPosition = parentRect.Min() + Mul(parentRect.Size(), anchorReference) + rect->_anchoredPosition;
+    if (world)
+      local = Affine2D::FromTransform({out.pivotPosition.x, out.pivotPosition.y, 0}, t.LocalRotation, t.LocalScale);
+  } else if (world) {
+    local = Affine2D::FromTransform(t.LocalPosition, t.LocalRotation, t.LocalScale);
   }
+  if (world) out.world = parent ? parent->world * local : local;
+  return out;
+}
+
+RectTransform::Resolved RectTransform::ResolveOf(const GameObject& object) {
+  Resolved out;
+  Resolve(object, out, true);
+  return out;
 }
 
 Rect RectTransform::ParentRect() const {

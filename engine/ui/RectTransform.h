@@ -63,6 +63,17 @@ class RectTransform final : public Component {
   // Copies x and y of the pivot's local position into the kernel transform.
   void SyncTransform();
 
+  // One level of the resolution, for walks that go down a tree once: object's rectangle and
+  // world matrix from its parent's (top: the first object of the walk, with no parent state).
+  struct Resolved {
+    Rect rect;
+    Affine2D world;
+    Vector2 pivotPosition;
+  };
+  static Resolved ResolveStep(const GameObject& object, const Resolved* parent, bool world);
+  // The rectangle and world matrix of any object, walking up to its root canvas.
+  static Resolved ResolveOf(const GameObject& object);
+
   static RectTransform* Of(const GameObject& object);
   // The object's rect transform, added when missing.
   static Ref<RectTransform> Ensure(GameObject& object);
@@ -71,11 +82,6 @@ class RectTransform final : public Component {
   void Wake() override { SyncTransform(); }
 
  private:
-  struct Resolved {
-    Rect rect;
-    Affine2D world;
-    Vector2 pivotPosition;
-  };
   static void Resolve(const GameObject& object, Resolved& out, bool world);
   void Changed();
 

@@ -50,14 +50,48 @@ void ApplyObject(const GameObject& object, VisitState& state) {
     }
 }
 
-void Visit(const GameObject& object, Canvas* layer, bool raycastable, VisitState state, std::vector<DrawItem>& out) {
+// Goes down the tree once, resolving each rectangle and world matrix from its parent's.
+void Visit(const GameObject& object, const RectTransform::Resolved& resolved, Canvas* layer, bool raycastable,
+           VisitState state, std::vector<DrawItem>& out) {
   if (!object.ActiveSelf()) return;
   if (auto* canvas = Find<Canvas>(object); canvas && canvas != layer && canvas->OverrideSorting()) return;
   ApplyObject(object, state);
   for (auto& c : object.Components())
     if (Graphic* graphic = Graphic::From(c.get()); graphic && c->IsActiveAndEnabled())
-      out.push_back({graphic, layer, state.groups, state.clip, raycastable});
-  for (auto& child : object.Children()) Visit(*child, layer, raycastable, state, out);
+      out.push_back({graphic, layer, state.groups, state.clip, raycastable, resolved.world});
+  for (auto& child : object.Children())
+    if (child->ActiveSelf())
+      Visit(*child, RectTransform::ResolveStep(*child, &resolved, true), layer, raycastable, state, out);
+}
+
+struct MeshWork {
+  Graphic* graphic;
+  Rect rect;
+};
+
+void CollectMeshWork(const GameObject& object, const RectTransform::Resolved& resolved, std::uint64_t pass,
+                     std::vector<MeshWork>& out) {
+  for (auto& c : object.Components())
+    if (Graphic* graphic = Graphic::From(c.get()); graphic && c->IsActiveAndEnabled()) {
+      graphic->SetMeshPass(pass);
+      out.push_back({graphic, resolved.rect});
+    }
+  for (auto& child : object.Children())
+    if (child->ActiveSelf()) CollectMeshWork(*child, RectTransform::ResolveStep(*child, &resolved, false), pass, out);
+}
+
+// Whether local bounds under m reach the visible area (touching counts).
+bool Reaches(const Rect& bounds, const Affine2D& m, const ClipRect& visible) {
+  Vector2 corners[4] = {m.Apply(bounds.Min()), m.Apply({bounds.XMax(), bounds.YMin()}), m.Apply(bounds.Max()),
+                        m.Apply({bounds.XMin(), bounds.YMax()})};
+  float x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+  for (const Vector2& p : corners) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  return x1 >= visible.xMin && x0 <= visible.xMax && y1 >= visible.yMin && y0 <= visible.yMax;
 }
 
 }  // namespace
@@ -92,9 +126,20 @@ void UISystem::RunLayout() {
 }
 
 void UISystem::RunMeshes() {
-  // A rebuild may create or destroy graphics (a text's texture does not), so iterate a copy.
-  std::vector<Graphic*> graphics = Graphic::All();
-  for (Graphic* g : graphics)
+  // The canvases' trees are walked once for their rectangles; graphics elsewhere resolve
+  // their own. A rebuild may create or destroy graphics (a text's texture does not), so the
+  // work is collected first.
+  ++_meshPass;
+  std::vector<MeshWork> work;
+  for (Canvas* canvas : Canvas::AllEnabled())
+    if (canvas->IsActiveAndEnabled() && canvas->IsRootCanvas())
+      CollectMeshWork(canvas->Owner(), RectTransform::ResolveStep(canvas->Owner(), nullptr, false), _meshPass, work);
+  std::vector<Graphic*> others;
+  for (Graphic* g : Graphic::All())
+    if (g->MeshPass() != _meshPass) others.push_back(g);
+  for (const MeshWork& w : work)
+    if (w.graphic->IsActiveAndEnabled()) w.graphic->RebuildIfDirty(&w.rect);
+  for (Graphic* g : others)
     if (g->IsActiveAndEnabled()) g->RebuildIfDirty();
 }
 
@@ -113,32 +158,59 @@ std::vector<DrawItem> UISystem::CollectDrawItems() const {
     std::vector<const GameObject*> chain;
     for (const GameObject* o = layer->Owner().Parent(); o; o = o->Parent()) chain.push_back(o);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) ApplyObject(**it, state);
-    Visit(layer->Owner(), layer, raycastable, state, items);
+    Visit(layer->Owner(), RectTransform::ResolveOf(layer->Owner()), layer, raycastable, state, items);
   }
   return items;
 }
 
 void UISystem::BuildDrawList(const std::vector<DrawItem>& items, DrawList& out) const {
   std::vector<RenderVertex> vertices;
+  std::vector<std::uint32_t> indices;
+  Vector2 screen = Screen::Size();
   for (const DrawItem& item : items) {
     if (item.groups.alpha <= 0) continue;
     if (item.clip && item.clip->Empty()) continue;
     const VertexBuilder& mesh = item.graphic->Mesh();
     if (mesh.Vertices().empty()) continue;
-    Affine2D m = item.graphic->Rect().WorldMatrix();
+    Affine2D m = item.world ? *item.world : item.graphic->Rect().WorldMatrix();
     float alpha = item.groups.alpha;
     // A pulsing graphic grows about its rectangle's centre without rebuilding its mesh.
     float pulse = item.graphic->PulseScale(_runtime.Time().Time);
     Vector2 centre = pulse != 1 ? item.graphic->Rect().GetRect().Center() : Vector2{};
-    vertices.clear();
-    vertices.reserve(mesh.Vertices().size());
-    for (const UIVertex& v : mesh.Vertices()) {
+    // What lies wholly outside the screen and the clip is not drawn (a pulsing graphic's bounds
+    // move, so it is always drawn).
+    std::optional<ClipRect> visible = item.clip;
+    if (screen.x > 0 && screen.y > 0) {
+      ClipRect whole{0, 0, screen.x, screen.y};
+      visible = visible ? visible->Intersect(whole) : whole;
+    }
+    bool cull = visible && pulse == 1;
+    if (cull && !Reaches(item.graphic->MeshBounds(), m, *visible)) continue;
+    auto transform = [&](const UIVertex& v) {
       Color32 c = v.color;
       if (alpha < 1) c.a = static_cast<std::uint8_t>(std::lround(c.a * alpha));
       Vector2 p{v.position.x, v.position.y};
       if (pulse != 1) p = {centre.x + (p.x - centre.x) * pulse, centre.y + (p.y - centre.y) * pulse};
-      vertices.push_back({m.Apply(p), c, {v.uv0.x, v.uv0.y}});
+      return RenderVertex{m.Apply(p), c, {v.uv0.x, v.uv0.y}};
+    };
+    vertices.clear();
+    if (cull && !mesh.Blocks().empty()) {
+      indices.clear();
+      for (const MeshBlock& block : mesh.Blocks()) {
+        if (!Reaches(block.bounds, m, *visible)) continue;
+        auto base = static_cast<std::uint32_t>(vertices.size());
+        for (std::uint32_t i = 0; i < block.vertexCount; ++i)
+          vertices.push_back(transform(mesh.Vertices()[block.firstVertex + i]));
+        for (std::uint32_t i = 0; i < block.indexCount; ++i)
+          indices.push_back(mesh.Indices()[block.firstIndex + i] - block.firstVertex + base);
+      }
+      if (!indices.empty())
+        out.Add(item.graphic->MainTexture(), item.clip, vertices.data(), vertices.size(), indices.data(),
+                indices.size());
+      continue;
     }
+    vertices.reserve(mesh.Vertices().size());
+    for (const UIVertex& v : mesh.Vertices()) vertices.push_back(transform(v));
     out.Add(item.graphic->MainTexture(), item.clip, vertices.data(), vertices.size(), mesh.Indices().data(),
             mesh.Indices().size());
   }

@@ -26,6 +26,7 @@ struct DrawItem {
   GroupState groups;
   std::optional<ClipRect> clip;
   bool raycastable;  // its root canvas has an enabled GraphicRaycaster
+  std::optional<Affine2D> world;  // resolved by the walk that collected it
 };
 
 class UISystem {
@@ -68,6 +69,7 @@ class UISystem {
   std::vector<int> _hooks;
   DrawList _drawList;
   ListenerList<> _afterRender{"after render"};
+  std::uint64_t _meshPass = 0;
   UISystem* _previous = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/ui/Geometry.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -15,11 +16,20 @@ struct UIVertex {
   Vector4 uv0;
 };
 
+// A run of a mesh whose triangles use only its own vertices, with their bounds: a large mesh
+// (a graph's lines) is drawn block by block, and blocks off screen are skipped.
+struct MeshBlock {
+  std::uint32_t firstVertex = 0, vertexCount = 0;
+  std::uint32_t firstIndex = 0, indexCount = 0;
+  Rect bounds;
+};
+
 class VertexBuilder {
  public:
   void Clear() {
     _vertices.clear();
     _indices.clear();
+    _blocks.clear();
   }
   void AddVert(Vector3 position, Color32 color, Vector4 uv0) { _vertices.push_back({position, color, uv0}); }
   void AddVert(const UIVertex& v) { _vertices.push_back(v); }
@@ -41,9 +51,30 @@ class VertexBuilder {
   std::vector<UIVertex>& MutableVertices() { return _vertices; }
   std::vector<std::uint32_t>& MutableIndices() { return _indices; }
 
+  // Closes a block of what was added since the given counts (nothing when empty). Blocks are
+  // a drawing aid: code that rewrites the mesh drops them (DropBlocks), so it draws whole.
+  void AddBlock(std::uint32_t firstVertex, std::uint32_t firstIndex) {
+    auto vertexEnd = static_cast<std::uint32_t>(_vertices.size());
+    auto indexEnd = static_cast<std::uint32_t>(_indices.size());
+    if (firstVertex >= vertexEnd || firstIndex >= indexEnd) return;
+    float x0 = _vertices[firstVertex].position.x, y0 = _vertices[firstVertex].position.y, x1 = x0, y1 = y0;
+    for (std::uint32_t i = firstVertex + 1; i < vertexEnd; ++i) {
+      const Vector3& p = _vertices[i].position;
+      x0 = std::min(x0, p.x);
+      y0 = std::min(y0, p.y);
+      x1 = std::max(x1, p.x);
+      y1 = std::max(y1, p.y);
+    }
+    _blocks.push_back(
+        {firstVertex, vertexEnd - firstVertex, firstIndex, indexEnd - firstIndex, {x0, y0, x1 - x0, y1 - y0}});
+  }
+  const std::vector<MeshBlock>& Blocks() const { return _blocks; }
+  void DropBlocks() { _blocks.clear(); }
+
  private:
   std::vector<UIVertex> _vertices;
   std::vector<std::uint32_t> _indices;
+  std::vector<MeshBlock> _blocks;
 };
 
 }  // namespace Engine

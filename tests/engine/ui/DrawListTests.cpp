@@ -109,4 +109,30 @@ TEST_F(DrawListTest, CustomMeshIsRebuiltOnlyWhenMarkedDirtyAndOutlineDrawsBehind
   EXPECT_EQ(renderer.Frame()[0].Vertices().size(), 8u * 5 * 5);
 }
 
+TEST_F(DrawListTest, GraphicsOutsideTheScreenOrTheirClipAreNotDrawn) {
+  auto canvas = MakeCanvas("Canvas");
+  // The screen is 800 x 600; a mask covers (20, 30) to (120, 80).
+  struct Case {
+    const char* name;
+    Rect rect;
+    bool masked, drawn;
+  };
+  const Case cases[] = {
+      {"on screen", {10, 10, 10, 10}, false, true},
+      {"past the right edge", {810, 10, 10, 10}, false, false},
+      {"below the screen", {10, -50, 10, 10}, false, false},
+      {"across the edge", {795, 10, 10, 10}, false, true},
+      {"inside the mask", {10, 10, 10, 10}, true, true},
+      {"on screen, outside the mask", {300, 10, 10, 10}, true, false},
+  };
+  auto viewport = MakeRect("Viewport", canvas, {20, 30, 100, 50});
+  viewport->AddComponent<RectMask2D>();
+  for (const Case& c : cases) {
+    auto image = MakeImage(c.name, c.masked ? viewport : canvas, c.rect);
+    runtime.Tick();
+    EXPECT_EQ(renderer.Frame()[0].Vertices().size(), c.drawn ? 4u : 0u) << c.name;
+    GameObject::DestroyImmediate(image->OwnerRef());
+  }
+}
+
 }  // namespace

@@ -1,0 +1,144 @@
+#include "flowchart/graph/Connection.h"
+
+#include "flowchart/graph/GraphManager.h"
+#include "flowchart/graph/LineUtils.h"
+#include "flowchart/graph/Node.h"
+#include "flowchart/graph/PLXLineRenderer.h"
+#include "flowchart/graph/PLXSystemManager.h"
+#include "flowchart/graph/PLXUtility.h"
+#include "flowchart/graph/Port.h"
+
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+
+namespace Halfday::Graph {
+
+namespace {
+
+bool Swapped(PolarityType first, PolarityType second) {
+  if (second == PolarityType::Out) return first != PolarityType::Out;
+  if (second == PolarityType::All) return first == PolarityType::In;
+  return false;
+}
+
+std::string NodeName(const Port& port) { return port.node ? port.node->Owner().Name() : "null"; }
+
+}  // namespace
+
+const std::string& Connection::SID() {
+  if (_sID.empty()) _sID = PLXUtility::GenerateSID();
+  return _sID;
+}
+
+std::shared_ptr<Connection> Connection::Self() const {
+  for (auto& c : PLXSystemManager::Connections())
+    if (c.get() == this) return c;
+  return nullptr;
+}
+
+std::shared_ptr<Connection> Connection::GetConnection(const Port& a, const Port& b) {
+  for (auto& c : PLXSystemManager::Connections())
+    if ((c->port0.get() == &a && c->port1.get() == &b) || (c->port0.get() == &b && c->port1.get() == &a)) return c;
+  return nullptr;
+}
+
+std::shared_ptr<Connection> Connection::NewConnection(Port& port0, Port& port1) {
+  if (!port0.graphManager) return nullptr;
+  Connection copy = port0.graphManager->newConnectionTemplate;
+  return NewConnection(port0, port1, copy);
+}
+
+std::shared_ptr<Connection> Connection::NewConnection(Port& port0, Port& port1, const Connection& connectionTemplate) {
+  GraphManager* manager = port0.graphManager;
+  if (auto existing = GetConnection(port0, port1)) {
+    if (!manager || !manager->replaceConnectionByReverse) return existing;
+    existing->Remove();
+  }
+  auto connection = connectionTemplate.Clone();
+  auto first = std::static_pointer_cast<Port>(port0.shared_from_this());
+  auto second = std::static_pointer_cast<Port>(port1.shared_from_this());
+  if (Swapped(port0.Polarity(), port1.Polarity())) std::swap(first, second);
+  connection->port0 = first;
+  connection->port1 = second;
+  if (manager) connection->graphManager = std::static_pointer_cast<GraphManager>(manager->shared_from_this());
+  PLXSystemManager::AddConnectionToList(connection);
+  connection->UpdateLine(true);
+  connection->SetID("Connection (" + NodeName(port0) + " - " + NodeName(port1) + ")");
+  PLXSystemManager::PLXEvents().TriggerEvent(PLXEventType::OnConnectionCreated, connection.get());
+  return connection;
+}
+
+void Connection::UpdateLine(bool updatePortsIcons) {
+  auto manager = graphManager.lock();
+  if (!manager || !port0 || !port1 || !port0->controlPoint || !port1->controlPoint) return;
+  auto world = [](const Engine::Component& c) {
+    Engine::Vector2 p = Engine::RectTransform::Of(c.Owner())->WorldPosition();
+    return Engine::Vector3{p.x, p.y, 0};
+  };
+  Engine::Vector3 four[4] = {world(*port0), world(*port0->controlPoint), world(*port1->controlPoint), world(*port1)};
+  LineUtils::FourPoints points;
+  for (int i = 0; i < 4; ++i) {
+    Engine::Vector3 p = manager->WorldToLine(four[i]);
+    points[static_cast<std::size_t>(i)] = {p.x, p.y};
+  }
+  auto path = line.drawMode != DrawMode::Straight
+                  ? LineUtils::ConvertLinePointsByDrawMode(points, curveStyle, line.drawMode)
+                  : LineUtils::ConvertLinePointsToCurve(points, curveStyle);
+  // On an overlay canvas the points are screen positions: they keep the content's matrix of
+  // this moment, so a fill after the content moved still draws them on their ports.
+  if (manager->lineRenderer && manager->CanvasRenderMode() == Engine::Canvas::RenderMode::ScreenSpaceOverlay)
+    line.SetPoints(std::move(path), manager->lineRenderer->ContentWorld());
+  else line.SetPoints(std::move(path));
+  if (updatePortsIcons) {
+    port0->UpdateIcon();
+    port1->UpdateIcon();
+  }
+}
+
+std::shared_ptr<Connection> Connection::Clone() const {
+  auto copy = std::make_shared<Connection>();
+  copy->selectedColor = selectedColor;
+  copy->hoverColor = hoverColor;
+  copy->defaultColor = defaultColor;
+  copy->curveStyle = curveStyle;
+  copy->line = line;
+  copy->line.SetPoints({});
+  copy->line.color = defaultColor;
+  copy->_id = _id;
+  copy->_enableSelect = _enableSelect;
+  copy->_disableClick = _disableClick;
+  return copy;
+}
+
+void Connection::Select() {
+  if (!_enableSelect) return;
+  line.color = selectedColor;
+  auto& selected = PLXSystemManager::SelectedElements();
+  if (std::find(selected.begin(), selected.end(), this) != selected.end()) return;
+  selected.push_back(this);
+  PLXSystemManager::PLXEvents().TriggerEvent(PLXEventType::OnElementSelected, this);
+}
+
+void Connection::Unselect() {
+  if (!_enableSelect) return;
+  line.color = defaultColor;
+  auto& selected = PLXSystemManager::SelectedElements();
+  auto it = std::find(selected.begin(), selected.end(), this);
+  if (it == selected.end()) return;
+  selected.erase(it);
+  PLXSystemManager::PLXEvents().TriggerEvent(PLXEventType::OnElementUnselected, this);
+}
+
+void Connection::Remove() {
+  auto self = Self();
+  std::shared_ptr<Connection> keep = self;  // the list held the last reference
+  Unselect();
+  if (self) PLXSystemManager::RemoveConnectionFromList(self);
+  if (port0) port0->UpdateIcon();
+  if (port1) port1->UpdateIcon();
+  if (PLXSystemManager::ClickedElement() == this) PLXSystemManager::ClickedElement() = nullptr;
+  PLXSystemManager::PLXEvents().TriggerEvent(PLXEventType::OnConnectionRemoved, this);
+}
+
+}  // namespace Halfday::Graph

@@ -1,0 +1,230 @@
+// The graph model: connections by polarity, the lists and their events, the update hook.
+#include "GraphFixture.h"
+
+#include "core/events/GamePlayEvents.h"
+#include "engine/ui/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace GraphTest {
+namespace {
+
+class GraphModel : public GraphFixture {
+ protected:
+  void SetUp() override { MakeGraph(); }
+
+  // Counts each kind of hub event.
+  std::map<PLXEventType, int> events;
+  void CountEvents() {
+    for (auto type : {PLXEventType::ConnectionAdded, PLXEventType::ConnectionRemoved, PLXEventType::OnConnectionCreated,
+                      PLXEventType::OnConnectionRemoved})
+      PLXSystemManager::PLXEvents().StartListening(type, [this, type](IElement*) { ++events[type]; });
+  }
+};
+
+TEST_F(GraphModel, NewConnectionPutsTheOutputSideFirst) {
+  struct Case {
+    PolarityType first, second;
+    bool swapped;
+  };
+  const Case cases[] = {
+      {PolarityType::In, PolarityType::In, false},   {PolarityType::Out, PolarityType::In, false},
+      {PolarityType::All, PolarityType::In, false},  {PolarityType::Out, PolarityType::Out, false},
+      {PolarityType::In, PolarityType::Out, true},   {PolarityType::All, PolarityType::Out, true},
+      {PolarityType::In, PolarityType::All, true},   {PolarityType::Out, PolarityType::All, false},
+      {PolarityType::All, PolarityType::All, false},
+  };
+  NodeParts a = AddNode("A", {200, 200});
+  NodeParts b = AddNode("B", {600, 200});
+  int i = 0;
+  for (const Case& c : cases) {
+    Port* p = AddPort(a.node->Owner(), "p" + std::to_string(i), c.first, 0, 0);
+    Port* q = AddPort(b.node->Owner(), "q" + std::to_string(i), c.second, 0, 0);
+    ++i;
+    auto connection = Connection::NewConnection(*p, *q);
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(connection->port0.get(), c.swapped ? q : p) << i;
+    EXPECT_EQ(connection->port1.get(), c.swapped ? p : q) << i;
+    // The id names the nodes in the order given, whatever was swapped.
+    EXPECT_EQ(connection->ID(), "Connection (A - B)");
+  }
+  EXPECT_EQ(PLXSystemManager::Connections().size(), std::size(cases));
+}
+
+TEST_F(GraphModel, JoiningJoinedPortsReturnsTheConnectionOrReplacesIt) {
+  NodeParts a = AddNode("A", {200, 200});
+  NodeParts b = AddNode("B", {600, 200});
+  CountEvents();
+  auto first = a.out->ConnectTo(*b.in);
+  EXPECT_EQ(events[PLXEventType::OnConnectionCreated], 1);
+  first->SetID("kept");
+  // Either order finds it; nothing is raised, the id stays.
+  EXPECT_EQ(b.in->ConnectTo(*a.out), first);
+  EXPECT_EQ(first->ID(), "kept");
+  EXPECT_EQ(events[PLXEventType::OnConnectionCreated], 1);
+
+  manager->replaceConnectionByReverse = true;
+  auto second = b.in->ConnectTo(*a.out);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(events[PLXEventType::ConnectionRemoved], 1);
+  EXPECT_EQ(events[PLXEventType::OnConnectionRemoved], 1);
+  EXPECT_EQ(events[PLXEventType::OnConnectionCreated], 2);
+  ASSERT_EQ(PLXSystemManager::Connections().size(), 1u);
+  EXPECT_EQ(PLXSystemManager::Connections()[0], second);
+  EXPECT_EQ(manager->localConnections, (std::vector<std::shared_ptr<Connection>>{second}));
+}
+
+TEST_F(GraphModel, APortWithoutANodeIsNamedNull) {
+  NodeParts a = AddNode("A", {200, 200});
+  auto loose = Engine::GameObject::Create("Loose", manager->OwnerRef());
+  Engine::RectTransform::Ensure(*loose);
+  auto port = loose->AddComponent<Port>();
+  port->SetPolarity(PolarityType::In);
+  auto connection = a.out->ConnectTo(*port);
+  ASSERT_TRUE(connection);
+  EXPECT_EQ(connection->ID(), "Connection (A - null)");
+}
+
+TEST_F(GraphModel, MaxConnectionsLimitsTheSpots) {
+  NodeParts a = AddNode("A", {200, 200});
+  NodeParts b = AddNode("B", {600, 200});
+  EXPECT_TRUE(a.out->HasSpots());
+  a.out->ConnectTo(*b.in);
+  EXPECT_TRUE(a.out->HasSpots());  // 0: no limit
+  a.out->maxConnections = 1;
+  EXPECT_FALSE(a.out->HasSpots());
+  a.out->maxConnections = 2;
+  EXPECT_TRUE(a.out->HasSpots());
+}
+
+TEST_F(GraphModel, RemovingANodeRemovesItsConnectionsAndResetsFarIcons) {
+  NodeParts a = AddNode("A", {200, 200});
+  NodeParts b = AddNode("B", {600, 200});
+  NodeParts c = AddNode("C", {600, 600});
+  a.out->ConnectTo(*b.in);
+  a.out->ConnectTo(*c.in);
+  c.out->ConnectTo(*b.in);
+  Frames();
+  Engine::Color connected{0.2f, 0.9f, 0.2f, 1};
+  b.in->iconColorConnected = connected;
+  b.in->UpdateIcon();
+  CountEvents();
+  a.node->Remove();
+  Frames();
+  EXPECT_EQ(events[PLXEventType::ConnectionRemoved], 2);
+  EXPECT_EQ(events[PLXEventType::OnConnectionRemoved], 2);
+  ASSERT_EQ(PLXSystemManager::Connections().size(), 1u);
+  EXPECT_EQ(PLXSystemManager::Connections()[0]->port0.get(), c.out);
+  EXPECT_EQ(c.in->image->GetColor(), c.in->iconColorDefault);  // nothing left at C's input
+  EXPECT_EQ(b.in->image->GetColor(), connected);               // C still feeds B
+  EXPECT_EQ(manager->localNodes.size(), 2u);
+}
+
+TEST_F(GraphModel, TheFirstGraphManagerMakesTheOnlySystemManager) {
+  auto other = Engine::GameObject::Create("Second graph", canvas);
+  Engine::RectTransform::Ensure(*other);
+  other->AddComponent<GraphManager>();
+  EXPECT_EQ(runtime.Scenes().CountAll<PLXSystemManager>(), 1);
+  EXPECT_EQ(PLXSystemManager::GraphManagers().size(), 2u);
+}
+
+TEST_F(GraphModel, ControlPointAndPortPlacement) {
+  NodeParts a = AddNode("A", {200, 200});
+  a.in->SetControlPointDistanceAngle(50, 180);
+  Engine::Vector3 local = a.in->controlPoint->LocalPosition();
+  EXPECT_NEAR(local.x, -50, 1e-4);
+  EXPECT_NEAR(local.y, 0, 1e-4);
+  EXPECT_NEAR(a.in->GetControlPointAngle(), 180, 1e-3);
+  a.in->SetLocalPositionX(0.5f, true);
+  EXPECT_NEAR(Engine::RectTransform::Of(a.in->Owner())->LocalPivotPosition().x, 0, 1e-4);
+  a.in->SetLocalPositionX(0, true);
+  EXPECT_NEAR(Engine::RectTransform::Of(a.in->Owner())->LocalPivotPosition().x, -100, 1e-4);
+}
+
+TEST_F(GraphModel, SelectionIsSharedAndUnselectResetsTheLineColour) {
+  NodeParts a = AddNode("A", {200, 200});
+  NodeParts b = AddNode("B", {600, 200});
+  auto connection = a.out->ConnectTo(*b.in);
+  connection->Select();
+  a.node->Select();
+  a.node->Select();
+  EXPECT_EQ(PLXSystemManager::SelectedElements().size(), 2u);
+  EXPECT_EQ(connection->line.color, connection->selectedColor);
+  connection->Unselect();
+  a.node->Unselect();
+  EXPECT_TRUE(PLXSystemManager::SelectedElements().empty());
+  connection->line.color = {0, 0, 0, 1};
+  connection->Unselect();  // not selected: still back to its default colour
+  EXPECT_EQ(connection->line.color, connection->defaultColor);
+}
+
+class UpdateHook : public GraphModel {
+ protected:
+  int runs = 0;
+  void SetUp() override {
+    GraphModel::SetUp();
+    PLXSystemManager::AddToUpdate(this, [this] { ++runs; });
+  }
+  void TearDown() override { PLXSystemManager::RemoveFromUpdate(this); }
+};
+
+TEST_F(UpdateHook, RunsOnceOnTheFirstFrameThenOnlyOnRequest) {
+  Frames();
+  EXPECT_EQ(runs, 1);
+  Frames(5);
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(UpdateHook, RequestsInOneFrameCoalesceAndPublishesRunAtOnce) {
+  Frames();
+  runs = 0;
+  for (int i = 0; i < 3; ++i) PLXSystemManager::ChangeIsUpdateLine();
+  EXPECT_EQ(runs, 0);
+  Frames();
+  EXPECT_EQ(runs, 1);
+  for (int i = 0; i < 3; ++i) Halfday::GamePlayEvents::UpdateLineRequest().OnNext(Engine::Unit{});
+  EXPECT_EQ(runs, 4);
+  Frames();
+  EXPECT_EQ(runs, 4);
+}
+
+TEST_F(UpdateHook, ASubscriberThatRequestsAgainIsServedNextFrameNotReentered) {
+  Frames();
+  int depth = 0, deepest = 0, asks = 0;
+  PLXSystemManager::AddToUpdate(&depth, [&] {
+    ++depth;
+    deepest = std::max(deepest, depth);
+    if (asks++ == 0) Halfday::GamePlayEvents::UpdateLineRequest().OnNext(Engine::Unit{});
+    --depth;
+  });
+  runs = 0;
+  Halfday::GamePlayEvents::UpdateLineRequest().OnNext(Engine::Unit{});
+  EXPECT_EQ(deepest, 1);
+  EXPECT_EQ(runs, 1);
+  Frames();
+  EXPECT_EQ(runs, 2);
+  Frames();
+  EXPECT_EQ(runs, 2);
+  PLXSystemManager::RemoveFromUpdate(&depth);
+}
+
+TEST_F(UpdateHook, ADirtyMarkDuringAFillIsServedNextFrame) {
+  Frames();
+  int fills = 0;
+  Lines().OnPopulateMeshAddListener(&fills, [&] {
+    if (fills++ == 0) Lines().SetVerticesDirty();
+  });
+  Lines().SetVerticesDirty();
+  Frames();
+  EXPECT_EQ(fills, 1);
+  EXPECT_TRUE(Lines().IsDirty());
+  Frames();
+  EXPECT_EQ(fills, 2);
+  Frames(3);
+  EXPECT_EQ(fills, 2);
+}
+
+}  // namespace
+}  // namespace GraphTest
