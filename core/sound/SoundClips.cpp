@@ -18,7 +18,8 @@ std::shared_ptr<const Engine::AudioClip> SoundClips::Keep(const std::string& nam
 }
 
 std::shared_ptr<const Engine::AudioClip> SoundClips::Find(const std::string& name) {
-  if (auto asset = AssetLoaderHandle::Get<Engine::Content::BinaryAsset>(name)) return Keep(name, asset->File());
+  bool loaded = false;
+  if (auto asset = AssetLoaderHandle::TryGet<Engine::Content::BinaryAsset>(name, loaded)) return Keep(name, asset->File());
   // The name comes from timeline data: only a plain file name is looked for in the folders.
   if (name.empty() || name.find_first_of("/\\") != std::string::npos || !Engine::Runtime::HasCurrent()) return nullptr;
   const auto assets = Engine::Runtime::Current().App().AssetsPath();
