@@ -96,12 +96,33 @@ TEST(DemoPlay, TheDemoScriptPlaysTheStoryToItsEndAndItsLogMatchesTheGolden) {
   ASSERT_GT(game, 0) << HALFDAY_BINARY;
   int status = 0;
   ::waitpid(game, &status, 0);
+  fs::remove_all(box / "data");  // the downloaded videos
   const std::string events = ReadAll(log);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(output) << "\n" << events;
+  const std::string said = ReadAll(output);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << said.substr(said.size() > 4000 ? said.size() - 4000 : 0) << "\nthe log: " << log;
 
   const fs::path golden = fs::path(HALFDAY_TEST_FIXTURES_DIR) / "e2e" / "demo.log";
   if (std::getenv("HALFDAY_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << events;
-  EXPECT_EQ(events, ReadAll(golden)) << "HALFDAY_UPDATE_GOLDEN=1 rewrites " << golden;
+  const std::string expected = ReadAll(golden);
+  if (events != expected) {
+    // The first line that differs says more than two whole logs.
+    std::istringstream got(events), want(expected);
+    std::string a, b;
+    int line = 0;
+    while (true) {
+      ++line;
+      const bool more = static_cast<bool>(std::getline(got, a)), wanted = static_cast<bool>(std::getline(want, b));
+      if (!more && !wanted) break;
+      if (!more || !wanted || a != b) {
+        ADD_FAILURE() << "the log differs from " << golden << " at line " << line << "\n  run:    "
+                      << (more ? a.substr(0, 300) : "(the log ends)") << "\n  golden: "
+                      << (wanted ? b.substr(0, 300) : "(the golden ends)") << "\nthe run's log: " << log
+                      << "\nHALFDAY_UPDATE_GOLDEN=1 rewrites the golden";
+        break;
+      }
+    }
+  }
   if (!HasFailure()) fs::remove_all(box);
 }
 
