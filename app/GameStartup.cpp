@@ -108,7 +108,9 @@ GameStartup::GameStartup(Engine::Content::ContentOptions content, std::filesyste
   if (Engine::Runtime::HasCurrent()) VideoPlayableAsset::Scene().DataFolder = Engine::Runtime::Current().App().DataPath();
 }
 
-GameStartup::~GameStartup() = default;
+GameStartup::~GameStartup() { VideoPlayableAsset::Scene().MainCamera = nullptr; }
+
+void GameStartup::SetVideoCamera(Engine::VideoCamera* camera) { VideoPlayableAsset::Scene().MainCamera = camera; }
 
 bool GameStartup::LoadScene(const std::string& name) {
   if (Engine::LoadSceneFromAssets(name, Engine::LoadSceneMode::Single).IsValid()) return true;

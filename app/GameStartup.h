@@ -7,6 +7,7 @@
 
 namespace Engine {
 class AudioMixer;
+class VideoCamera;
 }
 
 #include <filesystem>
@@ -29,6 +30,10 @@ class GameStartup {
 
   // Loads the scene alone from assets/scenes; false (logged) when it could not be loaded.
   bool LoadScene(const std::string& name);
+
+  // The camera the story's clips draw their pictures on (the window's); forgotten with the
+  // start-up, which the backend outlives.
+  void SetVideoCamera(Engine::VideoCamera* camera);
 
   Engine::Content::ContentSystem& Content() { return *_content; }
   Engine::AudioMixer& Mixer() { return *_mixer; }

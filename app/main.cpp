@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
   }
 
   Halfday::GameStartup startup;
+  startup.SetVideoCamera(headless ? &headless->Camera() : &window->Camera());
   // In a window the mixer plays on the sound device; without one the game runs silent.
   std::unique_ptr<Engine::SdlAudioOutput> sound;
   if (!line->Headless) {

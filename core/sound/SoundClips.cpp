@@ -1,20 +1,40 @@
 #include "core/sound/SoundClips.h"
 
 #include "content/loader/AssetLoaderHandle.h"
+#include "engine/files/SafePath.h"
 #include "engine/kernel/Log.h"
+#include "engine/kernel/Runtime.h"
+
+#include <system_error>
 
 namespace Halfday {
 
-std::shared_ptr<const Engine::AudioClip> SoundClips::Get(const std::string& name) {
-  auto asset = AssetLoaderHandle::Get<Engine::Content::BinaryAsset>(name);
-  if (!asset) {
-    Engine::Log::Error("Sound: no audio clip '{}' is loaded", name);
-    return nullptr;
-  }
-  if (auto it = _clips.find(name); it != _clips.end() && it->second->File() == asset->File()) return it->second;
-  auto clip = Engine::AudioClip::Load(asset->File(), name);  // logs why it failed
+std::shared_ptr<const Engine::AudioClip> SoundClips::Keep(const std::string& name, const std::filesystem::path& file) {
+  if (auto it = _clips.find(name); it != _clips.end() && it->second->File() == file) return it->second;
+  auto clip = Engine::AudioClip::Load(file, name);  // logs why it failed
   if (!clip) return nullptr;
   _clips[name] = clip;
+  return clip;
+}
+
+std::shared_ptr<const Engine::AudioClip> SoundClips::Find(const std::string& name) {
+  bool loaded = false;
+  if (auto asset = AssetLoaderHandle::TryGet<Engine::Content::BinaryAsset>(name, loaded)) return Keep(name, asset->File());
+  // The name comes from timeline data: only a plain file name is looked for in the folders.
+  if (name.empty() || name.find_first_of("/\\") != std::string::npos || !Engine::Runtime::HasCurrent()) return nullptr;
+  const auto assets = Engine::Runtime::Current().App().AssetsPath();
+  for (const char* folder : MediaFolders) {
+    auto file = Engine::Files::ResolveInside(assets / folder, name + ".wav");
+    std::error_code ec;
+    if (file && std::filesystem::is_regular_file(*file, ec))
+      return Keep(name, *file);
+  }
+  return nullptr;
+}
+
+std::shared_ptr<const Engine::AudioClip> SoundClips::Get(const std::string& name) {
+  auto clip = Find(name);
+  if (!clip) Engine::Log::Error("Sound: no audio clip '{}' is loaded", name);
   return clip;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// Named clips for the sound manager: the asset loader's sound file of that name, decoded (or
-// opened for streaming) once and kept until the loader releases the asset.
+// Named clips for the sound manager and the clips' audio tracks: the asset loader's sound file
+// of that name, else the made media laid in the assets folder (audio/music/NAME.wav, then
+// audio/effects/NAME.wav, as scripts/make-media writes them), decoded once and kept until the
+// loader releases the asset.
 #include "engine/audio/AudioClip.h"
 
 #include <map>
@@ -11,12 +13,19 @@ namespace Halfday {
 
 class SoundClips {
  public:
-  // Null, with an error naming the clip, when the loader holds no sound of that name or the
-  // file does not decode.
+  // Where the made media's music and effects lie in the assets folder, searched in this order.
+  static constexpr const char* MediaFolders[] = {"audio/music", "audio/effects"};
+
+  // Null, quietly, when neither the loader nor the media folders hold a sound of that name; a
+  // file that does not decode is logged.
+  std::shared_ptr<const Engine::AudioClip> Find(const std::string& name);
+  // Find, with an error naming the clip when there is none.
   std::shared_ptr<const Engine::AudioClip> Get(const std::string& name);
   void Forget(const std::string& name) { _clips.erase(name); }
 
  private:
+  std::shared_ptr<const Engine::AudioClip> Keep(const std::string& name, const std::filesystem::path& file);
+
   std::map<std::string, std::shared_ptr<const Engine::AudioClip>, std::less<>> _clips;
 };
 

@@ -98,6 +98,11 @@ void SoundManager::SetVolumeFormDataCenter() {
   SetVideoVolume(record.Master);  // the video sound follows the master volume
 }
 
+std::shared_ptr<const Engine::AudioClip> SoundManager::FindClip(const std::string& name) {
+  auto manager = Instance();
+  return manager ? manager->_clips.Find(name) : nullptr;
+}
+
 void SoundManager::PlaySound(const std::string& clipName, Engine::Vector3 position, bool loop, float volume,
                              float fadeTime, SoundEnum kind) {
   Instance()->PlayOnPooledSource(clipName, position, loop, volume, fadeTime, kind);

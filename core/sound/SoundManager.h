@@ -58,6 +58,10 @@ class SoundManager : public MonoSingleton<SoundManager> {
   void SetVolumeFormDataCenter();
   static float CalculateDecibel(float volume);
 
+  // A named clip as the sound manager plays it (the loader's, else the made media's); null,
+  // quietly, when there is none. The clips' audio tracks look their sounds up here.
+  static std::shared_ptr<const Engine::AudioClip> FindClip(const std::string& name);
+
   static void PlaySound(const std::string& clipName, Engine::Vector3 position, bool loop, float volume, float fadeTime,
                         SoundEnum kind);
   static void PlayOneShot(const std::string& clipName, Engine::Vector3 position = {});

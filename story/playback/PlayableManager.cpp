@@ -284,6 +284,7 @@ void PlayableManager::StartBinding() {
   }
   SetAudioSourceToPlayableAsset(*asset);
   BindAudioTracksForTimeline(*asset);
+  director->SetAudioClipLookup([](const std::string& name) { return SoundManager::FindClip(name); });
   director->SetTime(0);
   PlaySyncedAsync();
 }

@@ -12,7 +12,8 @@ bool HeadlessBackend::Open(std::string&) {
   _renderer = std::make_unique<NullRenderer>();
   // Nothing reads texture pixels or draw calls without a window: none are kept.
   _renderer->SetRecording(false);
-  _ui = std::make_unique<UISystem>(_runtime, _renderer.get());
+  _camera = std::make_unique<VideoCamera>(*_renderer);
+  _ui = std::make_unique<UISystem>(_runtime, _camera.get());
   _input.AttachTo(_runtime);
   return true;
 }

@@ -17,6 +17,7 @@ SdlBackend::~SdlBackend() {
   _input.Detach();
   SystemBrowser::SetOpener(nullptr);
   _ui.reset();
+  _camera.reset();
   _renderer.reset();
   if (_window) SDL_DestroyWindow(_window);
   if (_sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -51,7 +52,8 @@ bool SdlBackend::Open(std::string& error) {
   }
   _renderer = std::make_unique<SdlRenderer>(renderer);
   UpdateCoordinates();
-  _ui = std::make_unique<UISystem>(_runtime, _renderer.get());
+  _camera = std::make_unique<VideoCamera>(*_renderer);
+  _ui = std::make_unique<UISystem>(_runtime, _camera.get());
   _input.AttachTo(_runtime);
   _input.SetCursor(std::make_unique<SdlCursor>(_window, _coordinates));
   _inputFeed = std::make_unique<SdlInputFeed>(_input);

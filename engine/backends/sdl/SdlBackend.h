@@ -1,15 +1,17 @@
 #pragma once
-// The desktop window: SDL2 video with a renderer, the UI system drawing into it, window
-// events fed to the input queue (mouse, touch, keys, text, size) and to the input system
-// (keys, mouse, fingers, game controllers and joysticks with hot-plug), quit on window close,
-// frames paced to the application's target frame rate (vsync when none is set), the system
-// pointer (warp, cursor, lock) behind the input system's cursor, the display's density, and
-// the system browser for web addresses.
+// The desktop window: SDL2 video with a renderer, the UI system drawing into it through a
+// video camera (so the clip players' planes show), window events fed to the input queue
+// (mouse, touch, keys, text, size) and to the input system (keys, mouse, fingers, game
+// controllers and joysticks with hot-plug), quit on window close, frames paced to the
+// application's target frame rate (vsync when none is set), the system pointer (warp, cursor,
+// lock) behind the input system's cursor, the display's density, and the system browser for
+// web addresses.
 #include "engine/backends/sdl/SdlEvents.h"
 #include "engine/backends/sdl/SdlInput.h"
 #include "engine/backends/sdl/SdlRenderer.h"
 #include "engine/kernel/Backend.h"
 #include "engine/ui/UISystem.h"
+#include "engine/video/VideoCamera.h"
 
 #include <memory>
 #include <string>
@@ -40,6 +42,8 @@ class SdlBackend final : public Backend {
 
   SdlRenderer& Renderer() { return *_renderer; }
   UISystem& UI() { return *_ui; }
+  // What the UI draws through; video players draw their far and near planes on it.
+  VideoCamera& Camera() { return *_camera; }
   // The keyboard, the mouse, touches and pads as they come and go; updated at the input poll.
   Input::InputSystem& Input() { return _input; }
 
@@ -51,6 +55,7 @@ class SdlBackend final : public Backend {
   SdlWindowOptions _options;
   SDL_Window* _window = nullptr;
   std::unique_ptr<SdlRenderer> _renderer;
+  std::unique_ptr<VideoCamera> _camera;
   std::unique_ptr<UISystem> _ui;
   SdlCoordinates _coordinates;
   bool _sdlStarted = false;

@@ -303,6 +303,39 @@ TEST_F(Sound, AMissingOrBrokenClipReturnsTheSourceAtOnce) {
   EXPECT_EQ(Playing().size(), 1u);
 }
 
+// The made media laid in the assets folder is found by a plain name, music before effects; the
+// loader's sound of a name wins over it; a name that is not a plain file name opens nothing.
+TEST_F(Sound, MadeMediaIsFoundInTheAssetsFolderByName) {
+  const auto assets = root / "assets";
+  std::filesystem::create_directories(assets / "audio" / "music" / "sub");
+  std::filesystem::create_directories(assets / "audio" / "effects");
+  WriteLevelWav(assets / "audio" / "music" / "Theme.wav", 0.25f, 4800);
+  WriteLevelWav(assets / "audio" / "effects" / "Theme.wav", 0.5f, 4800);
+  WriteLevelWav(assets / "audio" / "effects" / "Ping.wav", 0.5f, 4800);
+  WriteLevelWav(assets / "audio" / "music" / "Jump.wav", 0.1f, 4800);
+  WriteLevelWav(assets / "audio" / "music" / "sub" / "Deep.wav", 0.5f, 4800);
+  WriteLevelWav(assets / "audio" / "Secret.wav", 0.5f, 4800);
+
+  const std::pair<const char*, const char*> found[] = {{"Theme", "music"}, {"Ping", "effects"}, {"Jump", "sounds"}};
+  for (auto [name, folder] : found) {
+    SCOPED_TRACE(name);
+    auto clip = SoundManager::FindClip(name);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->File().parent_path().filename(), folder);
+  }
+  for (const char* name : {"../Secret", "sub/Deep", "..\\Secret", "", "Nothing"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(SoundManager::FindClip(name));
+  }
+  EXPECT_FALSE(log.Contains(LogLevel::Error, "'"));
+
+  sound->SetMasterVolume(1.0f);
+  sound->SetMusicValue(1.0f);
+  SoundManager::PlayMusic("Theme");
+  TickSeconds(1.1);  // past the fade-in
+  EXPECT_NEAR(Peak(output.Pull(480)), 0.25f, 1e-4);
+}
+
 TEST_F(Sound, NoPooledSourceIsLoggedAndNothingPlays) {
   loader->RemoveLoader("Sound");
   runtime->Tick();

@@ -93,6 +93,40 @@ TEST_P(BackendTest, RunningBeforeOpeningRunsNothing) {
 INSTANTIATE_TEST_SUITE_P(Backends, BackendTest, ::testing::ValuesIn(kBackends),
                          [](const ::testing::TestParamInfo<BackendKind>& param) { return std::string(param.param.name); });
 
+// The story's clips draw on the backend's camera: a far-plane picture shows behind the UI in the
+// window's pixels, and the UI stays in front of it.
+TEST(SdlBackendTest, AClipPictureOnTheCameraShowsBehindTheUI) {
+  Runtime runtime;
+  SdlWindowOptions options = UiTests::SoftwareWindow(320, 200);
+  options.Hidden = true;
+  SdlBackend window(runtime, options);
+  std::string error;
+  ASSERT_TRUE(window.Open(error)) << error;
+  ASSERT_EQ(window.UI().GetRenderer(), &window.Camera());
+  PixelImage green(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      std::uint8_t* p = green.At(x, y);
+      p[1] = p[3] = 255;
+    }
+  VideoCameraLayer picture;
+  picture.Texture = window.Camera().CreateTexture(green, TextureFilter::Nearest);
+  picture.VideoWidth = picture.VideoHeight = 4;
+  picture.AspectRatio = VideoAspectRatio::Stretch;
+  window.Camera().AddLayer(picture);
+  BuildImage();
+  ASSERT_EQ(window.Run(1), 1);
+  auto pixels = window.Camera().ReadPixels();
+  window.Camera().RemoveLayer(picture);
+  ASSERT_TRUE(pixels);
+  const std::uint8_t* corner = pixels->At(5, 5);
+  EXPECT_EQ(corner[0], 0);
+  EXPECT_EQ(corner[1], 255);
+  const std::uint8_t* middle = pixels->At(160, 100);
+  EXPECT_EQ(middle[0], 255);
+  EXPECT_EQ(middle[1], 0);
+}
+
 TEST(SdlBackendTest, ClosingTheWindowQuits) {
   Runtime runtime;
   std::unique_ptr<Backend> backend = kBackends[1].make(runtime);

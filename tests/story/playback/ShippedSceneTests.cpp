@@ -1,9 +1,14 @@
 // The shipped gameplay scene places the clip player with its director and the four audio
-// sources, and the video player overlay is a template the "UI" loader data pools.
+// sources, and the video player overlay and the sound manager's pooled source are templates the
+// "UI" loader data pools.
 #include "app/GameStartup.h"
+#include "core/keys/AssetKeys.h"
+#include "core/pools/ObjectPoolManager.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/kernel/Runtime.h"
 #include "story/playback/PlayableManager.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ShippedUIPools.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +51,15 @@ TEST(ShippedGameplayScene, PlacesTheClipPlayerWithItsDirectorAndAudioSources) {
     runtime.Shutdown();
   }
   std::filesystem::remove_all(data);
+}
+
+// Play's music (the chat's) and effects take a pooled source; the main menu's pool is gone by then.
+TEST(ShippedGameplayScene, TheUiLoaderPoolsTheSoundSource) {
+  TestSupport::ShippedUIPools ui;
+  ui.LoadUI();
+  auto object = ui.Pools->Get(std::string(PrefabKey::AudioSource), RootName::Sound);
+  ASSERT_TRUE(object);
+  EXPECT_TRUE(object->GetComponent<AudioSource>());
 }
 
 }  // namespace

@@ -29,6 +29,8 @@
 #include "tests/engine/video/VideoTestSupport.h"
 #include "tests/story/state/StoryFixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 using namespace Engine;
@@ -38,6 +40,12 @@ using TestSupport::StoryRun;
 namespace {
 
 constexpr double Dt = 1.0 / 60.0;
+
+float Peak(const std::vector<float>& buffer) {
+  float peak = 0;
+  for (float sample : buffer) peak = std::max(peak, std::fabs(sample));
+  return peak;
+}
 
 std::string VideoTrack(bool muted, const std::string& url = "clip.mp4") {
   return R"({"name": "Video Track", "kind": "Video", "clips": [{"start": 0, "duration": 3, "asset": {"videoMode": 1,
@@ -74,6 +82,7 @@ const std::vector<std::pair<std::string, std::vector<std::string>>>& StoryClips(
       {"Teyra_Event1_S1", {VideoTrack(false), R"({"name": "Dialog Control Track", "kind": "DialogControl", "clips": []})"}},
       {"Teyra_Event2_S1", {VideoTrack(false)}},
       {"Teyra_Event1_CHAT", {VideoTrack(false)}},
+      {"Teyra_Event3_S1", {VideoTrack(true), AudioTrack("BGM Track")}},
   };
   return clips;
 }
@@ -372,6 +381,32 @@ TEST_F(TimelineChange, OutputsBindByTrackNameAndTheStartRunsFromZero) {
   manager->StartBinding();
   EXPECT_TRUE(_log.Contains(LogLevel::Error, "StartBinding failed: playableAsset is null"));
   EXPECT_FALSE(manager->IsStarting());
+}
+
+// A clip's music track finds its sound where the sound manager does (here the made media laid
+// in the assets folder) and is heard; without the file it stays silent, and says so.
+TEST_F(TimelineChange, AudioTracksPlayTheSoundsTheSoundManagerFinds) {
+  const auto music = _data / "assets" / "audio" / "music";
+  std::filesystem::create_directories(music);
+  VideoTests::RunFfmpeg("-f lavfi -i \"sine=frequency=440:sample_rate=48000\" -t 3 -ac 2 \"" +
+                        (music / "tone.wav").string() + "\"");
+  sound->SetMasterVolume(1.0f);
+  sound->SetMusicValue(1.0f);
+  manager->ChangeTimeline("Teyra_Event3_S1");
+  // The start waits for the video player to prepare, then the tracks run.
+  for (int i = 0; i < 600 && manager->IsStarting(); ++i) Frames(Dt);
+  ASSERT_FALSE(manager->IsStarting());
+  Frames(0.2);
+  EXPECT_TRUE(sources["BGMAudioSource"]->IsPlaying());
+  EXPECT_GT(Peak(output.Pull(480)), 0.01f);
+  EXPECT_FALSE(_log.Contains(LogLevel::Warning, "stays silent"));
+
+  manager->Stop();
+  std::filesystem::remove(music / "tone.wav");
+  _log.Clear();
+  manager->ChangeTimeline("Teyra_Event3_S1");
+  for (int i = 0; i < 600 && manager->IsStarting(); ++i) Frames(Dt);
+  EXPECT_TRUE(_log.Contains(LogLevel::Warning, "'tone' (") && _log.Contains(LogLevel::Warning, "stays silent"));
 }
 
 TEST_F(TimelineChange, ChatMusicTwoSecondsLaterOnlyInPlay) {
