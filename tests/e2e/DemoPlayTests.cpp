@@ -1,5 +1,6 @@
 // tests/e2e/demo.script plays the shipped demo story headless from a fresh data folder, the video
-// packs of scripts/make-media downloaded from halfday-packserver on a free port; the event log
+// packs of scripts/make-media downloaded from halfday-packserver on a free port and its sounds
+// laid into a copy of the assets; the event log
 // equals tests/fixtures/e2e/demo.log (HALFDAY_UPDATE_GOLDEN=1 rewrites it).
 #include <gtest/gtest.h>
 
@@ -83,13 +84,18 @@ TEST(DemoPlay, TheDemoScriptPlaysTheStoryToItsEndAndItsLogMatchesTheGolden) {
   const fs::path box = fs::temp_directory_path() / ("halfday-e2e-demo-" + std::to_string(::getpid()));
   fs::remove_all(box);
   fs::create_directories(box);
+  // The game reads its sounds from its assets: the made voices, music and effects laid in as
+  // audio/, as scripts/play runs it.
+  const fs::path assets = box / "assets";
+  fs::copy(HALFDAY_TEST_ASSETS_DIR, assets, fs::copy_options::recursive);
+  fs::copy(fs::path(HALFDAY_E2E_MEDIA_DIR) / "audio", assets / "audio", fs::copy_options::recursive);
   const fs::path log = box / "events.log", output = box / "output.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   const pid_t game = Spawn({HALFDAY_BINARY, "--headless", "--script", (fs::path(HALFDAY_E2E_DIR) / "demo.script").string(),
-                            "--event-log", log.string(), "--assets-dir", HALFDAY_TEST_ASSETS_DIR, "--data-dir",
+                            "--event-log", log.string(), "--assets-dir", assets.string(), "--data-dir",
                             (box / "data").string(), "--manifest-url", server.Url() + "videos_zip_manifest.json"},
                            &actions);
   posix_spawn_file_actions_destroy(&actions);
@@ -97,6 +103,7 @@ TEST(DemoPlay, TheDemoScriptPlaysTheStoryToItsEndAndItsLogMatchesTheGolden) {
   int status = 0;
   ::waitpid(game, &status, 0);
   fs::remove_all(box / "data");  // the downloaded videos
+  fs::remove_all(assets);
   const std::string events = ReadAll(log);
   const std::string said = ReadAll(output);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
