@@ -219,19 +219,19 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
   static Task<void> WaitForJob(auto& job) {
     // Not cancellable: the job writes into the pack's files, so a cancelled pass still waits
     // for it before it ends. At shutdown the worker pool joins it instead.
+    // At least one frame, however fast the job: it ends on the same frame on any machine.
     bool shuttingDown = false;
-    while (!job.IsDone() && !shuttingDown) {
+    do {
       try {
         co_await Engine::NextFrame();
       } catch (const Engine::OperationCanceledException&) {
         shuttingDown = true;
       }
-    }
+    } while (!job.IsDone() && !shuttingDown);
   }
 
   // One frame of waiting for a job that must not be abandoned.
   static Task<void> WaitForJobFrame(auto& job) {
-    if (job.IsDone()) co_return;
     bool cancelled = false;
     try {
       co_await Engine::NextFrame();
@@ -409,11 +409,11 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
     auto fraction = std::make_shared<std::atomic<double>>(0.0);
     auto extract = Engine::Runtime::Current().RunOnWorker(
         [zip, target = file.places.extract, fraction] { return ExtractZip(zip, target, *fraction); });
-    while (!extract.IsDone()) {
+    do {
       onExtreactProgress.Invoke(extracted, static_cast<float>(fraction->load()), fileCount);
       Task<void> frame = WaitForJobFrame(extract);
       co_await frame;
-    }
+    } while (!extract.IsDone());
     token.ThrowIfCancellationRequested();
     ExtractOutcome outcome = co_await extract;
     onExtreactProgress.Invoke(extracted, 1.0f, fileCount);

@@ -171,6 +171,9 @@ Task<AttemptResult> Attempt(std::shared_ptr<FetchState> state, int w, std::files
     state->activeBytes[w] = bytes;
     state->Report();
   };
+  // Awaited from the next frame on: a request that ends before its await would otherwise be
+  // taken up a frame earlier than one that does not, and the pass would end on another frame.
+  co_await Engine::NextFrame();
   auto transfer = request.Watching(watch);
   const Engine::HttpResponse response = co_await transfer;
   if (ignoredRange) co_return AttemptResult{AttemptEnd::Failed, "the server ignored the Range header"};

@@ -63,16 +63,14 @@ class Job {
     struct Awaiter {
       std::shared_ptr<State> state;
       Scheduler* scheduler;
-      bool await_ready() const {
-        std::lock_guard lock(state->mutex);
-        return state->done;
-      }
-      bool await_suspend(std::coroutine_handle<> handle) {
+      // Never ready at once: a job that happens to end before it is awaited would otherwise go
+      // on within the frame that started it, and a slow one a frame later.
+      bool await_ready() const { return false; }
+      void await_suspend(std::coroutine_handle<> handle) {
         auto waiter = scheduler->MakeWaiter(handle, {});
         std::lock_guard lock(state->mutex);
-        if (state->done) return false;
-        state->waiter = std::move(waiter);
-        return true;
+        if (state->done) scheduler->PostFromWorker(std::move(waiter));
+        else state->waiter = std::move(waiter);
       }
       T await_resume() {
         std::lock_guard lock(state->mutex);
