@@ -2,15 +2,14 @@
 // zip per pack of assets/source/media.txt, 360p) with one damage per case: each run ends with
 // the error a player would see, logged, and neither crashes nor hangs.
 #include "tests/engine/zip/ZipFixtures.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ProcessId.h"
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -23,28 +22,11 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 using TestSupport::ReadWhole;
 using TestSupport::WriteWhole;
-
-// Spawns args with stdout and stderr to `output`; -1 when it did not start.
-pid_t Spawn(std::vector<std::string> args, const fs::path& output) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
 
 // The media list's clips by pack, in list order.
 std::map<std::string, std::vector<std::string>> ClipsByPack() {
@@ -130,7 +112,8 @@ class PackErrorRun : public ::testing::TestWithParam<Damage> {
   // The port the server reports, or 0.
   int StartServer() {
     const fs::path output = _box / "server.txt";
-    _server = Spawn({HALFDAY_PACKSERVER, "--root", (_box / "packs").string(), "--port", "0"}, output);
+    _server =
+        TestSupport::SpawnProcessTo({HALFDAY_PACKSERVER, "--root", (_box / "packs").string(), "--port", "0"}, output);
     if (_server < 0) return 0;
     std::smatch port;
     const std::regex serving(R"(http://127\.0\.0\.1:(\d+)/)");
@@ -146,11 +129,11 @@ class PackErrorRun : public ::testing::TestWithParam<Damage> {
   std::pair<int, std::string> Play(const std::string& script, int port) {
     const fs::path scriptFile = _box / "errors.script", output = _box / "output.txt";
     WriteWhole(scriptFile, script);
-    const pid_t game =
-        Spawn({HALFDAY_BINARY, "--headless", "--script", scriptFile.string(), "--event-log",
-               (_box / "events.log").string(), "--data-dir", (_box / "data").string(), "--manifest-url",
-               "http://127.0.0.1:" + std::to_string(port) + "/videos_zip_manifest.json"},
-              output);
+    const pid_t game = TestSupport::SpawnProcessTo(
+        {HALFDAY_BINARY, "--headless", "--script", scriptFile.string(), "--event-log", (_box / "events.log").string(),
+         "--data-dir", (_box / "data").string(), "--manifest-url",
+         "http://127.0.0.1:" + std::to_string(port) + "/videos_zip_manifest.json"},
+        output);
     if (game < 0) return {-1, "the game did not start"};
     int status = 0;
     ::waitpid(game, &status, 0);
@@ -203,21 +186,23 @@ void LeaveOutTheFirstClip(const fs::path& packs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damages, PackErrorRun,
-    ::testing::Values(
-        Damage{"CorruptPack", FlipAClipByte, std::string(kToTheMenu) + "touch NoticeTxt\n", false,
-               {R"(\[error\] .*pack_volmarin\.zip.*CRC error)",
-                R"(\[warning\] .*video download stopped: corrupt zip r360/pack_volmarin\.zip)"},
-               {"Videos/pack_volmarin/Volmarin_Intro_D1_S1.mp4", "Videos/pack_volmarin.zip"}},
-        Damage{"MissingClip", LeaveOutTheFirstClip,
-               std::string(kToTheMenu) +
-                   "click NewGameBtn\n"
-                   "wait screen UIDaySelector within 10\n"
-                   "wait 1\n"
-                   "click Room_ClassRoom/Button_Teyra\n"
-                   "wait 10\n",
-               true,
-               {R"(\[error\] .*Teyra_Prologue_S1\.mp4)"},
-               {}}),
+    ::testing::Values(Damage{"CorruptPack",
+                             FlipAClipByte,
+                             std::string(kToTheMenu) + "touch NoticeTxt\n",
+                             false,
+                             {R"(\[error\] .*pack_volmarin\.zip.*CRC error)",
+                              R"(\[warning\] .*video download stopped: corrupt zip r360/pack_volmarin\.zip)"},
+                             {"Videos/pack_volmarin/Volmarin_Intro_D1_S1.mp4", "Videos/pack_volmarin.zip"}},
+                      Damage{"MissingClip",
+                             LeaveOutTheFirstClip,
+                             std::string(kToTheMenu) + "click NewGameBtn\n"
+                                                       "wait screen UIDaySelector within 10\n"
+                                                       "wait 1\n"
+                                                       "click Room_ClassRoom/Button_Teyra\n"
+                                                       "wait 10\n",
+                             true,
+                             {R"(\[error\] .*Teyra_Prologue_S1\.mp4)"},
+                             {}}),
     [](const ::testing::TestParamInfo<Damage>& run) { return std::string(run.param.name); });
 
 }  // namespace

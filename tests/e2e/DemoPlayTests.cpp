@@ -2,9 +2,10 @@
 // packs of scripts/make-media downloaded from halfday-packserver on a free port and its sounds
 // laid into a copy of the assets; the event log
 // equals tests/fixtures/e2e/demo.log (HALFDAY_UPDATE_GOLDEN=1 rewrites it).
+#include "tests/support/ChildProcess.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -90,15 +91,11 @@ TEST(DemoPlay, TheDemoScriptPlaysTheStoryToItsEndAndItsLogMatchesTheGolden) {
   fs::copy(HALFDAY_TEST_ASSETS_DIR, assets, fs::copy_options::recursive);
   fs::copy(fs::path(HALFDAY_E2E_MEDIA_DIR) / "audio", assets / "audio", fs::copy_options::recursive);
   const fs::path log = box / "events.log", output = box / "output.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  const pid_t game = Spawn({HALFDAY_BINARY, "--headless", "--script", (fs::path(HALFDAY_E2E_DIR) / "demo.script").string(),
-                            "--event-log", log.string(), "--assets-dir", assets.string(), "--data-dir",
-                            (box / "data").string(), "--manifest-url", server.Url() + "videos_zip_manifest.json"},
-                           &actions);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t game = TestSupport::SpawnProcessTo(
+      {HALFDAY_BINARY, "--headless", "--script", (fs::path(HALFDAY_E2E_DIR) / "demo.script").string(), "--event-log",
+       log.string(), "--assets-dir", assets.string(), "--data-dir", (box / "data").string(), "--manifest-url",
+       server.Url() + "videos_zip_manifest.json"},
+      output);
   ASSERT_GT(game, 0) << HALFDAY_BINARY;
   int status = 0;
   ::waitpid(game, &status, 0);
@@ -122,10 +119,10 @@ TEST(DemoPlay, TheDemoScriptPlaysTheStoryToItsEndAndItsLogMatchesTheGolden) {
       const bool more = static_cast<bool>(std::getline(got, a)), wanted = static_cast<bool>(std::getline(want, b));
       if (!more && !wanted) break;
       if (!more || !wanted || a != b) {
-        ADD_FAILURE() << "the log differs from " << golden << " at line " << line << "\n  run:    "
-                      << (more ? a.substr(0, 300) : "(the log ends)") << "\n  golden: "
-                      << (wanted ? b.substr(0, 300) : "(the golden ends)") << "\nthe run's log: " << log
-                      << "\nHALFDAY_UPDATE_GOLDEN=1 rewrites the golden";
+        ADD_FAILURE() << "the log differs from " << golden << " at line " << line
+                      << "\n  run:    " << (more ? a.substr(0, 300) : "(the log ends)")
+                      << "\n  golden: " << (wanted ? b.substr(0, 300) : "(the golden ends)")
+                      << "\nthe run's log: " << log << "\nHALFDAY_UPDATE_GOLDEN=1 rewrites the golden";
         break;
       }
     }

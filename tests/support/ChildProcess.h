@@ -32,9 +32,7 @@ inline std::map<std::string, ChildMain>& Children() {
 }
 
 // At namespace scope: `const bool registered = TestSupport::RegisterChild("name", &Main);`
-inline bool RegisterChild(const std::string& name, ChildMain main) {
-  return Children().emplace(name, main).second;
-}
+inline bool RegisterChild(const std::string& name, ChildMain main) { return Children().emplace(name, main).second; }
 
 // For the test main: nothing when no child is asked for; 127 for a name nobody registered.
 inline std::optional<int> RunChildFromEnvironment() {
@@ -46,8 +44,7 @@ inline std::optional<int> RunChildFromEnvironment() {
 
 // Starts args[0] with args, env ("NAME=value") added to this process's environment, and its
 // output to /dev/null (its errors too when quiet). The child's id, or -1 when it did not start.
-inline pid_t SpawnProcess(std::vector<std::string> args, const std::vector<std::string>& env = {},
-                          bool quiet = false) {
+inline pid_t SpawnProcess(std::vector<std::string> args, const std::vector<std::string>& env = {}, bool quiet = false) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -62,6 +59,22 @@ inline pid_t SpawnProcess(std::vector<std::string> args, const std::vector<std::
   if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Starts args[0] with args, its output and errors written to `output` (replaced). The child's
+// id, or -1 when it did not start.
+inline pid_t SpawnProcessTo(std::vector<std::string> args, const std::string& output) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
@@ -114,8 +127,7 @@ inline void ReportStepToParent() {
 
 // Runs a registered child with env added until it has reported `steps` steps, then kills it
 // with SIGKILL. False, with why, when it did not start or stopped before it was killed.
-inline bool RunChildAndKillAfter(const std::string& child, std::vector<std::string> env, int steps,
-                                 std::string* why) {
+inline bool RunChildAndKillAfter(const std::string& child, std::vector<std::string> env, int steps, std::string* why) {
   int fds[2];
   if (::pipe(fds) != 0) {
     *why = "no pipe";
