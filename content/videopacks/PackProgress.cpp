@@ -9,9 +9,7 @@
 namespace Halfday::DownloadVideo {
 
 void PackProgress::Load() {
-  // Saves still queued would otherwise be read back as the older record (the file is replaced
-  // atomically, so a read sees a whole version, but maybe not the last one).
-  Engine::FileWriter::Shared().WaitIdle();
+  // The read waits for this file's queued saves, so it never sees an older record.
   std::string text;
   if (!Engine::Files::IsFile(_file) || !Engine::Files::ReadText(_file, text)) return;
   auto data = ParseProgress(text);
