@@ -34,6 +34,7 @@
 #include "screens/loading/UISceneLoader.h"
 #include "screens/mainmenu/MainMenuScene.h"
 #include "screens/map/UIDaySelector.h"
+#include "screens/opentimeline/UIOpenTimeline.h"
 #include "screens/popups/Popup.h"
 #include "screens/result/UIGameResult.h"
 #include "screens/settings/UISettings.h"
@@ -44,6 +45,7 @@
 #include "story/inventory/PlayerInventory.h"
 #include "story/playback/PlaybackRegistration.h"
 #include "story/playback/VideoPlayableAsset.h"
+#include "story/scenes/SceneRegistration.h"
 #include "story/signals/GameSignal.h"
 #include "story/starter/StarterScene.h"
 #include "story/state/StoryStateComponents.h"
@@ -82,12 +84,14 @@ void RegisterGameComponentTypes() {
   RegisterScreenOpenerComponents();
   RegisterVideoPlayerScreenComponents();
   RegisterSettingsScreenComponents();
+  RegisterOpenTimelineComponents();
   RegisterFlowchartGraphComponents();
   Engine::Localization::RegisterLocalizationComponents();
   RegisterSignalComponents();
   RegisterSubtitleComponents();
   RegisterInventoryComponents();
   RegisterGameplaySceneComponents();
+  RegisterSideSceneComponents();
   RegisterInputComponents();
   RegisterDebugFlagsComponents();
   // Modules without a registration function of their own yet.

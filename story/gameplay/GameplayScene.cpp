@@ -19,7 +19,6 @@
 #include "engine/reactive/FrameSources.h"
 #include "screens/autohide/AutoHideCanvas.h"
 #include "story/gameplay/DialogueMenuUI.h"
-#include "story/gameplay/PlaceholderScreen.h"
 #include "story/signals/GameSignal.h"
 #include "story/state/GameDelegate.h"
 #include "story/state/GameSave.h"
@@ -317,7 +316,6 @@ void RegisterGameplaySceneComponents() {
   registry.Register<GameplayScene>();
   registry.Register<StandardDialogueUI>();
   registry.Register<DialogueMenuPanel>();
-  registry.Register<PlaceholderScreen>();
 }
 
 }  // namespace Halfday
