@@ -15,17 +15,19 @@ void UIOpenTimeline::Open(Mode mode) {
   // Every open panel leaves first; its close brings both buttons back, so they go off after it.
   GamePlayEvents::OnBackTimeline().OnNext(Engine::Unit{});
   ShowButtons(false, false);
+  // The wait starts before the open: a panel may report loaded inside it (the story screen
+  // reports as it is enabled). Closed by the close above, the overlay waits for nothing.
+  if (IsActiveAndEnabled()) {
+    const bool timeline = mode == Mode::Story;
+    _disposablesGPE = GamePlayEvents::OnTimelineLoadComplete()
+                          .Subscribe([this, timeline](Engine::Unit) {
+                            std::erase_if(_returns, [](const Engine::RoutineHandle& h) { return !h.IsRunning(); });
+                            _returns.push_back(StartRoutine(EnableGameObject(timeline, !timeline)));
+                          })
+                          .AddTo(*this);
+  }
   if (mode == Mode::Timeline) GamePlayEvents::OnOpenGameTimeline().OnNext(Engine::Unit{});
   else GamePlayEvents::OnOpenGameStory().OnNext(Engine::Unit{});
-  // The panel may have been closed or the overlay returned to its pool by the open itself.
-  if (!IsActiveAndEnabled()) return;
-  const bool timeline = mode == Mode::Story;
-  _disposablesGPE = GamePlayEvents::OnTimelineLoadComplete()
-                        .Subscribe([this, timeline](Engine::Unit) {
-                          std::erase_if(_returns, [](const Engine::RoutineHandle& h) { return !h.IsRunning(); });
-                          _returns.push_back(StartRoutine(EnableGameObject(timeline, !timeline)));
-                        })
-                        .AddTo(*this);
 }
 
 Engine::Routine UIOpenTimeline::EnableGameObject(bool timeline, bool story) {

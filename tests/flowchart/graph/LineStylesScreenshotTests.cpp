@@ -29,7 +29,8 @@ using Engine::Vector2;
 
 std::filesystem::path Reference() {
   const char* fixtures = std::getenv("HALFDAY_TEST_FIXTURES");
-  return std::filesystem::path(fixtures ? fixtures : HALFDAY_TEST_FIXTURES_DIR) / "screens" / "flowchart-line-styles.png";
+  return std::filesystem::path(fixtures ? fixtures : HALFDAY_TEST_FIXTURES_DIR) / "screens" /
+         "flowchart-line-styles.png";
 }
 
 Ref<GameObject> Box(const std::string& name, const Ref<GameObject>& parent, Vector2 topLeftOffset, Vector2 size) {

@@ -21,7 +21,8 @@ namespace {
 
 // What the flowchart panel does on the hub, and the hub's traffic in order.
 struct StandInPanel {
-  std::string open;  // "", "timeline" or "story"
+  std::string open;            // "", "timeline" or "story"
+  bool reportsOnOpen = false;  // as the story screen does when it is enabled
   std::vector<std::string> events;
   DisposableList subscriptions;
 
@@ -40,6 +41,7 @@ struct StandInPanel {
     subscriptions.Add(GamePlayEvents::OnOpenGameStory().Subscribe([this](Unit) {
       events.push_back("open story");
       open = "story";
+      if (reportsOnOpen) GamePlayEvents::OnTimelineLoadComplete().OnNext({});
     }));
   }
   // The panel's back button.
@@ -84,7 +86,18 @@ struct World {
   float Alpha() const { return screen->CanvasGroup()->Alpha(); }
 };
 
-enum class Act { ClickTimeline, ClickStory, Loaded, Close, Deactivate, Activate, DisableScreen, EnableScreen, Check };
+enum class Act {
+  ReportOnOpen,
+  ClickTimeline,
+  ClickStory,
+  Loaded,
+  Close,
+  Deactivate,
+  Activate,
+  DisableScreen,
+  EnableScreen,
+  Check
+};
 
 struct Step {
   double at;
@@ -101,8 +114,12 @@ TEST(OpenTimeline, ButtonsReturnHalfASecondAfterTheOtherModeLoaded) {
   using A = Act;
   const std::vector<Case> cases = {
       {"play-through: the story button returns 0.5 s after the load",
-       {{0, A::Check, "TS"}, {0.1, A::ClickTimeline, "--"}, {0.4, A::Loaded, "--"}, {0.85, A::Check, "--"},
-        {0.95, A::Check, "-S"}, {3, A::Check, "-S"}}},
+       {{0, A::Check, "TS"},
+        {0.1, A::ClickTimeline, "--"},
+        {0.4, A::Loaded, "--"},
+        {0.85, A::Check, "--"},
+        {0.95, A::Check, "-S"},
+        {3, A::Check, "-S"}}},
       {"story: the play-through button returns",
        {{0.1, A::ClickStory, "--"}, {0.2, A::Loaded, "--"}, {0.75, A::Check, "T-"}}},
       {"without a load report nothing returns", {{0.1, A::ClickTimeline, "--"}, {5, A::Check, "--"}}},
@@ -110,22 +127,51 @@ TEST(OpenTimeline, ButtonsReturnHalfASecondAfterTheOtherModeLoaded) {
       {"closing brings both back at once, also inside the wait",
        {{0.1, A::ClickTimeline, "--"}, {0.2, A::Loaded, "--"}, {0.4, A::Close, "TS"}, {1, A::Check, "TS"}}},
       {"switching modes: the story opens with both hidden, then the play-through returns",
-       {{0.1, A::ClickTimeline, "--"}, {0.2, A::Loaded, "--"}, {0.8, A::Check, "-S"}, {1, A::ClickStory, "--"},
-        {1.1, A::Loaded, "--"}, {1.65, A::Check, "T-"}}},
+       {{0.1, A::ClickTimeline, "--"},
+        {0.2, A::Loaded, "--"},
+        {0.8, A::Check, "-S"},
+        {1, A::ClickStory, "--"},
+        {1.1, A::Loaded, "--"},
+        {1.65, A::Check, "T-"}}},
       {"a press inside the other's return stops it",
-       {{0.1, A::ClickTimeline, "--"}, {0.2, A::Loaded, "--"}, {0.4, A::ClickStory, "--"}, {0.8, A::Check, "--"},
-        {1, A::Loaded, "--"}, {1.55, A::Check, "T-"}}},
+       {{0.1, A::ClickTimeline, "--"},
+        {0.2, A::Loaded, "--"},
+        {0.4, A::ClickStory, "--"},
+        {0.8, A::Check, "--"},
+        {1, A::Loaded, "--"},
+        {1.55, A::Check, "T-"}}},
       {"each later report of the opened mode returns the button again (the story reports on enable)",
-       {{0.1, A::ClickStory, "--"}, {0.2, A::Loaded, "--"}, {0.75, A::Check, "T-"}, {0.8, A::Close, "TS"},
-        {0.9, A::ClickTimeline, "--"}, {1.0, A::Loaded, "--"}, {1.55, A::Check, "-S"}}},
+       {{0.1, A::ClickStory, "--"},
+        {0.2, A::Loaded, "--"},
+        {0.75, A::Check, "T-"},
+        {0.8, A::Close, "TS"},
+        {0.9, A::ClickTimeline, "--"},
+        {1.0, A::Loaded, "--"},
+        {1.55, A::Check, "-S"}}},
       {"returned to its pool mid-wait: nothing returns, later reports are not heard",
-       {{0.1, A::ClickTimeline, "--"}, {0.2, A::Loaded, "--"}, {0.4, A::Deactivate, "--"}, {0.5, A::Activate, "--"},
-        {1, A::Check, "--"}, {1.1, A::Loaded, "--"}, {2, A::Check, "--"}}},
+       {{0.1, A::ClickTimeline, "--"},
+        {0.2, A::Loaded, "--"},
+        {0.4, A::Deactivate, "--"},
+        {0.5, A::Activate, "--"},
+        {1, A::Check, "--"},
+        {1.1, A::Loaded, "--"},
+        {2, A::Check, "--"}}},
       {"the screen disabled mid-wait: the same",
-       {{0.1, A::ClickStory, "--"}, {0.2, A::Loaded, "--"}, {0.4, A::DisableScreen, "--"},
-        {0.5, A::EnableScreen, "--"}, {1, A::Check, "--"}, {1.1, A::Loaded, "--"}, {2, A::Check, "--"}}},
-      {"a pooled overlay hears no report", {{0.1, A::ClickTimeline, "--"}, {0.2, A::Deactivate, "--"},
-                                            {0.3, A::Loaded, "--"}, {1, A::Activate, "--"}, {1.5, A::Check, "--"}}},
+       {{0.1, A::ClickStory, "--"},
+        {0.2, A::Loaded, "--"},
+        {0.4, A::DisableScreen, "--"},
+        {0.5, A::EnableScreen, "--"},
+        {1, A::Check, "--"},
+        {1.1, A::Loaded, "--"},
+        {2, A::Check, "--"}}},
+      {"a report inside the open counts",
+       {{0, A::ReportOnOpen, "TS"}, {0.1, A::ClickStory, "--"}, {0.55, A::Check, "--"}, {0.65, A::Check, "T-"}}},
+      {"a pooled overlay hears no report",
+       {{0.1, A::ClickTimeline, "--"},
+        {0.2, A::Deactivate, "--"},
+        {0.3, A::Loaded, "--"},
+        {1, A::Activate, "--"},
+        {1.5, A::Check, "--"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,6 +181,7 @@ TEST(OpenTimeline, ButtonsReturnHalfASecondAfterTheOtherModeLoaded) {
       SCOPED_TRACE(step.at);
       w.RunTo(step.at);
       switch (step.act) {
+        case A::ReportOnOpen: w.panel.reportsOnOpen = true; break;
         case A::ClickTimeline: World::Click(w.screen->_timelineObject); break;
         case A::ClickStory: World::Click(w.screen->_storyObject); break;
         case A::Loaded: GamePlayEvents::OnTimelineLoadComplete().OnNext({}); break;
