@@ -1,6 +1,7 @@
 #include "authoring/editor/ClipTrack.h"
 
 #include "authoring/editor/ThumbnailCreator.h"
+#include "authoring/editor/ThumbnailImage.h"
 #include "authoring/editor/ToolEvents.h"
 #include "core/utils/GameStatic.h"
 #include "core/utils/TimeUtils.h"
@@ -23,7 +24,7 @@ void VideoClipUIContent::SetupVideoFileContentData(VideoFileContentData data) {
   if (_thumbnail && data.Sprite) {
     if (auto rect = _thumbnail->GetComponent<Engine::RectTransform>())
       rect->SetSizeDelta({data.Sprite->Size().x, rect->SizeDelta().y});
-    _thumbnail->SetSprite(data.Sprite);
+    ShowThumbnail(*_thumbnail, data.Sprite);
     _thumbnail->SetPreserveAspect(true);
   }
   std::weak_ptr<Engine::Component> weak = shared_from_this();

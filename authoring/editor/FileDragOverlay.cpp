@@ -1,5 +1,6 @@
 #include "authoring/editor/FileDragOverlay.h"
 
+#include "authoring/editor/ThumbnailImage.h"
 #include "authoring/editor/ToolEvents.h"
 #include "core/qor/GameUtils.h"
 #include "engine/kernel/Log.h"
@@ -29,7 +30,7 @@ void MoveToScreenPoint(Engine::RectTransform& rect, Engine::Vector2 screen) {
 
 void UIVideoFileDrag::SetupData(VideoFileContentData data) {
   _videoFileContentData = std::move(data);
-  if (_thumbnailImage) _thumbnailImage->SetSprite(_videoFileContentData.Sprite);
+  if (_thumbnailImage) ShowThumbnail(*_thumbnailImage, _videoFileContentData.Sprite);
 }
 
 void UIVideoFileDrag::OnDrag(Engine::PointerEventData& eventData) {

@@ -2,6 +2,7 @@
 
 #include "authoring/editor/ProjectFolder.h"
 #include "authoring/editor/ThumbnailCreator.h"
+#include "authoring/editor/ThumbnailImage.h"
 #include "authoring/editor/ToolEvents.h"
 #include "engine/kernel/Await.h"
 #include "engine/kernel/Log.h"
@@ -22,7 +23,7 @@ void VideoFileUIContent::SetupData(VideoFileContentData data) {
       [weak](std::shared_ptr<Engine::Sprite> sprite) {
         auto self = std::static_pointer_cast<VideoFileUIContent>(weak.lock());
         if (!self || !Alive(self) || !sprite) return;
-        if (self->Thumbnail) self->Thumbnail->SetSprite(sprite);
+        if (self->Thumbnail) ShowThumbnail(*self->Thumbnail, sprite);
         self->_videoFileContentData.Sprite = std::move(sprite);
       },
       ThumbnailFrame);
