@@ -4,6 +4,9 @@
 //    size for each (targets: wall at most 1.0x, CPU at most 1.2x; a single `-vf fps=1/10` pass is
 //    reported beside), the longest main-thread frame (under 16.7 ms) and the peak memory (under
 //    200 MB);
+//  - scrubbing that clip: the director's time moved every frame, the main thread's frame (under
+//    2 ms), and the time until the frame sought last is shown against ffmpeg's own seek to it
+//    (at most 1.5x);
 //  - one editor frame with 50 clips on a 60-minute track, on the null renderer (under 1.5 ms).
 #include "authoring/editor/ClipTrack.h"
 #include "authoring/editor/RenderTextureResource.h"
@@ -15,8 +18,13 @@
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/render/NullRenderer.h"
+#include "engine/timeline/TimelineDirector.h"
+#include "engine/timeline/TrackType.h"
 #include "engine/ui/UIComponents.h"
 #include "engine/ui/UISystem.h"
+#include "engine/video/VideoCamera.h"
+#include "story/playback/PlaybackRegistration.h"
+#include "story/playback/VideoPlayableAsset.h"
 #include "tools/halfday-editor/EditorRun.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +33,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -91,7 +100,8 @@ void BM_ThumbnailEvery10sOf10MinuteClip(benchmark::State& state) {
     const auto start = Clock::now();
     for (int i = 0; i < count; ++i)
       Halfday::Editor::ThumbnailCreator::GetThumbnailFromVideo(
-          file.string(), [&](std::shared_ptr<Engine::Sprite> sprite) { done += sprite ? 1 : 0; }, i * ThumbnailStep * 30);
+          file.string(), [&](std::shared_ptr<Engine::Sprite> sprite) { done += sprite ? 1 : 0; },
+          i * ThumbnailStep * 30);
     while (Halfday::Editor::ThumbnailCreator::ThumbnailJobRunning()) {
       const auto frameStart = Clock::now();
       runtime.Tick();
@@ -105,8 +115,8 @@ void BM_ThumbnailEvery10sOf10MinuteClip(benchmark::State& state) {
     const std::string scale = " -vf scale=" + std::to_string(size.Width) + ":" + std::to_string(size.Height);
     std::vector<std::string> seeks;
     for (int i = 0; i < count; ++i)
-      seeks.push_back("ffmpeg -nostdin -hide_banner -loglevel error -ss " + std::to_string(i * ThumbnailStep) + " -i \"" +
-                      file.string() + "\" -frames:v 1" + scale + " -f rawvideo -pix_fmt rgba -y /dev/null");
+      seeks.push_back("ffmpeg -nostdin -hide_banner -loglevel error -ss " + std::to_string(i * ThumbnailStep) +
+                      " -i \"" + file.string() + "\" -frames:v 1" + scale + " -f rawvideo -pix_fmt rgba -y /dev/null");
     const auto [ffmpegWall, ffmpegCpu] = Run(seeks);
     const auto [passWall, passCpu] =
         Run({"ffmpeg -nostdin -hide_banner -loglevel error -i \"" + file.string() + "\" -vf fps=1/" +
@@ -127,6 +137,89 @@ void BM_ThumbnailEvery10sOf10MinuteClip(benchmark::State& state) {
   state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_ThumbnailEvery10sOf10MinuteClip)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_ScrubTheDirectorOverThe10MinuteClip(benchmark::State& state) {
+  Engine::Log::SetStderrEnabled(false);
+  const auto file = LongClip();
+  if (file.empty()) {
+    state.SkipWithError("ffmpeg could not make the 10-minute clip");
+    return;
+  }
+  Halfday::RegisterPlaybackTypes();
+  for (auto _ : state) {
+    Engine::RuntimeOptions options;
+    options.VirtualClock = false;
+    Engine::Runtime runtime(options);
+    Engine::NullRenderer screen(1920, 1080);
+    screen.SetRecording(false);
+    Engine::VideoCamera camera(screen);
+    Halfday::VideoPlayableAsset::Scene().MainCamera = &camera;
+    Engine::Ref<Engine::VideoPlayer> player;
+    auto made = Halfday::VideoPlayableAsset::OnVideoPlayerCreated().Subscribe(
+        [&](Engine::VideoPlayer* p) { player = std::static_pointer_cast<Engine::VideoPlayer>(p->shared_from_this()); });
+    auto timeline = std::make_shared<Engine::TimelineAsset>("scrub");
+    timeline->AddTrack(std::string(Halfday::VideoPlayableAsset::Kind), "VideoTrack");
+    auto asset = std::make_shared<Halfday::VideoPlayableAsset>();
+    asset->videoMode = Halfday::VideoMode::URL;
+    asset->url = file.string();
+    asset->mute = true;
+    timeline->AddClip(0, 0, ClipSeconds, asset);
+    auto director = Engine::GameObject::Create("director")->AddComponent<Engine::TimelineDirector>();
+    director->SetAsset(timeline);
+    director->Play();
+    const Engine::DrawList none;
+    auto frame = [&] {
+      const auto begin = Clock::now();
+      runtime.Tick();
+      camera.BeginFrame({0, 0, 0, 1});
+      camera.Submit(none);
+      return std::chrono::duration<double>(Clock::now() - begin).count();
+    };
+    // Prepared first, as a clip is before it is scrubbed.
+    const auto prepareBy = Clock::now() + std::chrono::seconds(20);
+    while ((!player || !player->IsPrepared()) && Clock::now() < prepareBy) {
+      frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    double longest = 0, total = 0;
+    constexpr int Moves = 120;
+    double target = 0;
+    for (int i = 0; i < Moves; ++i) {
+      target = std::fmod(13.37 * (i + 1) * 7, ClipSeconds - 10);
+      director->SetTime(target);
+      const double spent = frame();
+      longest = std::max(longest, spent);
+      total += spent;
+      std::this_thread::sleep_until(Clock::now() + std::chrono::microseconds(16667) -
+                                    std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(spent)));
+    }
+    // The last position held: how long until its frame is on screen.
+    director->Pause();
+    const auto sought = std::int64_t(std::floor(target * 30 + 1e-6));
+    const auto start = Clock::now();
+    while (player && std::llabs(player->Frame() - sought) > 1 && Clock::now() - start < std::chrono::seconds(10)) {
+      director->SetTime(target);
+      frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const double shownAfter = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto [ffmpegWall, ffmpegCpu] =
+        Run({"ffmpeg -nostdin -hide_banner -loglevel error -ss " + std::to_string(target) + " -i \"" + file.string() +
+             "\" -frames:v 1 -f null -"});
+    (void)ffmpegCpu;
+    state.SetIterationTime(total);
+    state.counters["frame_ms_mean"] = total / Moves * 1000;
+    state.counters["frame_ms_longest"] = longest * 1000;
+    state.counters["sought_frame_shown_s"] = shownAfter;
+    state.counters["ffmpeg_seek_s"] = ffmpegWall;
+    state.counters["shown_ratio_to_ffmpeg"] = ffmpegWall > 0 ? shownAfter / ffmpegWall : -1;
+    state.counters["sought_frame_reached"] = player && std::llabs(player->Frame() - sought) <= 1 ? 1 : 0;
+    made.Dispose();
+    runtime.Shutdown();
+    Halfday::VideoPlayableAsset::Scene().MainCamera = nullptr;
+  }
+}
+BENCHMARK(BM_ScrubTheDirectorOverThe10MinuteClip)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_EditorFrameWith50ClipsOn60Minutes(benchmark::State& state) {
   Engine::Log::SetStderrEnabled(false);

@@ -10,8 +10,8 @@
 namespace Halfday::Editor {
 
 struct VideoFileContentData {
-  std::string FilePath;  // the full path
-  std::string FileName;  // with its extension
+  std::string FilePath;                    // the full path
+  std::string FileName;                    // with its extension
   std::shared_ptr<Engine::Sprite> Sprite;  // the thumbnail; none until grabbed
   bool operator==(const VideoFileContentData&) const = default;
 };

@@ -49,8 +49,7 @@ void VideoTrackController::CreateVideoPlayableAsset(const ClipDataRef& data) {
   asset->videoMode = VideoMode::URL;
   asset->url = data->VideoFile.FilePath;
   asset->TargetTexture = _renderTexture;
-  _timelineAsset->AddClip(*_videoTrack, Clamped(data->Timing.StartTime), Clamped(data->Timing.Duration),
-                          asset);
+  _timelineAsset->AddClip(*_videoTrack, Clamped(data->Timing.StartTime), Clamped(data->Timing.Duration), asset);
   const std::size_t clip = _timelineAsset->Tracks()[*_videoTrack].Clips.size() - 1;
   _timelineAsset->EditTrack(*_videoTrack).Clips[clip].DisplayName = data->VideoFile.FileName;
   MapVideoClipToVideoPlayableAsset(data, clip);
@@ -63,16 +62,15 @@ void VideoTrackController::MapVideoClipToVideoPlayableAsset(const ClipDataRef& d
   _disposables.Add(Engine::ObserveEveryValueChanged([weakData] {
                      auto d = weakData.lock();
                      return d ? d->Timing : TimingInfo{};
-                   })
-                       .Subscribe([self, clip](const TimingInfo& timing) {
-                         if (!self->_timelineAsset || !self->_videoTrack) return;
-                         const auto& current = self->_timelineAsset->Tracks()[*self->_videoTrack].Clips[clip];
-                         const double start = Clamped(timing.StartTime), duration = Clamped(timing.Duration);
-                         if (current.Start == start && current.Duration == duration) return;
-                         auto& edited = self->_timelineAsset->EditTrack(*self->_videoTrack).Clips[clip];
-                         edited.Start = start;
-                         edited.Duration = duration;
-                       }));
+                   }).Subscribe([self, clip](const TimingInfo& timing) {
+    if (!self->_timelineAsset || !self->_videoTrack) return;
+    const auto& current = self->_timelineAsset->Tracks()[*self->_videoTrack].Clips[clip];
+    const double start = Clamped(timing.StartTime), duration = Clamped(timing.Duration);
+    if (current.Start == start && current.Duration == duration) return;
+    auto& edited = self->_timelineAsset->EditTrack(*self->_videoTrack).Clips[clip];
+    edited.Start = start;
+    edited.Duration = duration;
+  }));
 }
 
 const Engine::TimelineClip* VideoTrackController::MappedClip(const ClipDataRef& data) const {

@@ -66,7 +66,7 @@ class TimelineSystem : public Engine::Component {
   }
 
   Engine::Ref<Engine::TimelineDirector> _playableDirector;
-  std::string _videoClip;   // a video clip name the scene resolves
+  std::string _videoClip;  // a video clip name the scene resolves
   Engine::Ref<VideoTrackController> _videoTrackController;
   std::string _videoTrack = VideoTrackController::VideoTrackName;
 

@@ -88,8 +88,9 @@ void StartNext();
 
 Engine::Task<void> RunThumbnailJob(ThumbnailRequest request) {
   Engine::Runtime& runtime = Engine::Runtime::Current();
-  auto job = runtime.RunOnWorker([path = request.UrlToProcess, frame = request.FrameToCapture,
-                                  size = Size(State())] { return ReadOneFrame(path, frame, size); });
+  auto job = runtime.RunOnWorker([path = request.UrlToProcess, frame = request.FrameToCapture, size = Size(State())] {
+    return ReadOneFrame(path, frame, size);
+  });
   FrameResult result;
   try {
     result = co_await job;
@@ -145,8 +146,7 @@ Engine::Task<void> RunInfoRequest(std::string path, std::uint64_t generation, Vi
   }
   if (State().infoGeneration != generation) co_return;  // a newer request replaced it
   std::string error;
-  if (!result.opened)
-    error = "not prepared: " + path + ": " + result.error;
+  if (!result.opened) error = "not prepared: " + path + ": " + result.error;
   else if (!(result.info.FrameRate > 0) || result.info.FrameCount <= 0)
     error = "not prepared: " + path + " has no frame rate or no frames";
   if (!error.empty()) {

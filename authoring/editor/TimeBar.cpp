@@ -31,9 +31,9 @@ void TimeBarController::FirstFrame() {
     Engine::ObserveEveryValueChanged([main] {
       auto m = main.lock();
       return m ? m->SizeDelta().x : 0.0f;
-    })
-        .Subscribe([self](float width) { self->UpdateTimeBar(width); })
-        .AddTo(*this);
+    }).Subscribe([self](float width) {
+        self->UpdateTimeBar(width);
+      }).AddTo(*this);
   }
   if (_contentScrollerTrasnform) {
     std::weak_ptr<Engine::RectTransform> scroller = _contentScrollerTrasnform;
@@ -62,7 +62,8 @@ void TimeBarController::UpdateTimeBar(float width) {
   if (!_template) _template = Engine::LoadTemplate(_timebarUIContent.Key);
   if (!_template) return;
   while (_timerBars.size() < static_cast<std::size_t>(count)) {
-    auto object = Engine::Instantiate(_template, _timerBarContentTransform ? _timerBarContentTransform->OwnerRef() : OwnerRef());
+    auto object =
+        Engine::Instantiate(_template, _timerBarContentTransform ? _timerBarContentTransform->OwnerRef() : OwnerRef());
     auto bar = object->GetComponent<TimebarUIContent>();
     if (!bar) {
       Engine::Log::Error("The time-bar template '{}' has no TimebarUIContent", _timebarUIContent.Key);

@@ -75,7 +75,10 @@ class UIMainTool : public BaseUI {
 
  public:
   static void DescribeFields(Engine::FieldList<UIMainTool>& f) { DescribeBaseFields(f); }
-  void Open() override { _timebarController = GetComponent<TimeBarController>(); }
+  void Open() override {
+    BaseUI::Open();
+    _timebarController = GetComponent<TimeBarController>();
+  }
   const Engine::Ref<TimeBarController>& TimeBar() const { return _timebarController; }
 
  private:

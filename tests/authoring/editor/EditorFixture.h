@@ -29,7 +29,8 @@ namespace EditorTests {
 using namespace Halfday::Editor;
 
 // A flat colour for `seconds` at 30 frames a second, 160x90 (the render texture's shape).
-inline std::filesystem::path MakeFlatClip(const std::filesystem::path& file, const std::string& colour, double seconds) {
+inline std::filesystem::path MakeFlatClip(const std::filesystem::path& file, const std::string& colour,
+                                          double seconds) {
   std::filesystem::create_directories(file.parent_path());
   VideoTests::RunFfmpeg("-f lavfi -i \"color=c=" + colour + ":size=160x90:rate=30\" -t " + std::to_string(seconds) +
                         " -c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p \"" + file.string() + "\"");

@@ -3,13 +3,13 @@
 // timeline, the time bar, the playhead, selection, the inspectors and the end-of-video chain.
 #include "authoring/editor/ThumbnailCreator.h"
 #include "authoring/editor/ToolEvents.h"
+#include "engine/files/FileSystem.h"
 #include "engine/timeline/TimelineFile.h"
 #include "engine/timeline/TrackType.h"
-#include "tests/authoring/editor/EditorFixture.h"
-#include "engine/files/FileSystem.h"
 #include "story/playback/VideoPlayableAsset.h"
 #include "story/tracks/EventControlTrack.h"
 #include "story/tracks/LocalizedControlTrack.h"
+#include "tests/authoring/editor/EditorFixture.h"
 #include "tests/support/LogCapture.h"
 
 #include <fstream>
@@ -32,7 +32,8 @@ class Editor : public ::testing::Test {
     auto clips = Clips();
     EXPECT_EQ(clips.size(), before + 1);
     auto clip = clips.back();
-    EXPECT_TRUE(PumpUntil(scene.Runtime(), [&] { return clip->Failed() || clip->Data()->VideoFile.FilePath == file.string(); }));
+    EXPECT_TRUE(PumpUntil(scene.Runtime(),
+                          [&] { return clip->Failed() || clip->Data()->VideoFile.FilePath == file.string(); }));
     Settle(scene.Runtime());
     return clip;
   }
@@ -76,7 +77,8 @@ TEST_F(Editor, ImportsArriveInDialogOrderEachAfterItsCopyAndRefusedOnesAddNothin
   FakeDialog dialog;
   const auto first = MakeFlatClip(outside / "first.mp4", "white", 1);
   const auto second = MakeFlatClip(outside / "in" / "second.mp4", "black", 1);
-  dialog.Answer = {second.string(), (outside / "missing.mp4").string(), (outside.Path() / "..").string(), first.string()};
+  dialog.Answer = {second.string(), (outside / "missing.mp4").string(), (outside.Path() / "..").string(),
+                   first.string()};
   ASSERT_TRUE(scene.Open());
   std::vector<std::pair<std::string, std::int64_t>> seen;  // each item and its file's size when it appeared
   Files()->ImportVideoFile();
@@ -187,7 +189,8 @@ TEST_F(Editor, OneClipIsSelectedAtATimeTurningOffIsSilentAndTheInspectorShowsThe
   auto second = Drop(file);
   first->Data()->Timing = {375, 30, 12.5, 10, 22.5};  // as the inspector case has it
   std::vector<ClipDataRef> selected;
-  auto subscription = ToolEvents::OnSelectVideoClipUIContent().Subscribe([&](const ClipDataRef& d) { selected.push_back(d); });
+  auto subscription =
+      ToolEvents::OnSelectVideoClipUIContent().Subscribe([&](const ClipDataRef& d) { selected.push_back(d); });
   auto inspector = scene.Find<UIPlayableInspector>()->_moviePlayerPlayableObject;
   EXPECT_FALSE(inspector->ActiveSelf());
   auto click = [&](const Engine::Ref<VideoClipUIContent>& clip) {
@@ -198,7 +201,8 @@ TEST_F(Editor, OneClipIsSelectedAtATimeTurningOffIsSilentAndTheInspectorShowsThe
   };
   auto timing = [&] {
     auto t = inspector->GetComponent<UIClipTiming>();
-    return std::vector<std::string>{t->_inputStartTxt->GetText(), t->_inputEndTxt->GetText(), t->_inputDurationTxt->GetText()};
+    return std::vector<std::string>{t->_inputStartTxt->GetText(), t->_inputEndTxt->GetText(),
+                                    t->_inputDurationTxt->GetText()};
   };
   click(first);
   EXPECT_TRUE(inspector->ActiveSelf());
@@ -216,7 +220,8 @@ TEST_F(Editor, OneClipIsSelectedAtATimeTurningOffIsSilentAndTheInspectorShowsThe
 TEST_F(Editor, TheTimeBarHasASegmentPerMinuteOfTrackAndAtLeastTwo) {
   ASSERT_TRUE(scene.Open());
   auto bar = scene.Find<TimeBarController>();
-  const std::vector<std::pair<float, int>> widths{{0, 2}, {599, 2}, {600, 2}, {1199.9f, 2}, {1200, 3}, {3000, 6}, {700, 2}};
+  const std::vector<std::pair<float, int>> widths{{0, 2},    {599, 2},  {600, 2}, {1199.9f, 2},
+                                                  {1200, 3}, {3000, 6}, {700, 2}};
   std::vector<Engine::Ref<TimebarUIContent>> kept;
   for (const auto& [width, count] : widths) {
     SCOPED_TRACE(width);
@@ -292,9 +297,11 @@ TEST_F(Editor, TheRunTimeTimelineHoldsTheTestTracksUnbound) {
   EXPECT_FALSE(event->Data.RelationshipData.Invoke);
   const auto* localized = timeline.FindTrack(TimelineSystem::LocalizeTrackName);
   ASSERT_TRUE(localized && localized->Clips.size() == 1);
-  EXPECT_EQ(std::dynamic_pointer_cast<Halfday::LocalizedControlAsset>(localized->Clips[0].Asset)->Key, "Localize Track");
+  EXPECT_EQ(std::dynamic_pointer_cast<Halfday::LocalizedControlAsset>(localized->Clips[0].Asset)->Key,
+            "Localize Track");
   ASSERT_TRUE(timeline.FindTrack(TimelineSystem::DialogTrackName));
-  for (const auto& track : timeline.Tracks()) EXPECT_FALSE(Track()->Director()->Binding(track.Name).Object()) << track.Name;
+  for (const auto& track : timeline.Tracks())
+    EXPECT_FALSE(Track()->Director()->Binding(track.Name).Object()) << track.Name;
 }
 
 }  // namespace

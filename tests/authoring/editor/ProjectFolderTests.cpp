@@ -25,7 +25,8 @@ std::string Read(const std::filesystem::path& file) {
 
 TEST(ProjectFolder, ListsMp4FilesInAnyCaseBelowTheFolderSortedByPath) {
   VideoTests::TempFolder folder;
-  for (const auto* name : {"b.mp4", "A.MP4", "sub/c.Mp4", "sub/deeper/a.mp4", "notes.txt", "clip.wmv", "mp4", "sub/x.mp4.part"})
+  for (const auto* name :
+       {"b.mp4", "A.MP4", "sub/c.Mp4", "sub/deeper/a.mp4", "notes.txt", "clip.wmv", "mp4", "sub/x.mp4.part"})
     Write(folder / name, "x");
   std::filesystem::create_directories(folder / "folder.mp4");  // a folder is not a file
   std::vector<std::filesystem::path> files;

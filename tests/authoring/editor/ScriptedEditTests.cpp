@@ -34,7 +34,8 @@ TEST(ScriptedEdit, ImportDragWidenSelectAndPlayThenTheTimelineSavesAndReadsBackE
   auto files = scene.Find<UIProjectFiles>();
   files->ImportVideoFile();
   ASSERT_TRUE(PumpUntil(scene.Runtime(), [&] {
-    return !files->Importing() && !ThumbnailCreator::ThumbnailJobRunning() && scene.FindAll<VideoFileUIContent>().size() == 2;
+    return !files->Importing() && !ThumbnailCreator::ThumbnailJobRunning() &&
+           scene.FindAll<VideoFileUIContent>().size() == 2;
   }));
   auto items = scene.FindAll<VideoFileUIContent>();
   auto track = scene.Find<MovieTrackController>()->_content->Owner().Parent();
@@ -70,7 +71,8 @@ TEST(ScriptedEdit, ImportDragWidenSelectAndPlayThenTheTimelineSavesAndReadsBackE
   auto player = scene.Find<UIMoviePlayer>();
   player->Play();
   auto director = controller->Director();
-  ASSERT_TRUE(PumpUntil(scene.Runtime(), [&] { return director->Time() >= 12.5; }, 2000));
+  ASSERT_TRUE(PumpUntil(
+      scene.Runtime(), [&] { return director->Time() >= 12.5; }, 2000));
   player->Pause();
   Settle(scene.Runtime(), 1);
   EXPECT_NEAR(player->_arrowTimer->AnchoredPosition().x, 10 * director->Time(), 1e-3);
@@ -106,7 +108,8 @@ TEST(ScriptedEdit, ImportDragWidenSelectAndPlayThenTheTimelineSavesAndReadsBackE
 
   // A save that cannot be written keeps the old file.
   if (geteuid() == 0) {
-    std::cout << "[ note ] running as root, where a read-only folder still takes writes: the read-only save is not tried\n";
+    std::cout
+        << "[ note ] running as root, where a read-only folder still takes writes: the read-only save is not tried\n";
   } else {
     std::filesystem::permissions(saved.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     controller->Timeline()->EditTrack(0).Clips[0].Duration = 99;

@@ -35,10 +35,12 @@ class Thumbnails : public ::testing::Test {
   VideoTests::TempFolder clips;
 };
 
-
 TEST_F(Thumbnails, FiveRequestsInOneFrameAreServedInOrderEachToItsOwnCallback) {
-  const std::vector<std::pair<std::string, Rgb>> colours{
-      {"black", {0, 0, 0}}, {"white", {255, 255, 255}}, {"0x808080", {128, 128, 128}}, {"0x404040", {64, 64, 64}}, {"0xC0C0C0", {192, 192, 192}}};
+  const std::vector<std::pair<std::string, Rgb>> colours{{"black", {0, 0, 0}},
+                                                         {"white", {255, 255, 255}},
+                                                         {"0x808080", {128, 128, 128}},
+                                                         {"0x404040", {64, 64, 64}},
+                                                         {"0xC0C0C0", {192, 192, 192}}};
   std::vector<std::string> order;
   std::vector<std::shared_ptr<Engine::Sprite>> sprites(colours.size());
   for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -102,7 +104,8 @@ TEST_F(Thumbnails, ABrokenFileAndAShortFileDoNotStallTheQueue) {
 TEST_F(Thumbnails, AnEmptyPathIsWarnedAboutAndNeverQueued) {
   TestSupport::LogCapture log;
   bool called = false;
-  ThumbnailCreator::GetThumbnailFromVideo("", [&](auto) { called = true; }, 60);
+  ThumbnailCreator::GetThumbnailFromVideo(
+      "", [&](auto) { called = true; }, 60);
   ThumbnailCreator::GetThumbnailFromVideo(ThumbnailRequest{"", 60, [&](auto) { called = true; }});
   Settle(run.Runtime());
   EXPECT_FALSE(called);
@@ -138,7 +141,8 @@ TEST_F(Thumbnails, AFileThatCannotBePreparedReportsTheErrorInsteadOfATiming) {
   std::ofstream(broken) << "not a video";
   bool timed = false;
   std::string error;
-  ThumbnailCreator::GetVideoInfo(broken.string(), [&](TimingInfo) { timed = true; }, [&](const std::string& e) { error = e; });
+  ThumbnailCreator::GetVideoInfo(
+      broken.string(), [&](TimingInfo) { timed = true; }, [&](const std::string& e) { error = e; });
   Settle(run.Runtime(), 5);
   EXPECT_FALSE(timed);
   EXPECT_NE(error.find("not prepared"), std::string::npos) << error;
@@ -148,7 +152,8 @@ TEST_F(Thumbnails, AFileThatCannotBePreparedReportsTheErrorInsteadOfATiming) {
 
 TEST_F(Thumbnails, TheHiddenPlayerIsMadeOncePublishedAndKeptAcrossSceneLoads) {
   int published = 0;
-  auto subscription = ToolEvents::OnCreateVideoPlayer().Subscribe([&](const Engine::Ref<Engine::VideoPlayer>&) { ++published; });
+  auto subscription =
+      ToolEvents::OnCreateVideoPlayer().Subscribe([&](const Engine::Ref<Engine::VideoPlayer>&) { ++published; });
   auto player = ThumbnailCreator::VideoPlayer();
   ASSERT_TRUE(player);
   EXPECT_EQ(ThumbnailCreator::VideoPlayer(), player);

@@ -46,8 +46,9 @@ TEST(FileDialog, ZenityGetsEachOptionAsItsOwnArgument) {
   options.Multiple = false;
   options.Filters.clear();
   options.Directory = "/home/me/videos";
-  EXPECT_EQ(ZenityArguments(options), (std::vector<std::string>{"zenity", "--file-selection", "--title=Select video file; rm -rf ~",
-                                                                "--filename=/home/me/videos/"}));
+  EXPECT_EQ(ZenityArguments(options),
+            (std::vector<std::string>{"zenity", "--file-selection", "--title=Select video file; rm -rf ~",
+                                      "--filename=/home/me/videos/"}));
 }
 
 TEST(FileDialog, ZenityOutputGivesOneFileALineInOrder) {
