@@ -92,6 +92,7 @@ class EditorScene : public EditorRuntime {
   EditorScene() {
     std::string error;
     EXPECT_TRUE(_backend.Open(error)) << error;
+    std::filesystem::create_directories(Project());
     _editor.emplace(&_backend.Camera());
   }
   ~EditorScene() {

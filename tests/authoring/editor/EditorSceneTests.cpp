@@ -67,6 +67,7 @@ TEST_F(Editor, TheProjectListShowsTheFolderSortedAndTheScreensTakeTheirOrder) {
 
 TEST_F(Editor, AMissingProjectFolderLeavesTheListEmptyWithTheErrorLogged) {
   TestSupport::LogCapture log;
+  std::filesystem::remove_all(scene.Project());
   ASSERT_TRUE(scene.Open());
   EXPECT_TRUE(FileItems().empty());
   EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "EditorProject"));
@@ -271,8 +272,11 @@ TEST_F(Editor, EachEndOfVideoPlaysTheNextClipOfTheListUntilThereIsNone) {
   auto hidden = player->Player();
   ASSERT_TRUE(hidden);
   EXPECT_EQ(hidden, ThumbnailCreator::VideoPlayer());
-  player->EndReached();
-  EXPECT_EQ(player->clipIndex, 1);
+  // The first file played to its end on the hidden player starts the second.
+  hidden->SetSource(Engine::VideoSource::Url);
+  hidden->SetUrl(one.string());
+  hidden->Play();
+  ASSERT_TRUE(PumpUntil(scene.Runtime(), [&] { return player->clipIndex == 1; }, 600));
   EXPECT_EQ(hidden->Url(), two.string());
   EXPECT_TRUE(hidden->IsPlaying());
   hidden->SetUrl("untouched");
