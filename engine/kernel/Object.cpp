@@ -377,8 +377,9 @@ void GameObject::DestroyNow() {
 // ---- Layers ----
 
 namespace {
+// 8 and up are the game's own: "UICollider" is the editor track's drop area.
 constexpr std::array<std::string_view, 32> kLayerNames = {
-    "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
+    "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "UICollider"};
 }
 
 int LayerFromName(std::string_view name) {

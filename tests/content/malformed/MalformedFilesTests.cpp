@@ -2,6 +2,7 @@
 // format: each copy either loads or is refused with an error; nothing escapes, nothing crashes
 // and nothing is written outside the test's folder. A new format adds one row to Formats().
 #include "app/GameStartup.h"
+#include "authoring/editor/EditorRegistration.h"
 #include "content/videopacks/ChunkProgress.h"
 #include "content/videopacks/DownloadProgressData.h"
 #include "content/videopacks/VideoManifest.h"
@@ -347,6 +348,7 @@ class MalformedFilesTest : public ::testing::Test {
     setenv("TMPDIR", (_box / "tmp").c_str(), 1);
     setenv("HOME", (_box / "home").c_str(), 1);
     Halfday::RegisterGameComponentTypes();
+    Halfday::Editor::RegisterEditorComponents();  // the editor's own scene ships with the game's
     Engine::RuntimeOptions options;
     options.Application.AssetsDir = _box / "assets";
     options.Application.DataDir = _box / "data";
