@@ -8,11 +8,19 @@
 #include "engine/ui/RectTransform.h"
 #include "flowchart/graph/Node.h"
 #include "flowchart/graph/Port.h"
+#include "flowchart/nodes/NodeMappingImage.h"
+#include "flowchart/tables/NodeTables.h"
+#include "flowchart/tables/TimelineSaveSlot.h"
+#include "authoring/common/TimelineTools.h"
+#include "engine/ui/SpriteAtlasLibrary.h"
 #include "flowchart/nodes/UpdatePortID.h"
 #include "screens/popups/Popup.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
 
 using namespace Halfday;
 using Engine::LogLevel;
@@ -320,6 +328,106 @@ TEST(FlowchartNode, UpdatePortNamesTheNodeAndItsPortsAfterTheObject) {
   EXPECT_TRUE(naming->PortIsActive());
   naming->_portIn->Owner().SetActive(false);
   EXPECT_FALSE(naming->PortIsActive());
+}
+
+}  // namespace
+
+namespace {
+
+class Pictures : public ::testing::Test {
+ protected:
+  Pictures() {
+    auto* library = Engine::SpriteAtlasLibrary::Current();
+    images = Engine::GameObject::Create("NodeMappingImage")->AddComponent<NodeMappingImage>();
+    images->_characterAtlas = {{"Teyra", library->Find("FlowchartTeyra")},
+                               {"Volmarin", library->Find("FlowchartVolmarin")}};
+  }
+  NodeScene scene;
+  Engine::Ref<NodeMappingImage> images;
+};
+
+TEST_F(Pictures, TheStartPutsTheScenePictureOnTheNode) {
+  struct Row {
+    const char* scene;
+    bool pictured;
+    const char* error;  // part of the error logged; empty: none
+  };
+  const Row rows[] = {
+      {"Teyra_Prologue_S1", true, ""},
+      {"Volmarin_Intro_D1_S2_CHAT", true, ""},
+      {"Checkpoint_Day2", false, ""},
+      {"Ossic_N1_S1", false, "no atlas for the prefix 'Ossic' of 'Ossic_N1_S1'"},
+      {"Teyra_Case9_S1", false, "the atlas 'FlowchartTeyra' has no sprite 'Teyra_Case9_S1'"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.scene);
+    auto node = scene.Node(row.scene);
+    TestSupport::LogCapture log;
+    scene.Tick();
+    auto sprite = Picture(*node)->GetSprite();
+    EXPECT_EQ(sprite != nullptr, row.pictured);
+    if (sprite) {
+      EXPECT_EQ(sprite->name, row.scene);
+    }
+    if (*row.error) {
+      EXPECT_TRUE(log.Contains(LogLevel::Error, row.error));
+    } else {
+      EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    }
+  }
+}
+
+TEST_F(Pictures, ANullSpriteChangesNothingAndTheImageIsFoundUnderContent) {
+  auto node = scene.Node("Teyra_Prologue_S1");
+  auto image = Picture(*node);
+  node->_timelineImage = nullptr;
+  node->SetTimelineImage(nullptr);
+  EXPECT_FALSE(node->_timelineImage);
+  auto sprite = images->GetTimelineSprite("Teyra_Prologue_S2");
+  ASSERT_TRUE(sprite);
+  node->SetTimelineImage(sprite);
+  EXPECT_EQ(node->_timelineImage, image);
+  EXPECT_TRUE(image->Enabled());
+  EXPECT_EQ(image->GetSprite(), sprite);
+}
+
+// Every node the shipped tables name is a scene with a timeline and a picture, or a checkpoint
+// with a slot to reload.
+TEST_F(Pictures, EveryShippedNodeHasItsTimelineOrItsSlot) {
+  auto tables = Engine::GameObject::Create("Tables");
+  tables->SetActive(false);
+  auto nodes = tables->AddComponent<NodeCollection>();
+  nodes->_tableFile = "flowchart/NodeCollection.json";
+  auto follows = tables->AddComponent<TimelineCollection>();
+  follows->_tableFile = "flowchart/TimelineCollection.json";
+  auto slots = tables->AddComponent<TimelineSaveSlot>();
+  slots->CSVCheckpointSaveslot = "dialogue/CheckpointSaveSlot.csv";
+  slots->CSVTimelineSaveslot = "dialogue/TimelineSaveSlot.csv";
+  auto tools = tables->AddComponent<TimelineTools>();
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(HALFDAY_TEST_ASSETS_DIR) / "timelines"))
+    tools->TimelineAssets.push_back(entry.path().stem().string());
+  TestSupport::LogCapture log;
+  tables->SetActive(true);
+  nodes->MergeEvent();
+  follows->MergeEvent();
+  std::set<std::string> named;
+  for (const NodeTable* table : {static_cast<NodeTable*>(nodes.get()), static_cast<NodeTable*>(follows.get())})
+    for (const auto& [key, list] : table->AllEvent())
+      for (const auto& record : *list) {
+        named.insert(record.Name);
+        named.insert(record.Group.begin(), record.Group.end());
+      }
+  EXPECT_GE(named.size(), 10u);
+  for (const auto& name : named) {
+    SCOPED_TRACE(name);
+    if (name.find("Checkpoint") != std::string::npos) {
+      EXPECT_GE(slots->GetSaveslot(name), 0);
+    } else {
+      EXPECT_TRUE(tools->GetTimelineAsset(name));
+      EXPECT_TRUE(images->GetTimelineSprite(name));
+    }
+  }
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
 }  // namespace
