@@ -35,8 +35,8 @@ TEST_F(SaveSlotTable, LinesGiveSlotsAndFaultsAreLoggedAndSkipped) {
     const char* scenes;
     const char* lookup;
     int slot;
-    LogLevel level;       // of the line logged for the fault (Info: none expected above it)
-    const char* logged;   // part of that line; empty: no warning or error at all
+    LogLevel level;      // of the line logged for the fault (Info: none expected above it)
+    const char* logged;  // part of that line; empty: no warning or error at all
   };
   const Row rows[] = {
       {"plain", "Checkpoint_Day2,3\n", "Teyra_Event1_S1,3\n", "Teyra_Event1_S1", 3, LogLevel::Info, ""},
