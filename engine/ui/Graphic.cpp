@@ -3,6 +3,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ComponentLookup.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TreeVersion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,11 @@ Graphic* Graphic::From(const Component* component) {
   return it == index.end() ? nullptr : it->second;
 }
 
+// The frame walk keeps graphics by address until its next check.
+Graphic::~Graphic() { TreeVersion::Changed(); }
+
 void Graphic::Wake() {
+  TreeVersion::Changed();
   RectTransform::Ensure(Owner());
   if (!_registered) {
     LiveGraphics().push_back(this);

@@ -16,6 +16,7 @@ class RectTransform;
 
 class Graphic : public Component {
  public:
+  ~Graphic() override;
   Color GetColor() const { return _color; }
   void SetColor(Color color);
   void SetAlpha(float alpha);

@@ -17,6 +17,7 @@
 namespace Engine {
 
 class Canvas;
+class FrameWalk;
 class Graphic;
 
 // One graphic in draw order, with what the tree above it contributes.
@@ -67,6 +68,7 @@ class UISystem {
   std::unique_ptr<TextEngine> _texts;
   std::unique_ptr<SpriteAtlasLibrary> _atlases;
   std::vector<int> _hooks;
+  std::unique_ptr<FrameWalk> _walk;
   DrawList _drawList;
   ListenerList<> _afterRender{"after render"};
   std::uint64_t _meshPass = 0;
