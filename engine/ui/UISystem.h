@@ -1,7 +1,8 @@
 #pragma once
 // Runs the UI in the frame loop: input events to the event system at input poll, layout at
-// the layout stage, dirty meshes at the mesh stage, the draw list at render. One is current
-// at a time; the backend (or a test) makes it with the renderer to draw through.
+// the layout stage, the frame's walk over the canvases and the dirty meshes at the mesh stage,
+// the draw list from the walk's items at render (FrameWalk.h). One is current at a time; the
+// backend (or a test) makes it with the renderer to draw through.
 #include "engine/kernel/ListenerList.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/render/Renderer.h"
@@ -51,7 +52,7 @@ class UISystem {
   void RunMeshes();
   void Render();
 
-  // Every visible graphic in draw order (first drawn first).
+  // Every visible graphic in draw order (first drawn first): the frame walk's while they hold.
   std::vector<DrawItem> CollectDrawItems() const;
   // Screen-space triangles for the items.
   void BuildDrawList(const std::vector<DrawItem>& items, DrawList& out) const;
