@@ -2,6 +2,7 @@
 
 #include "engine/ui/ComponentLookup.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/TreeVersion.h"
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
@@ -16,10 +17,20 @@ std::vector<Canvas*>& EnabledCanvases() {
 }
 }  // namespace
 
-void Canvas::SetSortingOrder(int order) { _sortingOrder = std::clamp(order, MinSortingOrder, MaxSortingOrder); }
+void Canvas::SetSortingOrder(int order) {
+  _sortingOrder = std::clamp(order, MinSortingOrder, MaxSortingOrder);
+  TreeVersion::Changed();
+}
+
+void Canvas::SetOverrideSorting(bool value) {
+  _overrideSorting = value;
+  TreeVersion::Changed();
+}
 
 void Canvas::SetScaleFactor(float factor) {
-  if (factor > 0 && std::isfinite(factor)) _scaleFactor = factor;
+  if (!(factor > 0 && std::isfinite(factor)) || factor == _scaleFactor) return;
+  _scaleFactor = factor;
+  TreeVersion::Changed();
 }
 
 bool Canvas::IsRootCanvas() const {
@@ -37,12 +48,19 @@ Canvas& Canvas::RootCanvas() {
 
 const std::vector<Canvas*>& Canvas::AllEnabled() { return EnabledCanvases(); }
 
-void Canvas::OnEnable() { EnabledCanvases().push_back(this); }
+void Canvas::OnEnable() {
+  EnabledCanvases().push_back(this);
+  TreeVersion::Changed();
+}
 
 void Canvas::OnDisable() {
   auto& list = EnabledCanvases();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  TreeVersion::Changed();
 }
+
+void GraphicRaycaster::OnEnable() { TreeVersion::Changed(); }
+void GraphicRaycaster::OnDisable() { TreeVersion::Changed(); }
 
 void Canvas::ForceUpdateCanvases() {
   if (UISystem* ui = UISystem::Current()) {

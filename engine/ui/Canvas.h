@@ -25,7 +25,7 @@ class Canvas final : public Component {
   int SortingOrder() const { return _sortingOrder; }
   void SetSortingOrder(int order);
   bool OverrideSorting() const { return _overrideSorting; }
-  void SetOverrideSorting(bool value) { _overrideSorting = value; }
+  void SetOverrideSorting(bool value);
   float ScaleFactor() const { return _scaleFactor; }
   void SetScaleFactor(float factor);
   RenderMode Mode() const { return _renderMode; }
@@ -75,6 +75,10 @@ class CanvasScaler : public Component {
 // Makes its canvas's graphics hit by pointer raycasts.
 class GraphicRaycaster final : public Component {
   HALFDAY_COMPONENT(GraphicRaycaster, "Engine.GraphicRaycaster")
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace Engine

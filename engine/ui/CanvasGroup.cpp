@@ -1,10 +1,29 @@
 #include "engine/ui/CanvasGroup.h"
 
+#include "engine/ui/TreeVersion.h"
+
 #include <algorithm>
 
 namespace Engine {
 
-void CanvasGroup::SetAlpha(float alpha) { _alpha = std::clamp(alpha, 0.0f, 1.0f); }
+void CanvasGroup::SetAlpha(float alpha) {
+  _alpha = std::clamp(alpha, 0.0f, 1.0f);
+  TreeVersion::Changed();
+}
+void CanvasGroup::SetInteractable(bool value) {
+  _interactable = value;
+  TreeVersion::Changed();
+}
+void CanvasGroup::SetBlocksRaycasts(bool value) {
+  _blocksRaycasts = value;
+  TreeVersion::Changed();
+}
+void CanvasGroup::SetIgnoreParentGroups(bool value) {
+  _ignoreParentGroups = value;
+  TreeVersion::Changed();
+}
+void CanvasGroup::OnEnable() { TreeVersion::Changed(); }
+void CanvasGroup::OnDisable() { TreeVersion::Changed(); }
 
 void GroupState::Apply(const GameObject& object) {
   for (auto& c : object.Components()) {

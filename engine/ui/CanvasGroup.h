@@ -14,11 +14,15 @@ class CanvasGroup final : public Component {
   float Alpha() const { return _alpha; }
   void SetAlpha(float alpha);
   bool Interactable() const { return _interactable; }
-  void SetInteractable(bool value) { _interactable = value; }
+  void SetInteractable(bool value);
   bool BlocksRaycasts() const { return _blocksRaycasts; }
-  void SetBlocksRaycasts(bool value) { _blocksRaycasts = value; }
+  void SetBlocksRaycasts(bool value);
   bool IgnoreParentGroups() const { return _ignoreParentGroups; }
-  void SetIgnoreParentGroups(bool value) { _ignoreParentGroups = value; }
+  void SetIgnoreParentGroups(bool value);
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   float _alpha = 1;

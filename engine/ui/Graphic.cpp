@@ -3,6 +3,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ComponentLookup.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TreeVersion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,17 +13,28 @@
 namespace Engine {
 
 namespace {
+// A destroyed graphic leaves a hole, closed at the next listing, so tearing down thousands
+// of graphics is not quadratic.
 std::vector<Graphic*>& LiveGraphics() {
   static std::vector<Graphic*> graphics;
   return graphics;
 }
+std::size_t g_holes = 0;
 std::unordered_map<const Component*, Graphic*>& GraphicIndex() {
   static std::unordered_map<const Component*, Graphic*> index;
   return index;
 }
 }  // namespace
 
-const std::vector<Graphic*>& Graphic::All() { return LiveGraphics(); }
+const std::vector<Graphic*>& Graphic::All() {
+  auto& list = LiveGraphics();
+  if (g_holes > 0) {
+    list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+    for (std::size_t i = 0; i < list.size(); ++i) list[i]->_liveIndex = i;
+    g_holes = 0;
+  }
+  return list;
+}
 
 Graphic* Graphic::From(const Component* component) {
   auto& index = GraphicIndex();
@@ -30,9 +42,14 @@ Graphic* Graphic::From(const Component* component) {
   return it == index.end() ? nullptr : it->second;
 }
 
+// The frame walk keeps graphics by address until its next check.
+Graphic::~Graphic() { TreeVersion::Changed(); }
+
 void Graphic::Wake() {
+  TreeVersion::Changed();
   RectTransform::Ensure(Owner());
   if (!_registered) {
+    _liveIndex = LiveGraphics().size();
     LiveGraphics().push_back(this);
     GraphicIndex()[this] = this;
     _registered = true;
@@ -41,8 +58,8 @@ void Graphic::Wake() {
 
 void Graphic::OnDestroy() {
   if (!_registered) return;
-  auto& list = LiveGraphics();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  LiveGraphics()[_liveIndex] = nullptr;
+  ++g_holes;
   GraphicIndex().erase(this);
   _registered = false;
 }

@@ -16,6 +16,7 @@ class RectTransform;
 
 class Graphic : public Component {
  public:
+  ~Graphic() override;
   Color GetColor() const { return _color; }
   void SetColor(Color color);
   void SetAlpha(float alpha);
@@ -95,6 +96,7 @@ class Graphic : public Component {
   bool _ownsMaterial = false;
   bool _verticesDirty = true;
   bool _registered = false;
+  std::size_t _liveIndex = 0;  // in the live list while registered
   Engine::Rect _builtRect{};
   std::uint64_t _builtMaterialVersion = 0;
   double _pulsePhase = 0;  // beats so far

@@ -3,6 +3,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ComponentLookup.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/TreeVersion.h"
 
 namespace Engine {
 
@@ -90,8 +91,12 @@ void RectTransform::Resolve(const GameObject& object, Resolved& out, bool world)
 }
 
 RectTransform::Resolved RectTransform::ResolveStep(const GameObject& o, const Resolved* parent, bool world) {
+  return ResolveStep(o, Of(o), parent, world);
+}
+
+RectTransform::Resolved RectTransform::ResolveStep(const GameObject& o, const RectTransform* rect, const Resolved* parent,
+                                                   bool world) {
   const Transform& t = o.LocalTransform();
-  const RectTransform* rect = Of(o);
   Rect parentRect = parent ? parent->rect : Rect{0, 0, 0, 0};
   Resolved out{{0, 0, 0, 0}, {}, {0, 0}};
   Affine2D local;
@@ -212,7 +217,11 @@ void RectTransform::SetParent(const Ref<GameObject>& parent, bool worldPositionS
   SyncTransform();
 }
 
+void RectTransform::OnEnable() { TreeVersion::Changed(); }
+void RectTransform::OnDisable() { TreeVersion::Changed(); }
+
 void RectTransform::SyncTransform() {
+  TreeVersion::Changed();
   Vector2 p = LocalPivotPosition();
   Vector3& local = Owner().LocalTransform().LocalPosition;
   local.x = p.x;

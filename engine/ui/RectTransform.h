@@ -71,6 +71,8 @@ class RectTransform final : public Component {
     Vector2 pivotPosition;
   };
   static Resolved ResolveStep(const GameObject& object, const Resolved* parent, bool world);
+  // The same with the object's rect transform (or nullptr) already found.
+  static Resolved ResolveStep(const GameObject& object, const RectTransform* rect, const Resolved* parent, bool world);
   // The rectangle and world matrix of any object, walking up to its root canvas.
   static Resolved ResolveOf(const GameObject& object);
 
@@ -80,6 +82,8 @@ class RectTransform final : public Component {
 
  protected:
   void Wake() override { SyncTransform(); }
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   static void Resolve(const GameObject& object, Resolved& out, bool world);

@@ -1,12 +1,11 @@
 #include "engine/ui/UISystem.h"
 
 #include "engine/ui/Canvas.h"
-#include "engine/ui/ComponentLookup.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/FrameWalk.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputEvents.h"
 #include "engine/ui/Layout.h"
-#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 
@@ -18,67 +17,6 @@ namespace Engine {
 namespace {
 
 UISystem* g_current = nullptr;
-
-template <typename T>
-T* Find(const GameObject& object) {
-  return EnabledExactComponent<T>(object);
-}
-
-ClipRect ScreenBounds(const RectTransform& rect) {
-  auto corners = rect.GetWorldCorners();
-  ClipRect r{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-  for (auto& p : corners) {
-    r.xMin = std::min(r.xMin, p.x);
-    r.yMin = std::min(r.yMin, p.y);
-    r.xMax = std::max(r.xMax, p.x);
-    r.yMax = std::max(r.yMax, p.y);
-  }
-  return r;
-}
-
-struct VisitState {
-  GroupState groups;
-  std::optional<ClipRect> clip;
-};
-
-void ApplyObject(const GameObject& object, VisitState& state) {
-  state.groups.Apply(object);
-  if (Find<RectMask2D>(object))
-    if (RectTransform* rect = RectTransform::Of(object)) {
-      ClipRect bounds = ScreenBounds(*rect);
-      state.clip = state.clip ? state.clip->Intersect(bounds) : bounds;
-    }
-}
-
-// Goes down the tree once, resolving each rectangle and world matrix from its parent's.
-void Visit(const GameObject& object, const RectTransform::Resolved& resolved, Canvas* layer, bool raycastable,
-           VisitState state, std::vector<DrawItem>& out) {
-  if (!object.ActiveSelf()) return;
-  if (auto* canvas = Find<Canvas>(object); canvas && canvas != layer && canvas->OverrideSorting()) return;
-  ApplyObject(object, state);
-  for (auto& c : object.Components())
-    if (Graphic* graphic = Graphic::From(c.get()); graphic && c->IsActiveAndEnabled())
-      out.push_back({graphic, layer, state.groups, state.clip, raycastable, resolved.world});
-  for (auto& child : object.Children())
-    if (child->ActiveSelf())
-      Visit(*child, RectTransform::ResolveStep(*child, &resolved, true), layer, raycastable, state, out);
-}
-
-struct MeshWork {
-  Graphic* graphic;
-  Rect rect;
-};
-
-void CollectMeshWork(const GameObject& object, const RectTransform::Resolved& resolved, std::uint64_t pass,
-                     std::vector<MeshWork>& out) {
-  for (auto& c : object.Components())
-    if (Graphic* graphic = Graphic::From(c.get()); graphic && c->IsActiveAndEnabled()) {
-      graphic->SetMeshPass(pass);
-      out.push_back({graphic, resolved.rect});
-    }
-  for (auto& child : object.Children())
-    if (child->ActiveSelf()) CollectMeshWork(*child, RectTransform::ResolveStep(*child, &resolved, false), pass, out);
-}
 
 // Whether local bounds under m reach the visible area (touching counts).
 bool Reaches(const Rect& bounds, const Affine2D& m, const ClipRect& visible) {
@@ -98,6 +36,7 @@ bool Reaches(const Rect& bounds, const Affine2D& m, const ClipRect& visible) {
 
 UISystem::UISystem(Runtime& runtime, Renderer* renderer) : _runtime(runtime), _renderer(renderer) {
   _texts = std::make_unique<TextEngine>(renderer, _fonts);
+  _walk = std::make_unique<FrameWalk>();
   _atlases = std::make_unique<SpriteAtlasLibrary>(runtime.App().AssetsPath() / "atlases");
   _previous = g_current;
   g_current = this;
@@ -126,41 +65,26 @@ void UISystem::RunLayout() {
 }
 
 void UISystem::RunMeshes() {
-  // The canvases' trees are walked once for their rectangles; graphics elsewhere resolve
-  // their own. A rebuild may create or destroy graphics (a text's texture does not), so the
-  // work is collected first.
+  // The frame's walk gives each graphic on a canvas its rectangle (and keeps the draw items
+  // for Render); graphics elsewhere resolve their own. A rebuild may create or destroy graphics
+  // (a text's texture does not), so the work is collected first.
   ++_meshPass;
-  std::vector<MeshWork> work;
-  for (Canvas* canvas : Canvas::AllEnabled())
-    if (canvas->IsActiveAndEnabled() && canvas->IsRootCanvas())
-      CollectMeshWork(canvas->Owner(), RectTransform::ResolveStep(canvas->Owner(), nullptr, false), _meshPass, work);
+  std::vector<FrameWalk::MeshWork> work;
+  _walk->Run(&work, _meshPass);
   std::vector<Graphic*> others;
   for (Graphic* g : Graphic::All())
     if (g->MeshPass() != _meshPass) others.push_back(g);
-  for (const MeshWork& w : work)
+  for (const FrameWalk::MeshWork& w : work)
     if (w.graphic->IsActiveAndEnabled()) w.graphic->RebuildIfDirty(&w.rect);
   for (Graphic* g : others)
     if (g->IsActiveAndEnabled()) g->RebuildIfDirty();
 }
 
 std::vector<DrawItem> UISystem::CollectDrawItems() const {
-  std::vector<Canvas*> layers;
-  for (Canvas* c : Canvas::AllEnabled())
-    if (c->IsActiveAndEnabled() && c->IsLayer()) layers.push_back(c);
-  // Nested override canvases sort with the roots; ties keep enable order (creation order).
-  std::stable_sort(layers.begin(), layers.end(), [](Canvas* a, Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
-  std::vector<DrawItem> items;
-  for (Canvas* layer : layers) {
-    Canvas& root = layer->RootCanvas();
-    bool raycastable = Find<GraphicRaycaster>(root.Owner()) != nullptr || Find<GraphicRaycaster>(layer->Owner()) != nullptr;
-    VisitState state;
-    // What the ancestors of a nested layer contribute.
-    std::vector<const GameObject*> chain;
-    for (const GameObject* o = layer->Owner().Parent(); o; o = o->Parent()) chain.push_back(o);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) ApplyObject(**it, state);
-    Visit(layer->Owner(), RectTransform::ResolveOf(layer->Owner()), layer, raycastable, state, items);
-  }
-  return items;
+  if (_walk->StillValid()) return _walk->Items();
+  FrameWalk fresh;
+  fresh.Run(nullptr, 0);
+  return fresh.Items();
 }
 
 void UISystem::BuildDrawList(const std::vector<DrawItem>& items, DrawList& out) const {
@@ -218,7 +142,9 @@ void UISystem::BuildDrawList(const std::vector<DrawItem>& items, DrawList& out) 
 
 void UISystem::Render() {
   _drawList.Clear();
-  BuildDrawList(CollectDrawItems(), _drawList);
+  // What changed since the mesh stage (a late continuation, a test between stages) walks again.
+  if (!_walk->StillValid()) _walk->Run(nullptr, 0);
+  BuildDrawList(_walk->Items(), _drawList);
   if (_renderer) {
     _renderer->BeginFrame(clearColor);
     _renderer->Submit(_drawList);

@@ -1,7 +1,8 @@
 #pragma once
 // Runs the UI in the frame loop: input events to the event system at input poll, layout at
-// the layout stage, dirty meshes at the mesh stage, the draw list at render. One is current
-// at a time; the backend (or a test) makes it with the renderer to draw through.
+// the layout stage, the frame's walk over the canvases and the dirty meshes at the mesh stage,
+// the draw list from the walk's items at render (FrameWalk.h). One is current at a time; the
+// backend (or a test) makes it with the renderer to draw through.
 #include "engine/kernel/ListenerList.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/render/Renderer.h"
@@ -17,6 +18,7 @@
 namespace Engine {
 
 class Canvas;
+class FrameWalk;
 class Graphic;
 
 // One graphic in draw order, with what the tree above it contributes.
@@ -50,7 +52,7 @@ class UISystem {
   void RunMeshes();
   void Render();
 
-  // Every visible graphic in draw order (first drawn first).
+  // Every visible graphic in draw order (first drawn first): the frame walk's while they hold.
   std::vector<DrawItem> CollectDrawItems() const;
   // Screen-space triangles for the items.
   void BuildDrawList(const std::vector<DrawItem>& items, DrawList& out) const;
@@ -67,6 +69,7 @@ class UISystem {
   std::unique_ptr<TextEngine> _texts;
   std::unique_ptr<SpriteAtlasLibrary> _atlases;
   std::vector<int> _hooks;
+  std::unique_ptr<FrameWalk> _walk;
   DrawList _drawList;
   ListenerList<> _afterRender{"after render"};
   std::uint64_t _meshPass = 0;

@@ -89,9 +89,11 @@ void GraphManager::UpdateLocalNodes() {
 }
 
 namespace {
+// From the newest: a connection is announced as it is listed.
 std::shared_ptr<Connection> Listed(const Connection* connection) {
-  for (auto& c : PLXSystemManager::Connections())
-    if (c.get() == connection) return c;
+  const auto& all = PLXSystemManager::Connections();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (it->get() == connection) return *it;
   return nullptr;
 }
 }  // namespace
@@ -100,7 +102,7 @@ void GraphManager::AddLocalConnection(IElement* element) {
   auto* connection = dynamic_cast<Connection*>(element);
   if (!connection || connection->graphManager.lock().get() != this) return;
   auto held = Listed(connection);
-  if (held && std::find(localConnections.begin(), localConnections.end(), held) == localConnections.end())
+  if (held && std::find(localConnections.rbegin(), localConnections.rend(), held) == localConnections.rend())
     localConnections.push_back(held);
   RequestLineRedraw();
 }

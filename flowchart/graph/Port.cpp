@@ -189,7 +189,10 @@ std::shared_ptr<Connection> Port::ConnectTo(Port& other, const Connection& conne
 
 void Port::UpdateIcon() {
   if (!image) return;
-  bool connected = ConnectionsCount() > 0;
+  // From the newest: a port's icon is updated as its connection is made.
+  const auto& all = PLXSystemManager::Connections();
+  bool connected = std::any_of(all.rbegin(), all.rend(),
+                               [this](const auto& c) { return c->port0.get() == this || c->port1.get() == this; });
   image->SetSprite(connected ? iconConnected : iconUnconnected);
   image->SetColor(connected ? iconColorConnected : iconColorDefault);
 }

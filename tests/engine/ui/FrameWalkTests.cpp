@@ -1,0 +1,164 @@
+// The frame's one walk: Render reuses the mesh stage's draw items only while they still hold,
+// and a parent that moves takes its children's built vertices along without a rebuild.
+#include "tests/engine/ui/UiFixture.h"
+
+#include "engine/kernel/Await.h"
+#include "engine/kernel/Task.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/FrameWalk.h"
+#include "engine/ui/RectMask2D.h"
+
+#include <functional>
+#include <sstream>
+
+using namespace Engine;
+
+namespace {
+
+class FrameWalkTest : public UiTest::UiFixture {
+ public:
+  Ref<GameObject> canvas, panel, row, inactive;
+  Ref<Image> a, b, c, disabled, wide;
+
+  // canvas → panel (100, 100, 200 x 200) → A, a wide image past its edge, a row with B and C,
+  // a disabled image and an inactive object with an image.
+  void MakeScene() {
+    canvas = MakeCanvas("Canvas");
+    panel = MakeRect("Panel", canvas, {100, 100, 200, 200});
+    a = MakeImage("A", panel, {0, 0, 10, 10}, {1, 0, 0, 1});
+    wide = MakeImage("Wide", panel, {150, 150, 100, 20}, {0, 1, 0, 1});
+    row = MakeRect("Row", panel, {20, 40, 100, 20});
+    b = MakeImage("B", row, {0, 0, 8, 8}, {0, 0, 1, 1});
+    c = MakeImage("C", row, {30, 0, 8, 8}, {1, 1, 0, 1});
+    disabled = MakeImage("Disabled", panel, {60, 60, 4, 4});
+    inactive = MakeRect("Inactive", panel, {90, 90, 4, 4});
+    inactive->AddComponent<Image>();
+    // Built once, so switched back on they draw in the frame they come back.
+    runtime.Tick();
+    disabled->SetEnabled(false);
+    inactive->SetActive(false);
+  }
+
+ protected:
+  static std::string Describe(const DrawList& list) {
+    std::ostringstream out;
+    for (const auto& v : list.Vertices())
+      out << v.position.x << ',' << v.position.y << ' ' << int(v.color.r) << ',' << int(v.color.g) << ','
+          << int(v.color.b) << ',' << int(v.color.a) << ';';
+    for (const auto& command : list.Commands()) {
+      out << " [" << command.indexCount;
+      if (command.clip) out << " clip " << command.clip->xMin << ',' << command.clip->yMin << ',' << command.clip->xMax
+                            << ',' << command.clip->yMax;
+      out << ']';
+    }
+    return out.str();
+  }
+
+  // What a walk of the trees as they are now draws.
+  std::string FreshDraw() {
+    FrameWalk fresh;
+    fresh.Run(nullptr, 0);
+    DrawList list;
+    ui.BuildDrawList(fresh.Items(), list);
+    return Describe(list);
+  }
+};
+
+Task<void> AfterTheMeshStage(std::function<void()> change) {
+  co_await Yield(Timing::LastPostLateUpdate);
+  change();
+}
+
+TEST_F(FrameWalkTest, WhatChangesAfterTheMeshStageIsDrawnInTheSameFrame) {
+  struct Case {
+    const char* name;
+    std::function<void(FrameWalkTest&)> change;
+  };
+  const Case cases[] = {
+      {"a parent scaled", [](FrameWalkTest& t) { t.panel->LocalTransform().LocalScale = {2, 2, 1}; }},
+      {"a parent rotated",
+       [](FrameWalkTest& t) { t.row->LocalTransform().LocalRotation = Quaternion::Euler({0, 0, 90}); }},
+      {"a rectangle moved", [](FrameWalkTest& t) { RectTransform::Of(*t.row)->SetAnchoredPosition({50, 50}); }},
+      {"an object deactivated", [](FrameWalkTest& t) { t.row->SetActive(false); }},
+      {"an inactive object activated", [](FrameWalkTest& t) { t.inactive->SetActive(true); }},
+      {"a disabled graphic enabled", [](FrameWalkTest& t) { t.disabled->SetEnabled(true); }},
+      {"a graphic disabled", [](FrameWalkTest& t) { t.b->SetEnabled(false); }},
+      {"an object moved under another", [](FrameWalkTest& t) { t.wide->Owner().SetParent(t.row, false); }},
+      {"siblings reordered", [](FrameWalkTest& t) { t.row->SetSiblingIndex(0); }},
+      {"a group faded", [](FrameWalkTest& t) { t.row->AddComponent<CanvasGroup>()->SetAlpha(0.5f); }},
+      {"a mask added", [](FrameWalkTest& t) { t.panel->AddComponent<RectMask2D>(); }},
+      {"a child moved out of the canvas",
+       [](FrameWalkTest& t) { t.b->Owner().SetParent(GameObject::Create("Elsewhere"), false); }},
+      {"a child destroyed at once", [](FrameWalkTest& t) { GameObject::DestroyImmediate(t.c->OwnerRef()); }},
+      {"the canvas's scale factor", [](FrameWalkTest& t) { t.canvas->GetComponent<Canvas>()->SetScaleFactor(0.5f); }},
+  };
+  for (const Case& test : cases) {
+    MakeScene();
+    runtime.TickFrames(2);
+    std::string before = Describe(renderer.Frame()[0]);
+    auto task = AfterTheMeshStage([&] { test.change(*this); });
+    runtime.Tick();
+    std::string drawn = Describe(renderer.Frame()[0]);
+    EXPECT_NE(drawn, before) << test.name << ": the change shows nothing";
+    EXPECT_EQ(drawn, FreshDraw()) << test.name;
+    GameObject::DestroyImmediate(canvas);
+  }
+}
+
+TEST_F(FrameWalkTest, AFrameWithNoChangeDrawsWhatTheMeshStageWalked) {
+  MakeScene();
+  runtime.TickFrames(2);
+  std::string first = Describe(renderer.Frame()[0]);
+  // A colour change is a mesh change: drawn once rebuilt, at the next mesh stage.
+  auto task = AfterTheMeshStage([&] { a->SetColor({0, 0, 0, 1}); });
+  runtime.Tick();
+  EXPECT_EQ(Describe(renderer.Frame()[0]), first);
+  runtime.Tick();
+  EXPECT_NE(Describe(renderer.Frame()[0]), first);
+  EXPECT_EQ(Describe(renderer.Frame()[0]), FreshDraw());
+}
+
+// A fan of three triangles counting its builds.
+class CountedFan : public Graphic {
+ public:
+  int builds = 0;
+
+ protected:
+  void OnPopulateMesh(VertexBuilder& builder) override {
+    ++builds;
+    Color32 color = VertexColor();
+    const Vector3 points[] = {{0, 0, 0}, {16, 0, 0}, {16, 8, 0}, {0, 8, 0}, {-4, 4, 0}};
+    for (const Vector3& p : points) builder.AddVert(p, color, {});
+    for (std::uint32_t i = 1; i + 1 < 5; ++i) builder.AddTriangle(0, i, i + 1);
+  }
+};
+
+TEST_F(FrameWalkTest, AParentThatMovesTakesItsChildrensBuiltVerticesAlongExactly) {
+  auto root = MakeCanvas("Canvas");
+  auto parent = MakeRect("Parent", root, {100, 100, 200, 200});
+  auto child = MakeRect("Child", parent, {10, 20, 32, 32});
+  auto fan = child->AddComponent<CountedFan>();
+  runtime.TickFrames(2);
+  ASSERT_EQ(fan->builds, 1);
+  const auto local = fan->Mesh().Vertices();
+
+  struct Step {
+    Vector2 position;
+    float scale;
+  };
+  for (Step step : {Step{{150, 50}, 2}, Step{{40, 300}, 0.25f}, Step{{100, 100}, 1}}) {
+    RectTransform::Of(*parent)->SetAnchoredPosition(step.position);
+    parent->LocalTransform().LocalScale = {step.scale, step.scale, 1};
+    runtime.Tick();
+    EXPECT_EQ(fan->builds, 1) << "only moved with its parent: not rebuilt";
+    const DrawList& list = renderer.Frame()[0];
+    ASSERT_EQ(list.Vertices().size(), local.size());
+    for (std::size_t i = 0; i < local.size(); ++i) {
+      Vector2 expected{step.position.x + step.scale * (10 + local[i].position.x),
+                       step.position.y + step.scale * (20 + local[i].position.y)};
+      EXPECT_EQ(list.Vertices()[i].position, expected) << "vertex " << i << " at scale " << step.scale;
+    }
+  }
+}
+
+}  // namespace
