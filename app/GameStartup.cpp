@@ -1,8 +1,12 @@
 #include "app/GameStartup.h"
 
+#include "content/bundles/BundleComponents.h"
+#include "content/downloaders/Downloader.h"
+#include "content/keyloader/KeyLoaderComponents.h"
 #include "content/loader/AssetLoaderHandle.h"
 #include "content/maintenance/DownloadDependencies.h"
 #include "core/game/GameManager.h"
+#include "core/loadinglayer/LoadingLayerComponents.h"
 #include "core/persistence/PersistentDataCenter.h"
 #include "core/pools/AssetToPoolManager.h"
 #include "core/pools/ObjectPoolManager.h"
@@ -11,6 +15,7 @@
 #include "core/sound/AudioListener.h"
 #include "core/sound/SoundManager.h"
 #include "core/ui/UIFocusAnimation.h"
+#include "core/uihelpers/UIHelperComponents.h"
 #include "core/settings/SettingsHolders.h"
 #include "core/utils/UtilityComponents.h"
 #include "debug/flags/DebugManager.h"
@@ -47,6 +52,7 @@
 #include "story/signals/GameSignal.h"
 #include "story/starter/StarterScene.h"
 #include "story/state/StoryStateComponents.h"
+#include "story/inventory/POCInventorySystem.h"
 #include "story/subtitles/SubtitleRegistration.h"
 #include "story/tracks/DialogControlTrack.h"
 
@@ -58,6 +64,11 @@ void RegisterGameComponentTypes() {
   Engine::RegisterTimelineComponents();
   RegisterUtilityComponents();
   RegisterUIHelperComponents();
+  RegisterScreenHelperComponents();
+  RegisterLoadingLayerComponents();
+  RegisterBundleComponents();
+  RegisterKeyLoaderComponents();
+  RegisterDownloaderComponents();
   RegisterPersistenceComponents();
   RegisterSettingsComponents();
   RegisterGameComponents();
@@ -87,6 +98,7 @@ void RegisterGameComponentTypes() {
   RegisterSignalComponents();
   RegisterSubtitleComponents();
   RegisterInventoryComponents();
+  RegisterPOCInventoryComponents();
   RegisterGameplaySceneComponents();
   RegisterInputComponents();
   RegisterDebugFlagsComponents();
