@@ -1,5 +1,6 @@
 #include "content/downloaders/Downloader.h"
 
+#include "content/downloaders/VideoDownloader.h"
 #include "content/videopacks/PackPaths.h"
 #include "core/sceneflow/SceneFlow.h"
 #include "engine/content/Asset.h"
@@ -297,6 +298,9 @@ void Downloader::Status(const std::string& text) {
   if (Engine::Alive(textUI)) textUI->SetText(text);
 }
 
-void RegisterDownloaderComponents() { Engine::ComponentRegistry::Global().Register<Downloader>(); }
+void RegisterDownloaderComponents() {
+  Engine::ComponentRegistry::Global().Register<Downloader>();
+  RegisterVideoDownloaderComponents();
+}
 
 }  // namespace Halfday
