@@ -76,10 +76,8 @@ Engine::Task<void> AddressableManager::DownloadDependencies() {
     }
     Report("Resource Checking...", 1);
     outcome = download.Status() == OperationStatus::Succeeded;
-    if (outcome)
-      Report("Patch Loaded", 1);
-    else
-      Report("Patch Load Failed", 0);
+    if (outcome) Report("Patch Loaded", 1);
+    else Report("Patch Load Failed", 0);
     download.Release();
   } else {
     Report("Resource Checking...", 1);
@@ -87,14 +85,14 @@ Engine::Task<void> AddressableManager::DownloadDependencies() {
   }
   locations.Release();
   size.Release();
-  if (outcome)
-    Report("Load Patch Completed", 1);
-  else
-    Report("Load Patch Failed", 0);
+  if (outcome) Report("Load Patch Completed", 1);
+  else Report("Load Patch Failed", 0);
   OnLoadCompleted.Invoke(outcome);
 }
 
-void AddressableManager::Report(const std::string& text, float fraction) { OnFileSizeDownloadUpdate.Invoke(text, fraction); }
+void AddressableManager::Report(const std::string& text, float fraction) {
+  OnFileSizeDownloadUpdate.Invoke(text, fraction);
+}
 
 Operation<Engine::Ref<Asset>> AddressableManager::GetAsset(const std::string& key) {
   return ContentSystem::Current().LoadAsset(key);
@@ -115,10 +113,8 @@ Engine::Task<void> AddressableManager::RequestLoadScene(std::string key, std::fu
   auto load = ContentSystem::Current().LoadScene(key, Engine::LoadSceneMode::Additive, true, 100);
   while (!load.IsDone()) co_await Engine::NextFrame();
   if (callback) callback();
-  if (load.Status() == OperationStatus::Succeeded)
-    m_CurrentSceneLoaded = load;
-  else
-    Log::Error("AddressableManager: the scene '{}' did not load: {}", key, load.Error());
+  if (load.Status() == OperationStatus::Succeeded) m_CurrentSceneLoaded = load;
+  else Log::Error("AddressableManager: the scene '{}' did not load: {}", key, load.Error());
 }
 
 Operation<Engine::Content::SceneInstance> AddressableManager::RequestLoadScene(const std::string& key,
@@ -160,10 +156,8 @@ Engine::Task<Engine::Ref<Asset>> AddressableManager::LoadObject(std::string name
     throw Engine::Content::ContentException("LoadObject " + name + ": " + load.Error());
   }
   Engine::Ref<Asset> object = load.Result().value_or(nullptr);
-  if (object && !self->_objectDic.contains(name))
-    self->_objectDic.emplace(name, Cached{object, load});
-  else
-    load.Release();  // a load that is not stored is released at once
+  if (object && !self->_objectDic.contains(name)) self->_objectDic.emplace(name, Cached{object, load});
+  else load.Release();  // a load that is not stored is released at once
   co_return object;
 }
 

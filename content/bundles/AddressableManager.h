@@ -27,7 +27,8 @@ class AddressableManager : public MonoSingleton<AddressableManager> {
 
   std::string label;  // the patch's content label
   // status text, fraction 0..1
-  Engine::ListenerList<const std::string&, float> OnFileSizeDownloadUpdate{"AddressableManager.OnFileSizeDownloadUpdate"};
+  Engine::ListenerList<const std::string&, float> OnFileSizeDownloadUpdate{
+      "AddressableManager.OnFileSizeDownloadUpdate"};
   Engine::ListenerList<bool> OnLoadCompleted{"AddressableManager.OnLoadCompleted"};
 
   bool Initialized() const { return _initialized; }
@@ -45,7 +46,8 @@ class AddressableManager : public MonoSingleton<AddressableManager> {
   Engine::Task<void> RequestLoadScene(std::string key, std::function<void()> callback);
   Engine::Content::Operation<Engine::Content::SceneInstance> RequestLoadScene(const std::string& key,
                                                                               Engine::LoadSceneMode mode);
-  Engine::Content::Operation<bool> RequestUnLoadScene(const Engine::Content::Operation<Engine::Content::SceneInstance>& scene);
+  Engine::Content::Operation<bool> RequestUnLoadScene(
+      const Engine::Content::Operation<Engine::Content::SceneInstance>& scene);
   const Engine::Content::Operation<Engine::Content::SceneInstance>& CurrentSceneLoaded() const {
     return m_CurrentSceneLoaded;
   }

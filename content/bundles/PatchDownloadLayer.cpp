@@ -51,7 +51,8 @@ void PatchDownloadLayer::SetPatchDownloader() {
   if (Engine::Alive(m_StatusDownloadText)) m_StatusDownloadText->SetText(m_CurrentFileStatus);
   if (Engine::Alive(m_PercentText))
     m_PercentText->SetText("Now Loading... " +
-                           Engine::Localization::FormatFixed(static_cast<double>(m_PercentDownloading * 100.0f), 0) + "%");
+                           Engine::Localization::FormatFixed(static_cast<double>(m_PercentDownloading * 100.0f), 0) +
+                           "%");
 }
 
 void PatchDownloadLayer::SetUI(bool isCompleted) {
@@ -78,10 +79,8 @@ void PatchDownloadLayer::OnProgress(const std::string& status, float fraction) {
   m_PercentDownloading = fraction;
   if (Engine::Alive(m_SliderDownloadBar)) m_SliderDownloadBar->SetValue(fraction);
   Engine::Log::Info("Downloading ... {}", fraction);
-  if (fraction == 1)
-    SetUI(true);
-  else
-    SetPatchDownloader();
+  if (fraction == 1) SetUI(true);
+  else SetPatchDownloader();
 }
 
 void PatchDownloadLayer::OnCompleted(bool success) {

@@ -286,7 +286,7 @@ void Downloader::GotoMain() {
     auto loaded = co_await load;
     if (!loaded.IsValid()) Log::Error("The downloader could not load the scene '{}'", scene);
   }("Starter")
-      .Forget();
+                               .Forget();
 }
 
 Engine::HttpClient& Downloader::Http() {

@@ -26,7 +26,8 @@ std::optional<VideoData> JsonSaveLoad::Load() {
   if (auto read = Engine::Json::FromJson(text, data); !read.Ok) {
     std::error_code ec;
     std::filesystem::rename(path, path.string() + ".bad", ec);
-    Engine::Log::Error("{} is not a video record ({}); kept as {}.bad", path.string(), read.Error, path.filename().string());
+    Engine::Log::Error("{} is not a video record ({}); kept as {}.bad", path.string(), read.Error,
+                       path.filename().string());
     return std::nullopt;
   }
   return data;

@@ -15,7 +15,9 @@ struct VideoData {
   bool downloaded = false;
 
   static void DescribeFields(Engine::Json::RecordFields<VideoData>& f) {
-    f.Add("videoName", &VideoData::videoName).Add("downloadSize", &VideoData::downloadSize).Add("downloaded", &VideoData::downloaded);
+    f.Add("videoName", &VideoData::videoName)
+        .Add("downloadSize", &VideoData::downloadSize)
+        .Add("downloaded", &VideoData::downloaded);
   }
 };
 

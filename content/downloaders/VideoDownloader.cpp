@@ -178,17 +178,18 @@ void VideoDownloader::OnInternetNotReachable() {
   }
   _messageOpen = true;
   std::weak_ptr<VideoDownloader> weak = std::static_pointer_cast<VideoDownloader>(shared_from_this());
-  PresentMessage("Internet not reachable. Please check your network connection.",
-                 {{"OK",
-                   [weak] {
-                     if (auto self = weak.lock()) self->_messageOpen = false;
-                   }},
-                  {"Retry", [weak] {
-                     auto self = weak.lock();
-                     if (!self || !Engine::Alive(self)) return;
-                     self->_messageOpen = false;
-                     self->ResumeDownload();
-                   }}});
+  PresentMessage("Internet not reachable. Please check your network connection.", {{"OK",
+                                                                                    [weak] {
+                                                                                      if (auto self = weak.lock())
+                                                                                        self->_messageOpen = false;
+                                                                                    }},
+                                                                                   {"Retry", [weak] {
+                                                                                      auto self = weak.lock();
+                                                                                      if (!self || !Engine::Alive(self))
+                                                                                        return;
+                                                                                      self->_messageOpen = false;
+                                                                                      self->ResumeDownload();
+                                                                                    }}});
 }
 
 // ---- manifest and choice
@@ -206,7 +207,8 @@ Task<void> VideoDownloader::LoadManifest() {
   auto transfer = AwaitWatched(Http().Send(std::move(options)), stalled, nullptr);
   const Engine::HttpResponse response = co_await transfer;
   std::optional<std::map<std::string, DownloadVideo::ResolutionGroup>> groups;
-  if (response.Succeeded() && response.StatusCode == 200) groups = DownloadVideo::ParseManifestGroups(response.Body, GroupKeys());
+  if (response.Succeeded() && response.StatusCode == 200)
+    groups = DownloadVideo::ParseManifestGroups(response.Body, GroupKeys());
   if (!groups) {
     Log::Error("VideoDownloader: the manifest could not be loaded: {}",
                stalled ? "no bytes for 8 s" : (response.Succeeded() ? "it does not parse" : response.ErrorText()));
@@ -320,9 +322,8 @@ Task<void> VideoDownloader::DownloadFiles(std::string key) {
   }
   _totalBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(0, group.total_size));
   _downloadedBytes = CalculateDownloadedBytes(files);
-  int count = static_cast<int>(std::count_if(files.begin(), files.end(), [&](const PassFile& f) {
-    return _completedFiles.contains(f.places.relative);
-  }));
+  int count = static_cast<int>(std::count_if(
+      files.begin(), files.end(), [&](const PassFile& f) { return _completedFiles.contains(f.places.relative); }));
   const int fileCount = static_cast<int>(files.size());
   UpdateCount(count, fileCount);
   if (!DEBUG) _dotsTask = DownloadingDots(token);
@@ -530,8 +531,9 @@ Task<bool> VideoDownloader::DownloadChunk(std::string url, std::filesystem::path
   const Engine::HttpResponse response = co_await transfer;
   if (!response.Succeeded()) {
     Log::Warning("[Downloader] Error: " + (stalled ? std::string("no bytes received for 8 s")
-                                                   : response.StatusCode == 200 ? std::string("the server ignored the Range header")
-                                                                                : response.ErrorText()));
+                                           : response.StatusCode == 200
+                                               ? std::string("the server ignored the Range header")
+                                               : response.ErrorText()));
     co_return false;
   }
   if (auto wrong = DownloadVideo::CheckRangedAnswer(response.StatusCode, response.Headers,
@@ -546,7 +548,8 @@ Task<bool> VideoDownloader::DownloadChunk(std::string url, std::filesystem::path
                        file.SyncData(&error) && file.Close(&error);
   if (!written) {
     std::error_code ec;
-    if (std::filesystem::exists(path, ec) && Files::SizeOf(path) > start) std::filesystem::resize_file(path, static_cast<std::uintmax_t>(start), ec);
+    if (std::filesystem::exists(path, ec) && Files::SizeOf(path) > start)
+      std::filesystem::resize_file(path, static_cast<std::uintmax_t>(start), ec);
     Log::Error("[Downloader] Error: the chunk could not be appended to {}: {}", path.string(),
                error.empty() ? "the zip changed meanwhile" : error);
     co_return false;
@@ -611,7 +614,7 @@ void VideoDownloader::DeleteAllFiles() {
     co_await Engine::Delay(1.0);
     if (Engine::Alive(self)) self->_manifestTask = self->LoadManifest();
   }(std::static_pointer_cast<VideoDownloader>(shared_from_this()))
-      .Forget();
+                                                   .Forget();
 }
 
 void VideoDownloader::ExtractedFiles() {
@@ -625,11 +628,12 @@ void VideoDownloader::ExtractedFiles() {
   const auto zip = *folder / (_zipName + ".zip");
   auto fraction = std::make_shared<std::atomic<double>>(0.0);
   [](std::filesystem::path z, std::filesystem::path target, std::shared_ptr<std::atomic<double>> f) -> Task<void> {
-    auto job = Engine::Runtime::Current().RunOnWorker([z, target, f] { return DownloadVideo::ExtractZip(z, target, *f); });
+    auto job =
+        Engine::Runtime::Current().RunOnWorker([z, target, f] { return DownloadVideo::ExtractZip(z, target, *f); });
     const auto outcome = co_await job;
     if (outcome.Result != ExtractResult::Success) Log::Error("VideoDownloader: unzip failed: {}", outcome.Error);
   }(zip, *folder, fraction)
-      .Forget();
+                                                                                                           .Forget();
 }
 
 void VideoDownloader::GoToStarter() {
@@ -640,7 +644,7 @@ void VideoDownloader::GoToStarter() {
     if (!loaded.IsValid()) Log::Error("VideoDownloader: the scene 'Starter' could not be loaded");
     if (Engine::Alive(self)) Engine::GameObject::Destroy(self->OwnerRef());
   }(std::static_pointer_cast<VideoDownloader>(shared_from_this()))
-      .Forget();
+                                                   .Forget();
 }
 
 void VideoDownloader::UpdateCount(int current, int total) {
@@ -656,16 +660,19 @@ void VideoDownloader::UpdateSpeed(std::uint64_t currentBytes) {
     _lastTime = now;
     return;
   }
-  const float sample = std::clamp(static_cast<float>(static_cast<double>(currentBytes - _lastBytes) / elapsed / MB), 0.0f,
-                                  MAX_REASONABLE_MBPS);
+  const float sample = std::clamp(static_cast<float>(static_cast<double>(currentBytes - _lastBytes) / elapsed / MB),
+                                  0.0f, MAX_REASONABLE_MBPS);
   _speedSamples.push_back(sample);
   while (_speedSamples.size() > SPEED_SAMPLE_COUNT) _speedSamples.pop_front();
-  const float speed = std::accumulate(_speedSamples.begin(), _speedSamples.end(), 0.0f) / static_cast<float>(_speedSamples.size());
+  const float speed =
+      std::accumulate(_speedSamples.begin(), _speedSamples.end(), 0.0f) / static_cast<float>(_speedSamples.size());
   auto mb = [](std::uint64_t bytes) { return Engine::Localization::FormatFixed(static_cast<double>(bytes) / MB, 0); };
   _onlySize = mb(_downloadedBytes) + "/" + mb(_totalBytes) + " MB";
   if (Engine::Alive(sizeText)) sizeText->SetText(Engine::Localization::FormatFixed(speed, 1) + " MB/s " + _onlySize);
   if (Engine::Alive(progressSlider))
-    progressSlider->SetValue(_totalBytes == 0 ? 0.0f : static_cast<float>(static_cast<double>(_downloadedBytes) / static_cast<double>(_totalBytes)));
+    progressSlider->SetValue(_totalBytes == 0 ? 0.0f
+                                              : static_cast<float>(static_cast<double>(_downloadedBytes) /
+                                                                   static_cast<double>(_totalBytes)));
   _lastTime = now;
   _lastBytes = currentBytes;
 }

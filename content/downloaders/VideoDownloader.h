@@ -51,8 +51,8 @@ class VideoDownloader : public Engine::Component {
   // The disk-information popup: its text, and what accepting does. Installed by the screens.
   using ConfirmPresenter = std::function<void(const std::string& text, std::function<void()> accept)>;
   // A message popup with one button per (label, action); each button also closes it.
-  using MessagePresenter =
-      std::function<void(const std::string& message, std::vector<std::pair<std::string, std::function<void()>>> buttons)>;
+  using MessagePresenter = std::function<void(const std::string& message,
+                                              std::vector<std::pair<std::string, std::function<void()>>> buttons)>;
   static inline ConfirmPresenter PresentConfirm;
   static inline MessagePresenter PresentMessage;
 
@@ -110,7 +110,8 @@ class VideoDownloader : public Engine::Component {
   Engine::Task<void> LoadManifest();
   Engine::Task<void> DownloadFiles(std::string key);
   Engine::Task<void> DownloadingDots(Engine::CancellationToken token);
-  Engine::Task<void> DownloadZipFromR2(std::string url, std::filesystem::path savePath, std::function<void(std::uint64_t, std::uint64_t)> onProgress,
+  Engine::Task<void> DownloadZipFromR2(std::string url, std::filesystem::path savePath,
+                                       std::function<void(std::uint64_t, std::uint64_t)> onProgress,
                                        Engine::CancellationToken token);
   Engine::Task<std::int64_t> GetRemoteFileSize(std::string url, Engine::CancellationToken token);
   Engine::Task<bool> DownloadChunk(std::string url, std::filesystem::path path, std::int64_t start, std::int64_t end,

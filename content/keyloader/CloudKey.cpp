@@ -36,7 +36,8 @@ std::string CloudKey::Decrypt(std::string_view base64) {
       }
       if (padding > 0) throw CloudKeyFormatError("cloud key: not Base64 (misplaced padding)");
       s[static_cast<std::size_t>(k)] = SextetOf(c);
-      if (s[static_cast<std::size_t>(k)] < 0) throw CloudKeyFormatError("cloud key: not Base64 (a character outside the alphabet)");
+      if (s[static_cast<std::size_t>(k)] < 0)
+        throw CloudKeyFormatError("cloud key: not Base64 (a character outside the alphabet)");
     }
     const unsigned bits = static_cast<unsigned>(s[0] << 18 | s[1] << 12 | s[2] << 6 | s[3]);
     out += static_cast<char>(bits >> 16 & 0xff);

@@ -136,10 +136,8 @@ void LoadScreenIngameLayer::DialogHide() {
 }
 
 void LoadScreenIngameLayer::SetActive(bool active) {
-  if (active)
-    DialogShow();
-  else
-    DialogHide();
+  if (active) DialogShow();
+  else DialogHide();
 }
 
 // One above the highest canvas of the loaded scenes, its own included; clamped to the
@@ -191,8 +189,8 @@ bool LoadScreenIngameLayer::HasPart(bool present, const char* name) {
   if (present) return true;
   if (!_reportedMissingPart) {
     _reportedMissingPart = true;
-    Log::Warning("LoadScreenIngameLayer on '{}' has no {} in its scene data; the overlay shows nothing",
-                 Owner().Name(), name);
+    Log::Warning("LoadScreenIngameLayer on '{}' has no {} in its scene data; the overlay shows nothing", Owner().Name(),
+                 name);
   }
   return false;
 }

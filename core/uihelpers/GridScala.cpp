@@ -39,10 +39,8 @@ void GridScala::Init() {
                            Owner().Name(), w, h);
       return;
     }
-    if (w < h)
-      differenceY = h / w;
-    else
-      differenceX = w / h;
+    if (w < h) differenceY = h / w;
+    else differenceX = w / h;
     m_AdjustHorizontal = w < h;
     m_AdjustVertical = w > h;
   }
@@ -59,19 +57,16 @@ void GridScala::CalculateGridSize() {
   }
   const Engine::Vector2 size = parent->Size();
   // Halves to even: the default rounding mode.
-  const float width = std::nearbyint(
-      (size.x - (_gridPadding.left + _gridPadding.right) - _spacing.x * static_cast<float>(cols - 1)) /
-      static_cast<float>(cols));
-  const float height = std::nearbyint(
-      (size.y - (_gridPadding.top + _gridPadding.bottom) - _spacing.y * static_cast<float>(rows - 1)) /
-      static_cast<float>(rows));
+  const float width =
+      std::nearbyint((size.x - (_gridPadding.left + _gridPadding.right) - _spacing.x * static_cast<float>(cols - 1)) /
+                     static_cast<float>(cols));
+  const float height =
+      std::nearbyint((size.y - (_gridPadding.top + _gridPadding.bottom) - _spacing.y * static_cast<float>(rows - 1)) /
+                     static_cast<float>(rows));
   Engine::Vector2 cell;
-  if (m_AdjustHorizontal && m_AdjustVertical)
-    cell = {width, height};
-  else if (m_AdjustHorizontal)
-    cell = {width, width};
-  else
-    cell = {height, height};
+  if (m_AdjustHorizontal && m_AdjustVertical) cell = {width, height};
+  else if (m_AdjustHorizontal) cell = {width, width};
+  else cell = {height, height};
   grid->cellSize = {cell.x * differenceX, cell.y * differenceY};
   currentGridCellSize.SetValue(grid->cellSize);
   _lastSize = size;

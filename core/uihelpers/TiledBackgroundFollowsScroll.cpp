@@ -19,8 +19,8 @@ void TiledBackgroundFollowsScroll::DescribeFields(Engine::FieldList<TiledBackgro
 }
 
 bool TiledBackgroundFollowsScroll::Approximately(float a, float b) {
-  const float tolerance = std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)),
-                                   std::numeric_limits<float>::denorm_min() * 8.0f);
+  const float tolerance =
+      std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), std::numeric_limits<float>::denorm_min() * 8.0f);
   return std::fabs(b - a) < tolerance;
 }
 

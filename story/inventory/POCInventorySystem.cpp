@@ -45,10 +45,8 @@ std::string NameOf(LanguageEnum language) {
 void ShowPopup(std::string_view key, int amount) {
   auto object = ObjectPoolManager::Instance()->Get(std::string(key), RootName::GameObject);  // logs a missing pool
   if (!object) return;
-  if (auto popup = object->GetComponent<MessagePopupTarget>())
-    popup->SetMessage(std::to_string(amount));
-  else
-    Log::Error("POCInventorySystem: popup '{}' has nothing to show the amount on", key);
+  if (auto popup = object->GetComponent<MessagePopupTarget>()) popup->SetMessage(std::to_string(amount));
+  else Log::Error("POCInventorySystem: popup '{}' has nothing to show the amount on", key);
 }
 
 }  // namespace
@@ -71,7 +69,8 @@ void POCInventorySystem::Wake() {
   Engine::DialogueSystem* system = StoryStore::System();
   if (system) {
     _conversationSystem = system;
-    _conversationStarted = system->Conversations().ConversationStarted.Add(guarded(&POCInventorySystem::OnConversationStarted));
+    _conversationStarted =
+        system->Conversations().ConversationStarted.Add(guarded(&POCInventorySystem::OnConversationStarted));
   }
   LocalizedManager::OnSelectedLanguage()
       .Subscribe([weak](LanguageEnum language) {
@@ -139,9 +138,7 @@ void POCInventorySystem::OnConversationStarted(const std::string& conversation) 
   Depug::LogColor("Conversation Started +" + conversation, LogColors::Cyan);
 }
 
-void POCInventorySystem::GetItem() {
-  Log::Info("Monety Amount {}", StoryStore::ItemField("Money", kAmount).AsInt());
-}
+void POCInventorySystem::GetItem() { Log::Info("Monety Amount {}", StoryStore::ItemField("Money", kAmount).AsInt()); }
 
 void POCInventorySystem::GetAllItem() {
   Engine::DialogueSystem* system = StoryStore::System();

@@ -78,7 +78,10 @@ class BundleManagerTest : public ::testing::Test {
                    {"url", server->Url("patch.zip")},
                    {"size", bundleSize},
                    {"sha256", *Sha256::OfFile(zipFile)}}},
-                 {{{"key", "Patch/Thing"}, {"type", "template"}, {"path", "templates/Thing.json"}, {"bundle", "patch"},
+                 {{{"key", "Patch/Thing"},
+                   {"type", "template"},
+                   {"path", "templates/Thing.json"},
+                   {"bundle", "patch"},
                    {"labels", {"Patch"}}}});
   }
   void WriteCatalog(nlohmann::json bundles, nlohmann::json entries) {

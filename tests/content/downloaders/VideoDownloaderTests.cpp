@@ -48,8 +48,8 @@ std::string Bytes(std::size_t n, unsigned seed) {
 class VideoDownloaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("halfday-video-downloader-" + std::to_string(TestSupport::ThisProcessId()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root = fs::temp_directory_path() / ("halfday-video-downloader-" + std::to_string(TestSupport::ThisProcessId()) +
+                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root / "server");
     fs::create_directories(root / "data");
@@ -110,13 +110,15 @@ class VideoDownloaderTest : public ::testing::Test {
     downloader->_cancelBtn = Engine::GameObject::Create("Cancel", object)->AddComponent<Engine::Button>();
     downloader->_playBtn = Engine::GameObject::Create("Play", object)->AddComponent<Engine::Button>();
     for (int i = 0; i < 6; ++i)
-      downloader->resolutionButtons.push_back(Engine::GameObject::Create("Res", object)->AddComponent<Engine::Button>());
+      downloader->resolutionButtons.push_back(
+          Engine::GameObject::Create("Res", object)->AddComponent<Engine::Button>());
     object->SetActive(true);
     runtime->Tick();  // its first frame
   }
   // Ticks until done holds: no game time passes while the network or a worker is busy, so
   // the stall limit counts only frames in which nothing arrives.
-  bool RunUntil(const std::function<bool()>& done, const std::function<double()>& busyDt = [] { return 0.0; }) {
+  bool RunUntil(
+      const std::function<bool()>& done, const std::function<double()>& busyDt = [] { return 0.0; }) {
     return TestSupport::WaitUntil(
         [&] {
           if (done()) return true;
@@ -160,14 +162,15 @@ TEST_F(VideoDownloaderTest, APackComesInTwentyMegabyteStepsAndIsExtractedOffTheF
   EXPECT_EQ(Status(), "Please select the video resolution to download.");
   downloader->Download720p();
   ASSERT_EQ(confirmTexts.size(), 1u);
-  EXPECT_TRUE(confirmTexts[0].starts_with("\t Resolution: 720p\nFile Size: 45.00 MB\nDisk Available: ")) << confirmTexts[0];
+  EXPECT_TRUE(confirmTexts[0].starts_with("\t Resolution: 720p\nFile Size: 45.00 MB\nDisk Available: "))
+      << confirmTexts[0];
   EXPECT_EQ(Progress()->selected_resolution, "r720");  // saved before any byte
   ASSERT_TRUE(RunPass());
   EXPECT_EQ(Status(), "Download complete") << Status();
   const auto zipSize = static_cast<std::int64_t>(fs::file_size(root / "server/720/ep1.zip"));
-  EXPECT_EQ(Ranges(), (std::vector<std::string>{"bytes=0-20971519", "bytes=20971520-41943039",
-                                               fmt::format("bytes=41943040-{}", zipSize - 1),
-                                               fmt::format("bytes=0-{}", fs::file_size(root / "server/720/ep2.zip") - 1)}));
+  EXPECT_EQ(Ranges(), (std::vector<std::string>{
+                          "bytes=0-20971519", "bytes=20971520-41943039", fmt::format("bytes=41943040-{}", zipSize - 1),
+                          fmt::format("bytes=0-{}", fs::file_size(root / "server/720/ep2.zip") - 1)}));
   EXPECT_TRUE(ReadWhole(Videos() / "ep1/ep1/clip.mp4") == big);
   EXPECT_TRUE(ReadWhole(Videos() / "ep2/ep2/clip.mp4") == small);
   EXPECT_FALSE(fs::exists(Videos() / "ep1.zip"));
@@ -221,14 +224,15 @@ TEST_F(VideoDownloaderTest, EveryServerFaultIsAFailedTryThatAppendsNothing) {
     // A stalled answer is given up after 8 s of frames in which nothing arrives: game time runs
     // only while the stalled request is the one in flight.
     const bool stalls = c.fault.stallAfterBytes >= 0;
-    ASSERT_TRUE(RunUntil([&] { return !downloader->IsBusy(); }, [&] {
-      if (!stalls || gets != 1) return 0.0;
-      if (log.Contains(LogLevel::Warning, "no bytes received for 8 s")) {
-        server->ReleaseStalls();  // the aborted answer goes, so the retry is not held behind it
-        return 0.0;
-      }
-      return 0.5;
-    }));
+    ASSERT_TRUE(RunUntil([&] { return !downloader->IsBusy(); },
+                         [&] {
+                           if (!stalls || gets != 1) return 0.0;
+                           if (log.Contains(LogLevel::Warning, "no bytes received for 8 s")) {
+                             server->ReleaseStalls();  // the aborted answer goes, so the retry is not held behind it
+                             return 0.0;
+                           }
+                           return 0.5;
+                         }));
     server->ReleaseStalls();
     server->SetHook(nullptr);
     EXPECT_EQ(Status(), "Download complete");
@@ -273,7 +277,8 @@ TEST_F(VideoDownloaderTest, ARestartResumesFromTheZipsLengthWithoutAskingAgain) 
   fs::create_directories(Videos());
   const std::string zip = ReadWhole(root / "server/720/ep.zip");
   TestSupport::WriteWhole(Videos() / "ep.zip", zip.substr(0, 20971520));
-  TestSupport::WriteWhole(root / "data" / "downloaded_files.json", R"({"selected_resolution": "r720", "completed": []})");
+  TestSupport::WriteWhole(root / "data" / "downloaded_files.json",
+                          R"({"selected_resolution": "r720", "completed": []})");
   Make();
   ASSERT_TRUE(RunPass());
   EXPECT_TRUE(confirmTexts.empty());
@@ -312,8 +317,9 @@ TEST_F(VideoDownloaderTest, UnsafePathsAndDamagedZipsNeverLeaveAFileBehindOrCoun
   const std::vector<Case> cases{
       {"a traversal path",
        [&] {
-         manifest["videos"]["r720"] = {{"resolution", 720}, {"total_size", 10},
-                                        {"files", {{{"name", "x.zip"}, {"path", "720/../../x.zip"}, {"size", 10}}}}};
+         manifest["videos"]["r720"] = {{"resolution", 720},
+                                       {"total_size", 10},
+                                       {"files", {{{"name", "x.zip"}, {"path", "720/../../x.zip"}, {"size", 10}}}}};
          TestSupport::WriteWhole(root / "server" / "videos_zip_manifest.json", manifest.dump());
        },
        "is refused"},
@@ -322,8 +328,9 @@ TEST_F(VideoDownloaderTest, UnsafePathsAndDamagedZipsNeverLeaveAFileBehindOrCoun
          fs::create_directories(root / "server" / "720");
          TestSupport::MakeZip(root / "server/720/ep.zip", {{"../../escape.txt", "out"}, {"ep/clip.mp4", "in"}});
          const auto size = fs::file_size(root / "server/720/ep.zip");
-         manifest["videos"]["r720"] = {{"resolution", 720}, {"total_size", size},
-                                        {"files", {{{"name", "ep.zip"}, {"path", "720/ep.zip"}, {"size", size}}}}};
+         manifest["videos"]["r720"] = {{"resolution", 720},
+                                       {"total_size", size},
+                                       {"files", {{{"name", "ep.zip"}, {"path", "720/ep.zip"}, {"size", size}}}}};
          TestSupport::WriteWhole(root / "server" / "videos_zip_manifest.json", manifest.dump());
        },
        ""},
@@ -395,6 +402,40 @@ TEST_F(VideoDownloaderTest, AZipMissingAtExtractionCountsOnlyWhenItsFolderIsTher
   // The resume fetches it again and completes.
   downloader->ResumeDownload();
   ASSERT_TRUE(RunPass());
+  EXPECT_EQ(Status(), "Download complete");
+  EXPECT_TRUE(ReadWhole(Videos() / "ep/ep/clip.mp4") == data);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VideoDownloaderTest, ARuntimeTornDownMidChunkResumesByteIdentical) {
+  const std::string data = Bytes(25 * kMiB, 10);
+  Publish({{"ep", data}});
+  server->SetHook([](const TestSupport::HttpServerRequest& r) -> std::optional<HttpFault> {
+    if (r.method == "GET" && r.Header("range").rfind("bytes=20971520-", 0) == 0)
+      return Fault([](HttpFault& f) { f.stallAfterBytes = 4096; });
+    return std::nullopt;
+  });
+  Make();
+  ASSERT_TRUE(RunUntil([&] { return !downloader->IsBusy(); }));
+  downloader->Download720p();
+  ASSERT_TRUE(RunUntil([&] {
+    return server->RequestCount("/720/ep.zip") >= 3;  // the HEAD, the first chunk, the stalled second
+  }));
+  StopRuntime();  // the app closes with the second chunk in flight
+  server->SetHook(nullptr);
+  server->ReleaseStalls();
+  EXPECT_EQ(fs::file_size(Videos() / "ep.zip"), 20971520u);  // only the whole first chunk
+
+  StartRuntime();
+  const std::size_t before = Ranges().size();
+  Make();
+  ASSERT_TRUE(RunPass());
+  auto all = Ranges();
+  ASSERT_GT(all.size(), before);
+  EXPECT_EQ(all[before].substr(0, 15), "bytes=20971520-");
   EXPECT_EQ(Status(), "Download complete");
   EXPECT_TRUE(ReadWhole(Videos() / "ep/ep/clip.mp4") == data);
 }

@@ -31,7 +31,8 @@ class KeyLoaderTest : public ::testing::Test {
     for (const char* name : {"A", "B", "C"}) {
       std::ofstream(root / "templates" / (std::string(name) + ".json"))
           << nlohmann::json{{"objects", {{{"name", name}}}}}.dump();
-      entries.push_back({{"key", std::string("Ui/") + name}, {"type", "template"},
+      entries.push_back({{"key", std::string("Ui/") + name},
+                         {"type", "template"},
                          {"path", std::string("templates/") + name + ".json"}});
     }
     std::ofstream(root / "catalog.json") << nlohmann::json{{"entries", entries}}.dump();
@@ -145,9 +146,9 @@ TEST(CloudKeyTest, Base64FieldsDecodeAndAnythingElseFailsWithoutQuotingIt) {
     const char* text;
     const char* decoded;  // nullptr: refused
   };
-  for (Case c : {Case{"bWFkZS11cC1idWNrZXQ=", "made-up-bucket"}, Case{"", ""}, Case{"QQ==", "A"},
-                 Case{"QUI=", "AB"}, Case{"QUJD", "ABC"}, Case{"QUJD\nREVG", "ABCDEF"}, Case{"not base64!", nullptr},
-                 Case{"QQ=", nullptr}, Case{"Q===", nullptr}, Case{"QQ==QUJD", nullptr}, Case{"/w==", nullptr}}) {
+  for (Case c : {Case{"bWFkZS11cC1idWNrZXQ=", "made-up-bucket"}, Case{"", ""}, Case{"QQ==", "A"}, Case{"QUI=", "AB"},
+                 Case{"QUJD", "ABC"}, Case{"QUJD\nREVG", "ABCDEF"}, Case{"not base64!", nullptr}, Case{"QQ=", nullptr},
+                 Case{"Q===", nullptr}, Case{"QQ==QUJD", nullptr}, Case{"/w==", nullptr}}) {
     SCOPED_TRACE(c.text);
     if (c.decoded) {
       EXPECT_EQ(CloudKey::Decrypt(c.text), c.decoded);

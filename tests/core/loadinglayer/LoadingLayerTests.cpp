@@ -11,8 +11,8 @@
 
 using namespace Engine;
 using Halfday::ILoader;
-using Halfday::LoadScreenIngameLayer;
 using Halfday::LoadingScreen;
+using Halfday::LoadScreenIngameLayer;
 using Halfday::SimplePopup;
 
 namespace {
@@ -93,10 +93,8 @@ TEST_F(LoadingLayerTest, PercentTextsShowNinetyNineForAFinishedLoaderAndAHundred
   for (Case c : {Case{0.5f, false, "Loading... 49%"}, Case{1, false, "Loading... 99%"},
                  Case{0.5f, true, "Loading... 50%"}, Case{1, true, "Loading... 100%"}}) {
     SCOPED_TRACE(c.text);
-    if (c.scene)
-      layer->LoadSceneHandler(c.percent, false);
-    else
-      layer->LoadResoucesHandler(c.percent, false);
+    if (c.scene) layer->LoadSceneHandler(c.percent, false);
+    else layer->LoadResoucesHandler(c.percent, false);
     EXPECT_EQ(percent->GetText(), c.text);
     EXPECT_FLOAT_EQ(bar->Value(), c.percent);
   }

@@ -64,9 +64,11 @@ TEST_F(POCInventoryTest, ASaveIsTracedWhileEnabledAndSilentAfterADisableThenEnab
   const std::string saveData = run->Dialogue().GetSaveData();
   std::vector<std::string> traced;
   for (const auto& l : lines)
-    if (l.starts_with("<color=#00FF00FF>OnSave") || l.starts_with("Monety") || l.starts_with("saveData")) traced.push_back(l);
-  EXPECT_EQ(traced, (std::vector<std::string>{"<color=#00FF00FF>OnSaveStarted </color>", "<color=#00FF00FF>OnSaveEnd </color>",
-                                              "Monety Amount 100", "saveData " + saveData}));
+    if (l.starts_with("<color=#00FF00FF>OnSave") || l.starts_with("Monety") || l.starts_with("saveData"))
+      traced.push_back(l);
+  EXPECT_EQ(traced,
+            (std::vector<std::string>{"<color=#00FF00FF>OnSaveStarted </color>", "<color=#00FF00FF>OnSaveEnd </color>",
+                                      "Monety Amount 100", "saveData " + saveData}));
 
   poc->Owner().SetActive(false);
   poc->Owner().SetActive(true);  // the handlers are added only when it wakes
