@@ -4,6 +4,7 @@
 #include "core/uihelpers/SliderColorChanger.h"
 #include "core/uihelpers/SpriteAtlasManager.h"
 #include "core/uihelpers/TiledBackgroundFollowsScroll.h"
+#include "engine/render/PixelImage.h"
 #include "tests/engine/ui/UiFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -167,7 +168,8 @@ TEST_F(UIHelpersTest, TiledBackgroundShowsSquareTexelsAndSensitivityFollowsTheZo
 
 TEST_F(UIHelpersTest, SpriteAtlasManagerHandsOutSpritesAndWarnsOfMissingOnes) {
   auto manager = GameObject::Create("Atlas")->AddComponent<SpriteAtlasManager>();
-  manager->_spriteAtlas = std::make_shared<SpriteAtlas>("Rooms", nullptr);
+  auto texture = std::make_shared<TextureHandle>(renderer, renderer.CreateTexture(PixelImage(64, 64)));
+  manager->_spriteAtlas = std::make_shared<SpriteAtlas>("Rooms", texture);
   manager->_spriteAtlas->Add("mock_library", {0, 0, 32, 32});
   EXPECT_EQ(SpriteAtlasManager::Instance(), manager);
   EXPECT_NE(manager->GetSprite("mock_library"), nullptr);
