@@ -55,6 +55,8 @@ TEST_F(UIHelpersTest, GridFitsItsParentOnceAndKeepsTheTemplateRatio) {
     auto canvas = MakeCanvas("Canvas");
     auto parent = MakeRect("Parent", canvas, {0, 0, c.parentSize.x, c.parentSize.y});
     auto gridObject = GameObject::Create("Grid", parent);
+  RectTransform::Ensure(*gridObject);
+    RectTransform::Ensure(*gridObject);  // as scene data gives every UI object
     gridObject->SetActive(false);
     auto grid = gridObject->AddComponent<GridLayoutGroup>();
     grid->cellSize = c.template_;
@@ -90,6 +92,7 @@ TEST_F(UIHelpersTest, ASymmetricalGridAdjustsTheAxesItsFitterLeavesFree) {
   auto canvas = MakeCanvas("Canvas");
   auto parent = MakeRect("Parent", canvas, {0, 0, 707, 600});
   auto gridObject = GameObject::Create("Grid", parent);
+  RectTransform::Ensure(*gridObject);
   gridObject->SetActive(false);
   auto grid = gridObject->AddComponent<GridLayoutGroup>();
   auto fitter = gridObject->AddComponent<ContentSizeFitter>();
