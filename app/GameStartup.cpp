@@ -1,9 +1,13 @@
 #include "app/GameStartup.h"
 
 #include "authoring/common/TimelineTools.h"
+#include "content/bundles/BundleComponents.h"
+#include "content/downloaders/Downloader.h"
+#include "content/keyloader/KeyLoaderComponents.h"
 #include "content/loader/AssetLoaderHandle.h"
 #include "content/maintenance/DownloadDependencies.h"
 #include "core/game/GameManager.h"
+#include "core/loadinglayer/LoadingLayerComponents.h"
 #include "core/persistence/PersistentDataCenter.h"
 #include "core/pools/AssetToPoolManager.h"
 #include "core/pools/ObjectPoolManager.h"
@@ -12,6 +16,7 @@
 #include "core/sound/AudioListener.h"
 #include "core/sound/SoundManager.h"
 #include "core/ui/UIFocusAnimation.h"
+#include "core/uihelpers/UIHelperComponents.h"
 #include "core/settings/SettingsHolders.h"
 #include "core/utils/UtilityComponents.h"
 #include "debug/flags/DebugManager.h"
@@ -52,6 +57,7 @@
 #include "story/signals/GameSignal.h"
 #include "story/starter/StarterScene.h"
 #include "story/state/StoryStateComponents.h"
+#include "story/inventory/POCInventorySystem.h"
 #include "story/subtitles/SubtitleRegistration.h"
 #include "story/tracks/DialogControlTrack.h"
 
@@ -63,6 +69,11 @@ void RegisterGameComponentTypes() {
   Engine::RegisterTimelineComponents();
   RegisterUtilityComponents();
   RegisterUIHelperComponents();
+  RegisterScreenHelperComponents();
+  RegisterLoadingLayerComponents();
+  RegisterBundleComponents();
+  RegisterKeyLoaderComponents();
+  RegisterDownloaderComponents();
   RegisterPersistenceComponents();
   RegisterSettingsComponents();
   RegisterGameComponents();
@@ -96,6 +107,7 @@ void RegisterGameComponentTypes() {
   RegisterSignalComponents();
   RegisterSubtitleComponents();
   RegisterInventoryComponents();
+  RegisterPOCInventoryComponents();
   RegisterGameplaySceneComponents();
   RegisterSideSceneComponents();
   RegisterInputComponents();

@@ -10,7 +10,7 @@ std::string StripResolutionFolder(std::string_view manifestPath) {
   return std::string(manifestPath.substr(slash + 1));
 }
 
-bool IsSafeManifestPath(std::string_view path, std::string* reason) {
+bool IsSafeRelativePath(std::string_view path, std::string* reason) {
   auto refuse = [&](const char* why) {
     if (reason) *reason = why;
     return false;
@@ -29,6 +29,15 @@ bool IsSafeManifestPath(std::string_view path, std::string* reason) {
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
+  return true;
+}
+
+bool IsSafeManifestPath(std::string_view path, std::string* reason) {
+  auto refuse = [&](const char* why) {
+    if (reason) *reason = why;
+    return false;
+  };
+  if (!IsSafeRelativePath(path, reason)) return false;
   std::string relative = StripResolutionFolder(path);
   std::string extract = relative;
   for (auto at = extract.find(".zip"); at != std::string::npos; at = extract.find(".zip")) extract.erase(at, 4);
@@ -46,7 +55,6 @@ bool IsSafeManifestPath(std::string_view path, std::string* reason) {
   return true;
 }
 
-namespace {
 std::string PercentEncodePath(std::string_view path) {
   std::string out;
   for (unsigned char c : path) {
@@ -57,7 +65,6 @@ std::string PercentEncodePath(std::string_view path) {
   }
   return out;
 }
-}  // namespace
 
 std::string BuildPackUrl(std::string_view manifestUrl, std::string_view manifestPath) {
   static constexpr std::string_view kManifestName = "videos_zip_manifest.json";

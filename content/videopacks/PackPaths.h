@@ -14,8 +14,14 @@ namespace Halfday::DownloadVideo {
 // no "/".
 std::string StripResolutionFolder(std::string_view manifestPath);
 
+// Whether every segment of a relative path is a plain name (see above); reason says why not.
+bool IsSafeRelativePath(std::string_view path, std::string* reason = nullptr);
+
 // Whether a manifest path is safe to use (see above); reason says why not.
 bool IsSafeManifestPath(std::string_view manifestPath, std::string* reason = nullptr);
+
+// Every byte of a path but unreserved characters and "/" as %XX.
+std::string PercentEncodePath(std::string_view path);
 
 // The zip's address: the manifest address with every "videos_zip_manifest.json" replaced by
 // the path, each segment percent-encoded.

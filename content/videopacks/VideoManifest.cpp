@@ -88,6 +88,27 @@ std::optional<VideoManifest> ParseManifest(std::string_view text) {
   }
 }
 
+std::optional<std::map<std::string, ResolutionGroup>> ParseManifestGroups(std::string_view text,
+                                                                          const std::vector<std::string>& keys) {
+  try {
+    Json document = Engine::Json::ParseOrdered(text, "the video manifest");
+    return Engine::Json::Checked([&] {
+      Engine::Json::OrderedCursor j(document);
+      j.ExpectObject();
+      std::map<std::string, ResolutionGroup> groups;
+      if (auto v = Given(j, "videos")) {
+        v->ExpectObject();
+        for (const auto& key : keys)
+          if (auto group = Given(*v, key)) groups[key] = ReadGroup(group->ExpectObject());
+      }
+      return groups;
+    });
+  } catch (const Engine::Json::ReadError& e) {
+    Engine::Log::Warning("The video manifest is refused: {}", e.what());
+    return std::nullopt;
+  }
+}
+
 std::string ManifestToJson(const VideoManifest& manifest) {
   Json j;
   j["generated_at"] = manifest.generated_at;

@@ -3,6 +3,7 @@
 // It is outside input: a body that does not parse, or a member of the wrong type, gives no
 // manifest; nothing in it is trusted as a path until PackPaths has checked it.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,10 @@ const std::vector<std::string>& ResolutionKeys();
 
 // Nothing when the text is not JSON or a member has the wrong type.
 std::optional<VideoManifest> ParseManifest(std::string_view text);
+// The groups under the given keys (the scene variant's smallest group is "r320"); nothing when
+// the text is not JSON or a member has the wrong type.
+std::optional<std::map<std::string, ResolutionGroup>> ParseManifestGroups(std::string_view text,
+                                                                          const std::vector<std::string>& keys);
 std::string ManifestToJson(const VideoManifest& manifest);
 
 }  // namespace Halfday::DownloadVideo

@@ -107,24 +107,10 @@ struct AttemptResult {
 // The answer is exactly the bytes asked for.
 std::optional<std::string> CheckAnswer(const FetchState& state, const Engine::HttpResponse& r, std::int64_t startByte,
                                        std::int64_t endByte, const std::filesystem::path& temp) {
-  auto encoding = r.Headers.Get("Content-Encoding");
-  if (encoding && !encoding->empty() && *encoding != "identity") return "encoded body (" + *encoding + ")";
   const std::int64_t length = Engine::Files::SizeOf(temp);
   if (length < 0) return std::string("no temp file");
-  if (r.StatusCode == 206) {
-    auto range = Engine::ParseContentRange(r.Headers.Get("Content-Range").value_or(""));
-    if (!range || range->First != startByte || range->Last != endByte ||
-        (range->Total >= 0 && range->Total != state.size))
-      return "Content-Range does not match the request";
-    if (length != endByte - startByte + 1) return fmt::format("body of {} bytes for a range of {}", length,
-                                                              endByte - startByte + 1);
-    return std::nullopt;
-  }
-  if (r.StatusCode == 200 && state.size <= BASE_CHUNK_SIZE) {
-    if (startByte != 0 || length != state.size) return fmt::format("body of {} bytes for a file of {}", length, state.size);
-    return std::nullopt;
-  }
-  return fmt::format("unexpected status {}", r.StatusCode);
+  return CheckRangedAnswer(r.StatusCode, r.Headers, length, startByte, endByte, state.size,
+                           state.size <= BASE_CHUNK_SIZE);
 }
 
 bool IsPermanentStatus(long status) { return status >= 400 && status < 500 && status != 408 && status != 429; }
@@ -295,6 +281,26 @@ Task<void> WaitForInternetAsync(CancellationToken token, int intervalSeconds,
     co_await Engine::Delay(static_cast<double>(std::max(0, intervalSeconds)), token);
   }
   if (onStatus) onStatus("Internet restored");
+}
+
+std::optional<std::string> CheckRangedAnswer(long status, const Engine::HttpHeaders& headers, std::int64_t bodyLength,
+                                             std::int64_t startByte, std::int64_t endByte, std::int64_t fileSize,
+                                             bool wholeFileAllowed) {
+  auto encoding = headers.Get("Content-Encoding");
+  if (encoding && !encoding->empty() && *encoding != "identity") return "encoded body (" + *encoding + ")";
+  if (status == 206) {
+    auto range = Engine::ParseContentRange(headers.Get("Content-Range").value_or(""));
+    if (!range || range->First != startByte || range->Last != endByte || (range->Total >= 0 && range->Total != fileSize))
+      return std::string("Content-Range does not match the request");
+    if (bodyLength != endByte - startByte + 1)
+      return fmt::format("body of {} bytes for a range of {}", bodyLength, endByte - startByte + 1);
+    return std::nullopt;
+  }
+  if (status == 200 && wholeFileAllowed) {
+    if (startByte != 0 || bodyLength != fileSize) return fmt::format("body of {} bytes for a file of {}", bodyLength, fileSize);
+    return std::nullopt;
+  }
+  return fmt::format("unexpected status {}", status);
 }
 
 Task<std::int64_t> GetRemoteFileSize(Engine::HttpClient& http, std::string url, CancellationToken token) {

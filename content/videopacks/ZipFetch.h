@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -50,6 +51,14 @@ class FetchError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Whether a ranged answer is exactly the bytes asked for: 206 with the requested Content-Range
+// (naming the file's size when it names one) and that many body bytes, or 200 with the whole
+// file where a whole answer is allowed (a file of one chunk, asked from its start); never an
+// encoded body. Nothing when it is; otherwise why not.
+std::optional<std::string> CheckRangedAnswer(long status, const Engine::HttpHeaders& headers, std::int64_t bodyLength,
+                                             std::int64_t startByte, std::int64_t endByte, std::int64_t fileSize,
+                                             bool wholeFileAllowed);
 
 // The size from a HEAD request (30 s; up to 3 tries 1 s apart while Content-Length is missing).
 Engine::Task<std::int64_t> GetRemoteFileSize(Engine::HttpClient& http, std::string url, Engine::CancellationToken token);

@@ -1,6 +1,7 @@
 #include "core/sceneflow/SceneFlow.h"
 
 #include "core/events/GamePlayEvents.h"
+#include "core/loadinglayer/LoadScreenIngameLayer.h"
 #include "core/sceneflow/SceneName.h"
 #include "core/utils/Depug.h"
 #include "engine/content/BuiltinResources.h"
@@ -188,6 +189,12 @@ Engine::Task<void> SceneFlow::DownloadMultipleScenes(std::vector<std::string> ke
 void SceneFlow::AddSceneLoader(std::string key, Engine::LoadSceneMode mode, bool activateOnLoad, int) {
   _sceneQueue.push_back({std::move(key), mode, activateOnLoad});
   AddLoadingQueue();
+}
+
+void SceneFlow::AddLoadingQueue() {
+  auto layer = LoadScreenIngameLayer::Instance();
+  layer->DialogHide();
+  layer->RegisterLoading(std::static_pointer_cast<SceneFlow>(shared_from_this()));
 }
 
 Engine::Task<void> SceneFlow::LoadStart() {

@@ -61,7 +61,8 @@ class SceneFlow : public MonoSingleton<SceneFlow>, public ILoader {
   std::function<void(float)> OnProgress() const override { return _onLoadProgress.AsFunction(); }
   void SetOnProgress(std::function<void(float)> callback) override { _onLoadProgress.Add(std::move(callback)); }
   void PrepareLoad(bool) override {}
-  void AddLoadingQueue() override {}
+  // Hides the loading overlay and registers this flow with it.
+  void AddLoadingQueue() override;
   Engine::Task<void> LoadStart() override;
 
  protected:

@@ -50,6 +50,7 @@ OpenFile OpenFile::Open(const std::filesystem::path& path, Mode mode, std::strin
     case Mode::Read: flags |= O_RDONLY; break;
     case Mode::Replace: flags |= O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW; break;
     case Mode::Update: flags |= O_WRONLY | O_CREAT; break;
+    case Mode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW; break;
   }
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) {

@@ -15,6 +15,7 @@ class OpenFile {
     Read,
     Replace,  // created, or emptied when it exists; never opened through a symlink
     Update,   // created when missing, contents kept
+    Append,   // created when missing, every write at its end; never opened through a symlink
   };
 
   OpenFile() = default;

@@ -54,6 +54,7 @@ class RawImage : public Graphic {
   void SetTexture(std::shared_ptr<TextureHandle> texture);
   // (x, y, width, height) in uv units, y down.
   void SetUvRect(Engine::Rect uv);
+  Engine::Rect UvRect() const { return _uv; }
   TextureId MainTexture() const override { return _texture; }
 
  protected:

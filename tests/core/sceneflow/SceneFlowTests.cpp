@@ -1,8 +1,10 @@
 #include "core/events/GamePlayEvents.h"
+#include "core/loadinglayer/LoadScreenIngameLayer.h"
 #include "core/sceneflow/SceneFlow.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/kernel/SceneData.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +198,26 @@ TEST_F(SceneFlowTest, LoaderCallbacksAddUpAndReleaseForgetsScenes) {
   auto none = flow->ReleaseScene("Nothing");
   EXPECT_TRUE(none.IsDone());
   EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneFlowTest, AQueuedSceneRegistersWithTheLoadingLayerWhichLoadsIt) {
+  auto layer = Halfday::LoadScreenIngameLayer::Instance();
+  int loaded = 0;
+  flow->SetOnComplete([&] { ++loaded; });
+  flow->AddSceneLoader("GameTimeline", LoadSceneMode::Additive, true, 1);
+  EXPECT_EQ(layer->RegisteredCount(), 1u);
+  auto run = layer->LaunchLoader();
+  TestSupport::WaitUntil([&] {
+    runtime->Tick(0.05);
+    return run.IsDone() && !layer->QueueIsRunning();
+  });
+  EXPECT_EQ(loaded, 1);
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Load Completed"));
+  EXPECT_EQ(layer->RegisteredCount(), 0u);
 }
 
 }  // namespace
