@@ -3,6 +3,7 @@
 #include "engine/audio/AudioClip.h"
 
 #include <algorithm>
+#include <system_error>
 #include <chrono>
 #include <cstring>
 
@@ -10,20 +11,20 @@ namespace Engine {
 
 std::unique_ptr<AudioStream> AudioStream::Open(const AudioClip& clip, bool loop, std::int64_t startFrame,
                                                std::string& error) {
-  auto decoder = AudioDecoder::Open(clip.File(), error);
-  if (!decoder) return nullptr;
-  if (startFrame > 0 && !decoder->Seek(startFrame)) {
-    error = decoder->Error();
+  // Opening the decoder takes milliseconds: the worker does it. Only a file gone since the
+  // clip was loaded is told here; any other fault ends the stream with its WorkerError.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(clip.File(), ec)) {
+    error = "no such file: " + clip.File().string();
     return nullptr;
   }
-  std::unique_ptr<AudioStream> stream(new AudioStream(std::move(decoder), loop, startFrame));
-  for (int i = 0; i < 4 && stream->Produce();) ++i;
+  std::unique_ptr<AudioStream> stream(new AudioStream(clip.File(), loop, startFrame));
   stream->_worker = std::thread([s = stream.get()] { s->Run(); });
   return stream;
 }
 
-AudioStream::AudioStream(std::unique_ptr<AudioDecoder> decoder, bool loop, std::int64_t startFrame)
-    : _decoder(std::move(decoder)),
+AudioStream::AudioStream(std::filesystem::path file, bool loop, std::int64_t startFrame)
+    : _file(std::move(file)),
       _blocks(std::make_unique<std::array<Block, BlockCount>>()),
       _position(startFrame),
       _loop(loop),
@@ -75,9 +76,9 @@ bool AudioStream::Produce() {
       n = -1;
     }
   }
-  if (n < 0) {
+  if (n < 0 && _decoder) {
     std::lock_guard lock(_lock);
-    _workerError = _decoder->Error();
+    if (_workerError.empty()) _workerError = _decoder->Error();
   }
   if (n <= 0) {
     block.Frames = 0;
@@ -93,8 +94,20 @@ bool AudioStream::Produce() {
   return !_decodeEnded;
 }
 
+bool AudioStream::OpenDecoder() {
+  std::string error;
+  _decoder = AudioDecoder::Open(_file, error);
+  if (_decoder && _decodePosition > 0 && !_decoder->Seek(_decodePosition)) error = _decoder->Error();
+  else if (_decoder) return true;
+  std::lock_guard lock(_lock);
+  _workerError = error + " (" + _file.string() + ")";
+  return false;
+}
+
 void AudioStream::Run() {
   using namespace std::chrono_literals;
+  // A decoder that does not open ends the stream through Produce, so a reader never waits.
+  _decodeFailed = !OpenDecoder();
   while (!_quit.load()) {
     const std::uint32_t generation = _generation.load(std::memory_order_acquire);
     if (generation != _workerGeneration) {
@@ -108,7 +121,7 @@ void AudioStream::Run() {
       _framesSinceRewind = false;
       _decodePosition = target;
       // A failed seek ends the stream through Produce, so a reader never waits for nothing.
-      _decodeFailed = !_decoder->Seek(target);
+      _decodeFailed = !_decoder || !_decoder->Seek(target);
     }
     if (Produce()) continue;
     // Full or ended: the reader does not signal (it must not touch a lock), so poll.

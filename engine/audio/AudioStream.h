@@ -1,13 +1,15 @@
 #pragma once
-// One playing instance of a streamed clip: a worker decodes into a bounded ring of blocks and
-// the mixing thread takes them out without locking, allocating or decoding. Seeks are tagged
-// with a generation, so blocks decoded before a seek are dropped by the reader.
+// One playing instance of a streamed clip: a worker opens the file and decodes into a bounded
+// ring of blocks, and the mixing thread takes them out without locking, allocating or
+// decoding. Seeks are tagged with a generation, so blocks decoded before a seek are dropped by
+// the reader.
 #include "engine/audio/AudioDecoder.h"
 
 #include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,7 +24,9 @@ class AudioStream {
   static constexpr int BlockFrames = 1024;
   static constexpr int BlockCount = 48;  // about one second ahead
 
-  // Main thread. Decodes the first blocks before returning, so the first mix has sound.
+  // Main thread; null with `error` when the clip's file is gone. The worker opens the decoder,
+  // so the call costs no decoding: a real-time mix sounds from the worker's first block on,
+  // an offline one waits for it.
   static std::unique_ptr<AudioStream> Open(const AudioClip& clip, bool loop, std::int64_t startFrame, std::string& error);
   ~AudioStream();
   AudioStream(const AudioStream&) = delete;
@@ -50,12 +54,14 @@ class AudioStream {
     float Samples[BlockFrames * 2];
   };
 
-  AudioStream(std::unique_ptr<AudioDecoder> decoder, bool loop, std::int64_t startFrame);
-  // Producer side (the opener before the worker starts, then only the worker).
+  AudioStream(std::filesystem::path file, bool loop, std::int64_t startFrame);
+  // Worker side.
+  bool OpenDecoder();
   bool Produce();
   void Run();
 
-  std::unique_ptr<AudioDecoder> _decoder;
+  const std::filesystem::path _file;
+  std::unique_ptr<AudioDecoder> _decoder;  // the worker's
   std::unique_ptr<std::array<Block, BlockCount>> _blocks;
   std::atomic<std::uint64_t> _written{0};
   std::atomic<std::uint64_t> _read{0};

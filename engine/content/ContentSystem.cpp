@@ -1,6 +1,7 @@
 #include "engine/content/ContentSystem.h"
 
 #include "engine/content/BundleInstall.h"
+#include "engine/content/DocumentRead.h"
 #include "engine/kernel/Await.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
@@ -109,7 +110,22 @@ struct ContentSystem::Impl : std::enable_shared_from_this<Impl> {
     return BundleFolder(*b) / loc.Path;
   }
 
-  Ref<Asset> Build(const ResourceLocation& loc, std::string& error) const {
+  // The file of a location whose load has latency frames to spend, read meanwhile on a worker;
+  // null when the load reads nothing or reads in place.
+  std::shared_ptr<DocumentRead> StartRead(const ResourceLocation& loc) const {
+    if (options.LoadLatencyFrames <= 0 || !catalog || loaded.contains(loc.PrimaryKey)) return nullptr;
+    if (loc.Type == AssetType::Binary || FailureFor(loc.PrimaryKey) == Failure::Status) return nullptr;
+    std::string error;
+    auto file = FileOf(loc, error);
+    return file ? DocumentRead::Start(std::move(*file)) : nullptr;
+  }
+
+  // The document of `file`: the one read ahead when it is of that file, else read now.
+  static nlohmann::json ReadDocument(const std::filesystem::path& file, const std::shared_ptr<DocumentRead>& ahead) {
+    return ahead && ahead->File() == file ? ahead->Take() : SceneData::ReadFile(file);
+  }
+
+  Ref<Asset> Build(const ResourceLocation& loc, const std::shared_ptr<DocumentRead>& ahead, std::string& error) const {
     auto file = FileOf(loc, error);
     if (!file) return nullptr;
     std::string name = std::filesystem::path(loc.Path).stem().string();
@@ -121,7 +137,7 @@ struct ContentSystem::Impl : std::enable_shared_from_this<Impl> {
       return std::make_shared<BinaryAsset>(name, *file);
     }
     try {
-      auto document = SceneData::ReadFile(*file);
+      auto document = ReadDocument(*file, ahead);
       if (loc.Type == AssetType::Data) return std::make_shared<DataAsset>(name, std::move(document));
       auto root = SceneData::BuildTemplate(document, file->string());
       root->SetName(name);
@@ -139,6 +155,7 @@ struct ContentSystem::Impl : std::enable_shared_from_this<Impl> {
   }
 
   static Task<void> RunLoad(std::shared_ptr<Impl> self, Operation<Ref<Asset>> op, ResourceLocation loc) {
+    const auto ahead = self->StartRead(loc);
     co_await Latency(self, op);
     std::string error;
     if (self->FailureFor(loc.PrimaryKey) == Failure::Status) error = "'" + loc.PrimaryKey + "': injected failure";
@@ -148,7 +165,7 @@ struct ContentSystem::Impl : std::enable_shared_from_this<Impl> {
         asset = it->second.asset;
       } else if (loc.Type == AssetType::Scene) {
         error = "'" + loc.PrimaryKey + "' is a scene; load it with LoadScene";
-      } else if ((asset = self->Build(loc, error))) {
+      } else if ((asset = self->Build(loc, ahead, error))) {
         self->loaded[loc.PrimaryKey].asset = asset;
       }
     }
@@ -167,6 +184,9 @@ struct ContentSystem::Impl : std::enable_shared_from_this<Impl> {
 
   static Task<void> RunScene(std::shared_ptr<Impl> self, Operation<SceneInstance> op, std::string key,
                              LoadSceneMode mode, bool activate) {
+    std::shared_ptr<DocumentRead> ahead;
+    if (const ResourceLocation* at = self->catalog ? self->catalog->Find(key) : nullptr; at && at->Type == AssetType::Scene)
+      ahead = self->StartRead(*at);
     co_await Latency(self, op);
     std::string error;
     const ResourceLocation* loc = nullptr;
@@ -179,7 +199,7 @@ struct ContentSystem::Impl : std::enable_shared_from_this<Impl> {
     if (error.empty()) {
       if (auto file = self->FileOf(*loc, error)) {
         try {
-          roots = SceneData::Build(SceneData::ReadFile(*file), file->string());
+          roots = SceneData::Build(ReadDocument(*file, ahead), file->string());
         } catch (const SceneDataError& e) {
           error = e.what();
         }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using namespace Engine;
 using namespace AudioTests;
 
@@ -136,6 +138,31 @@ TEST_F(Streaming, AStreamedFileGoneBeforePlayIsReported) {
   EXPECT_FALSE(source->IsPlaying());
   EXPECT_EQ(log.Count(LogLevel::Error), 2);
   EXPECT_TRUE(log.Contains(LogLevel::Error, "'gone' cannot be streamed"));
+}
+
+TEST_F(Streaming, ASeekRightAfterPlayLandsThoughTheWorkerIsStillOpeningTheFile) {
+  source->SetClip(AudioClip::Load(dir / "long.wav", "long"));
+  source->Play();
+  source->SetTime(12.0);
+  EXPECT_LT(Difference(PullInBuffers(4800), *longWhole, 12 * 48000), AfterSeek);
+  EXPECT_NEAR(source->Time(), 12.1, 0.001);
+}
+
+TEST_F(Streaming, AFileThatNoLongerDecodesEndsItsStreamAtTheFirstMixWithTheReason) {
+  std::filesystem::copy_file(dir / "short.wav", dir / "spoilt.wav");
+  auto streamed = AudioClip::Load(dir / "spoilt.wav", "spoilt", {.Mode = AudioClipLoadMode::Stream});
+  ASSERT_TRUE(streamed);
+  std::ofstream(dir / "spoilt.wav", std::ios::binary | std::ios::trunc) << "not a sound at all";
+  TestSupport::LogCapture log;
+  source->SetClip(streamed);
+  source->Play();
+  // An offline mix waits for the worker, which finds the fault: silence, and the end.
+  EXPECT_EQ(Peak(PullInBuffers(4800), 0), 0.0);
+  runtime.Tick(0.016);
+  EXPECT_FALSE(source->IsPlaying());
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "'spoilt' stopped early"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "spoilt.wav"));
+  std::filesystem::remove(dir / "spoilt.wav");
 }
 
 TEST_F(Streaming, ManyStreamsAtOnceLoseNothing) {
