@@ -8,6 +8,7 @@
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace Engine {
 
@@ -41,19 +42,27 @@ bool IgnoresLayout(const GameObject& object) {
   return e && e->ignoreLayout;
 }
 
+// Taken before any controller runs: a controller may add a component (a missing rect
+// transform), which would reallocate the list being walked.
+std::vector<LayoutController*> ControllersOf(const GameObject& object) {
+  std::vector<LayoutController*> controllers;
+  for (auto& c : object.Components())
+    if (LayoutController* controller = ControllerOf(c.get())) controllers.push_back(controller);
+  return controllers;
+}
+
 void CalculateInputs(GameObject& object, int axis) {
   if (!object.ActiveInHierarchy()) return;
   for (auto& child : object.Children()) CalculateInputs(*child, axis);
-  for (auto& c : object.Components())
-    if (LayoutController* controller = ControllerOf(c.get())) controller->CalculateLayoutInput(axis);
+  for (LayoutController* controller : ControllersOf(object)) controller->CalculateLayoutInput(axis);
 }
 
 void SetLayouts(GameObject& object, int axis) {
   if (!object.ActiveInHierarchy()) return;
+  const std::vector<LayoutController*> controllers = ControllersOf(object);
   for (bool self : {true, false})
-    for (auto& c : object.Components())
-      if (LayoutController* controller = ControllerOf(c.get()); controller && controller->IsSelfController() == self)
-        controller->SetLayout(axis);
+    for (LayoutController* controller : controllers)
+      if (controller->IsSelfController() == self) controller->SetLayout(axis);
   for (auto& child : object.Children()) SetLayouts(*child, axis);
 }
 

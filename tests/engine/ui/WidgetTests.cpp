@@ -8,6 +8,7 @@
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/InputEvents.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/ScreenCapture.h"
@@ -291,3 +292,21 @@ TEST_F(WidgetTest, UiTweensFadeGroupsAndStopWithTheirComponent) {
 }
 
 }  // namespace
+
+// A fitter on an object built without a rect transform adds one while the rebuild walks that
+// object's components; the walk must not read the list it reallocated (the sanitizer build
+// reports it otherwise).
+TEST_F(WidgetTest, LayoutOnAnObjectWithoutARectTransformFitsItsChildren) {
+  auto canvas = MakeCanvas("Canvas");
+  auto row = GameObject::Create("Row", canvas);
+  row->AddComponent<HorizontalLayoutGroup>();
+  auto fitter = row->AddComponent<ContentSizeFitter>();
+  fitter->horizontalFit = ContentSizeFitter::FitMode::PreferredSize;
+  for (int i = 0; i < 3; ++i) {
+    auto cell = MakeRect("Cell", row, {0, 0, 10, 10});
+    cell->AddComponent<LayoutElement>()->preferredWidth = 40;
+  }
+  LayoutRebuilder::RebuildAll();
+  ASSERT_NE(row->GetComponent<RectTransform>(), nullptr);
+  EXPECT_FLOAT_EQ(row->GetComponent<RectTransform>()->GetRect().width, 120);
+}
