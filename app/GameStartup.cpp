@@ -26,6 +26,7 @@
 #include "engine/timeline/TimelineDirector.h"
 #include "engine/ui/UIComponents.h"
 #include "flowchart/graph/GraphRegistration.h"
+#include "flowchart/timeline/TimelineRegistration.h"
 #include "screens/autohide/TapChecker.h"
 #include "screens/dialogue/UISendMessage.h"
 #include "screens/frontend/FrontEndRegistration.h"
@@ -48,6 +49,7 @@
 #include "story/starter/StarterScene.h"
 #include "story/state/StoryStateComponents.h"
 #include "story/subtitles/SubtitleRegistration.h"
+#include "story/timelinescene/GameTimelineScene.h"
 #include "story/tracks/DialogControlTrack.h"
 
 namespace Halfday {
@@ -83,6 +85,8 @@ void RegisterGameComponentTypes() {
   RegisterVideoPlayerScreenComponents();
   RegisterSettingsScreenComponents();
   RegisterFlowchartGraphComponents();
+  RegisterFlowchartTimelineComponents();
+  RegisterGameTimelineSceneComponents();
   Engine::Localization::RegisterLocalizationComponents();
   RegisterSignalComponents();
   RegisterSubtitleComponents();
