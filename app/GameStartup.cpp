@@ -1,5 +1,6 @@
 #include "app/GameStartup.h"
 
+#include "authoring/common/TimelineTools.h"
 #include "content/loader/AssetLoaderHandle.h"
 #include "content/maintenance/DownloadDependencies.h"
 #include "core/game/GameManager.h"
@@ -26,6 +27,8 @@
 #include "engine/timeline/TimelineDirector.h"
 #include "engine/ui/UIComponents.h"
 #include "flowchart/graph/GraphRegistration.h"
+#include "flowchart/nodes/NodeRegistration.h"
+#include "flowchart/tables/TableRegistration.h"
 #include "flowchart/timeline/TimelineRegistration.h"
 #include "screens/autohide/TapChecker.h"
 #include "screens/dialogue/UISendMessage.h"
@@ -85,6 +88,9 @@ void RegisterGameComponentTypes() {
   RegisterVideoPlayerScreenComponents();
   RegisterSettingsScreenComponents();
   RegisterFlowchartGraphComponents();
+  RegisterFlowchartNodeComponents();
+  RegisterFlowchartTableComponents();
+  RegisterAuthoringComponents();
   RegisterFlowchartTimelineComponents();
   RegisterGameTimelineSceneComponents();
   Engine::Localization::RegisterLocalizationComponents();
