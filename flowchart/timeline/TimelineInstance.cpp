@@ -49,8 +49,8 @@ bool GameCompleted() {
   return record && record->Data && record->Data->CurrentGameCompleted;
 }
 
+// Asked in play only, where the scene places the manager.
 Engine::Ref<GameState> PlayState() {
-  if (!GamePlayManager::HasInstance()) return nullptr;
   auto manager = GamePlayManager::Instance();
   return manager && Alive(manager->GameState) ? manager->GameState : nullptr;
 }
