@@ -132,7 +132,7 @@ bool NodeTable::LoadTable(const std::filesystem::path& file) {
         for (auto record : records.Elements()) read.push_back(ReadNodeConnectionData(record));
         *list = std::move(read);
       } catch (const Engine::Json::ReadError& e) {
-        Engine::Log::Error("Node table {}: list '{}' skipped: {}", name, field, e.what());
+        Engine::Log::Error("Node table {}: {}; the list '{}' is skipped", name, e.what(), field);
       }
     }
   } catch (const Engine::Json::ReadError& e) {
