@@ -4,6 +4,7 @@
 #include "tools/halfday-content/ClipStage.h"
 #include "tools/halfday-content/ContentBuild.h"
 #include "tools/halfday-content/DialogueDatabaseWriter.h"
+#include "tools/halfday-content/FlowchartStage.h"
 #include "tools/halfday-content/StoryChecks.h"
 #include "tools/halfday-content/StoryStage.h"
 #include "tools/halfday-content/TableStage.h"
@@ -24,6 +25,7 @@ constexpr ContentStage kStages[] = {
     {"localization tables", WriteTables},
     {"dialogue database", WriteDialogueDatabase},
     {"clips, slots and loader data", RunClipStage},
+    {"flowchart tables and pictures", RunFlowchartStage},
 };
 
 }  // namespace

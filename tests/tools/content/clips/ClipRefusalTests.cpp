@@ -116,6 +116,20 @@ TEST_F(ClipRefusals, EachBrokenRuleIsRefusedWithItsFileAndLine) {
        "\"_characters\": [\n              0,",
        "Volmarin can be met at night, but the controller of templates/UINightSelector.json does not list Volmarin",
        "cast.txt:actor Volmarin\n"},
+      {"flowchart.txt", "nodes _teyraNodeEvent1", "nodes _teyraNodeEvent9",
+       "unknown list _teyraNodeEvent9: not one of the node tables' lists", ""},
+      {"flowchart.txt", "nodes _teyraNodeEvent1", "nodes _ossicNodeEnding", "the node table never reads the list _ossicNodeEnding",
+       ""},
+      {"flowchart.txt", "follows _teyraNodeEvent1", "follows _teyraNodeEnding",
+       "the timeline table never reads the list _teyraNodeEnding", ""},
+      {"flowchart.txt", "nodes _teyraNodeEvent1", "nodes _teyraNodePrologue", "the list _teyraNodePrologue is given twice",
+       ""},
+      {"flowchart.txt", "  node Checkpoint_Day2", "  node Checkpoint_Day3",
+       "unknown scene Checkpoint_Day3: neither a clip nor a checkpoint", ""},
+      {"flowchart.txt", "  node Teyra_Prologue_S2 Volmarin_Intro_D1_S1", "  node Teyra_Prologue_S2 Volmarin_Intro_D1_S9",
+       "unknown scene Volmarin_Intro_D1_S9", ""},
+      {"flowchart.txt", "follows _teyraNodeEvent1", "follow _teyraNodeEvent1", "unknown keyword \"follow\" (nodes or follows)",
+       ""},
   };
   const fs::path pristineSource = root / "pristine-source";
   const fs::path pristineOut = root / "pristine-assets";
