@@ -55,7 +55,7 @@ class ChartFixture : public TestSupport::StoryTest {
   void SetUp() override {
     StoryTest::SetUp();
     RegisterGameComponentTypes();
-    run = std::make_unique<TestSupport::StoryRun>(_data, std::vector<std::string>{"0", "1", "3"}, FixtureAssets());
+    run = std::make_unique<TestSupport::StoryRun>(_data, std::vector<std::string>{"0", "1", "3"}, Assets());
     ui = std::make_unique<Engine::UISystem>(run->Runtime(), &renderer);
     GameManager::Instance()->CurrentScene = SceneEnum::MainMenu;
     subscriptions.Add(GamePlayEvents::OnTimelineLoadComplete().Subscribe([this](Engine::Unit) { ++loadsComplete; }));
@@ -70,6 +70,8 @@ class ChartFixture : public TestSupport::StoryTest {
     StoryTest::TearDown();
   }
 
+  virtual std::filesystem::path Assets() const { return FixtureAssets(); }
+
   void SetJourney(const std::string& journey) { run->Gameplay->Data->CurrentTimeline = journey; }
 
   Ref<TimelineInstance> MakePanel(const std::string& templateName = "FixturePanel") {
@@ -80,9 +82,9 @@ class ChartFixture : public TestSupport::StoryTest {
     return object->GetComponent<TimelineInstance>();
   }
   // The panel shown and its build run to its end.
-  Ref<TimelineInstance> OpenChart(const std::string& journey) {
+  Ref<TimelineInstance> OpenChart(const std::string& journey, const std::string& templateName = "FixturePanel") {
     SetJourney(journey);
-    auto panel = MakePanel();
+    auto panel = MakePanel(templateName);
     panel->Show();
     Run(2);
     return panel;

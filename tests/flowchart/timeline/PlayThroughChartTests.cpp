@@ -190,5 +190,34 @@ TEST_F(PlayThroughChart, BadContentIsLoggedByFileAndEntryAndTheChartStillOpens) 
   }
 }
 
+// The shipped chart: its panel, column and node templates, the demo's node and slot tables and
+// its scene-picture atlases.
+class DemoChart : public PlayThroughChart {
+ protected:
+  std::filesystem::path Assets() const override { return HALFDAY_TEST_ASSETS_DIR; }
+};
+
+TEST_F(DemoChart, TheDemoPlayThroughShowsItsScenesLinkedInJourneyOrder) {
+  auto panel = OpenChart(
+      "Checkpoint_Start|Teyra_Prologue_S1|Teyra_Prologue_S2|Volmarin_Intro_D1_S1|Volmarin_Intro_D1_S2_CHAT|"
+      "Checkpoint_Day2|Teyra_Event1_S1|Teyra_Event1_S2_End",
+      "GameTimelineView");
+  EXPECT_EQ(ShownNodes(*panel),
+            (std::vector<std::string>{"Checkpoint_Start", "Teyra_Prologue_S1", "Teyra_Prologue_S2",
+                                      "Volmarin_Intro_D1_S1", "Volmarin_Intro_D1_S2_CHAT", "Checkpoint_Day2",
+                                      "Teyra_Event1_S1", "Teyra_Event1_S2_True", "Teyra_Event1_S2_End",
+                                      "Teyra_Event1_S2_Over"}));
+  EXPECT_EQ(ConnectionIds(),
+            (std::vector<std::string>{"Checkpoint_Day2-Teyra_Event1_S1", "Checkpoint_Start-Teyra_Prologue_S1",
+                                      "Teyra_Event1_S1-Teyra_Event1_S2_End", "Teyra_Prologue_S1-Teyra_Prologue_S2",
+                                      "Teyra_Prologue_S2-Volmarin_Intro_D1_S1",
+                                      "Volmarin_Intro_D1_S1-Volmarin_Intro_D1_S2_CHAT",
+                                      "Volmarin_Intro_D1_S2_CHAT-Checkpoint_Day2"}));
+  EXPECT_EQ(TimelineInstance::FindNode("Checkpoint_Day2")->GetComponent<TimelineNodeController>()->GameSlot(), 3);
+  EXPECT_EQ(loadsComplete, 1);
+  EXPECT_EQ(FaderAlpha(*panel), 0);
+  for (const auto& line : _log.Lines()) EXPECT_NE(line.level, Engine::LogLevel::Error) << line.text;
+}
+
 }  // namespace
 }  // namespace ChartTest
