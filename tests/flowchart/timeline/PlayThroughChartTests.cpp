@@ -56,6 +56,25 @@ TEST_F(PlayThroughChart, JourneysGiveTheirShownNodesAndLinks) {
   EXPECT_EQ(Count(Engine::LogLevel::Error, "timeline Teyra_Event1_S1 already contains event"), 1);
 }
 
+TEST_F(PlayThroughChart, AColumnWhoseNodesAllStayedHiddenIsSwitchedOffUntilTheCleanup) {
+  SetJourney(kJourney);
+  auto panel = MakePanel();
+  panel->Show();
+  Run(0.15);  // generated, waiting for the one redraw
+  std::vector<std::pair<std::string, bool>> columns;
+  for (auto& child : panel->contentRectTransform->Owner().Children())
+    if (child.get() != &panel->contentRootTransform->Owner()) columns.emplace_back(child->Name(), child->ActiveSelf());
+  EXPECT_EQ(columns, (std::vector<std::pair<std::string, bool>>{{"Checkpoint_Start", true},
+                                                                 {"Teyra_Prologue_S1", true},
+                                                                 {"Teyra_Prologue_S2", true},
+                                                                 {"Checkpoint_Day2", true},
+                                                                 {"Teyra_Prologue_Hidden", false},
+                                                                 {"Teyra_Prologue_Hidden2", false},
+                                                                 {"Teyra_Event1_S1", true},
+                                                                 {"Teyra_Event1_S2", true}}));
+  EXPECT_EQ(FaderAlpha(*panel), 1) << "the fader covers the chart while it is built";
+}
+
 TEST_F(PlayThroughChart, NodesTakeTheirSlotsAndColumnsFollowInJourneyOrder) {
   auto panel = OpenChart(kJourney);
   std::vector<float> xs;
