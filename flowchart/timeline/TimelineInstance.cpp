@@ -92,9 +92,9 @@ void TimelineInstance::OnEnable() {
   _menuRequested = false;
   if (_canvasGroup) {
     auto group = _canvasGroup;
-    _disposables.Add(Engine::ObserveEveryValueChanged([group] { return Alive(group) && group->Alpha() > 0; })
-                         .Subscribe([this](bool shown) { OnAlphaShown(shown); })
-                         .AddTo(*this));
+    // Read each frame; only a change between hidden and shown acts.
+    auto shown = Engine::ObserveEveryValueChanged([group] { return Alive(group) && group->Alpha() > 0; });
+    _disposables.Add(shown.Subscribe([this](bool now) { OnAlphaShown(now); }).AddTo(*this));
   } else {
     Engine::Log::Error("TimelineInstance {}: no canvas group; the chart is never built", Owner().Name());
   }
@@ -108,8 +108,8 @@ void TimelineInstance::OnEnable() {
   _disposables.Add(GamePlayEvents::OnBackTimeline().Subscribe([this](Engine::Unit) {
     if (IsShow) Back();
   }));
-  _disposables.Add(GamePlayEvents::OnFocusNode().Subscribe(
-      [this](const std::string& id) { FocusOnNode(id, FocusNodeSeconds); }));
+  _disposables.Add(
+      GamePlayEvents::OnFocusNode().Subscribe([this](const std::string& id) { FocusOnNode(id, FocusNodeSeconds); }));
 }
 
 void TimelineInstance::FirstFrame() {
@@ -355,8 +355,8 @@ void TimelineInstance::AdjustContentSizeToFitNodes() {
   bounds[3] = maxY;
   boundsCenter = {(minX + maxX) / 2, (minY + maxY) / 2};
   Engine::Vector2 view = Alive(viewportRectTransform) ? viewportRectTransform->Size() : Engine::Vector2{0, 0};
-  contentRectTransform->SetSizeDelta({std::max(view.x, maxX - minX + 2 * offsetFromEdge),
-                                      std::max(view.y, maxY - minY + 2 * offsetFromEdge)});
+  contentRectTransform->SetSizeDelta(
+      {std::max(view.x, maxX - minX + 2 * offsetFromEdge), std::max(view.y, maxY - minY + 2 * offsetFromEdge)});
 }
 
 void TimelineInstance::CenterContentRoot() {

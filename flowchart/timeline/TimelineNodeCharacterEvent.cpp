@@ -165,9 +165,8 @@ Engine::Ref<TimelineNodeHolder> TimelineNodeCharacterEvent::MakeColumn(const std
 void TimelineNodeCharacterEvent::MakeNode(TimelineNodeHolder& column, const std::string& name, bool checkpoint) {
   const auto& original = checkpoint ? _templates.checkpoint : _templates.node;
   if (!original) {
-    Engine::Log::Error("TimelineNodeCharacterEvent {}: no node for '{}': the {} template {} is missing",
-                       Owner().Name(), name, checkpoint ? "checkpoint" : "node",
-                       checkpoint ? _checkpointPrefab.Key : _nodePrefab.Key);
+    Engine::Log::Error("TimelineNodeCharacterEvent {}: no node for '{}': the {} template {} is missing", Owner().Name(),
+                       name, checkpoint ? "checkpoint" : "node", checkpoint ? _checkpointPrefab.Key : _nodePrefab.Key);
     return;
   }
   auto object = Engine::Instantiate(original, column.OwnerRef());
@@ -193,8 +192,7 @@ void TimelineNodeCharacterEvent::UpdateNodeName(Engine::GameObject& node, const 
 }
 
 void TimelineNodeCharacterEvent::PlaceColumn(TimelineNodeHolder& column) {
-  Engine::RectTransform::Ensure(column.Owner())
-      ->SetAnchoredPosition({_offsetX * static_cast<float>(_contentIndex), 0});
+  Engine::RectTransform::Ensure(column.Owner())->SetAnchoredPosition({_offsetX * static_cast<float>(_contentIndex), 0});
   ++_contentIndex;
 }
 

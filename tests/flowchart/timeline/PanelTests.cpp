@@ -176,9 +176,9 @@ TEST_F(Panel, FocusOnANodeMovesTheContentOntoItOrTheFirstShownNode) {
   expectFocusOn("Teyra_Event1_S1", "Teyra_Event1_S1");
   GamePlayEvents::OnFocusNode().OnNext("Teyra_Prologue_S2");
   Run(0.3);
-  EXPECT_NEAR(panel->contentRectTransform->AnchoredPosition().x,
-              -Engine::RectTransform::Of(TimelineInstance::FindNode("Teyra_Prologue_S2")->Owner())->AnchoredPosition().x,
-              1e-3);
+  EXPECT_NEAR(
+      panel->contentRectTransform->AnchoredPosition().x,
+      -Engine::RectTransform::Of(TimelineInstance::FindNode("Teyra_Prologue_S2")->Owner())->AnchoredPosition().x, 1e-3);
   expectFocusOn("Nobody", "Checkpoint_Start");
   EXPECT_EQ(Count(Engine::LogLevel::Warning, "Focus node 'Nobody' not found, trying first active node"), 1);
   panel->scrollRect = nullptr;

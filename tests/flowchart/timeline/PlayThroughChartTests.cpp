@@ -65,13 +65,13 @@ TEST_F(PlayThroughChart, AColumnWhoseNodesAllStayedHiddenIsSwitchedOffUntilTheCl
   for (auto& child : panel->contentRectTransform->Owner().Children())
     if (child.get() != &panel->contentRootTransform->Owner()) columns.emplace_back(child->Name(), child->ActiveSelf());
   EXPECT_EQ(columns, (std::vector<std::pair<std::string, bool>>{{"Checkpoint_Start", true},
-                                                                 {"Teyra_Prologue_S1", true},
-                                                                 {"Teyra_Prologue_S2", true},
-                                                                 {"Checkpoint_Day2", true},
-                                                                 {"Teyra_Prologue_Hidden", false},
-                                                                 {"Teyra_Prologue_Hidden2", false},
-                                                                 {"Teyra_Event1_S1", true},
-                                                                 {"Teyra_Event1_S2", true}}));
+                                                                {"Teyra_Prologue_S1", true},
+                                                                {"Teyra_Prologue_S2", true},
+                                                                {"Checkpoint_Day2", true},
+                                                                {"Teyra_Prologue_Hidden", false},
+                                                                {"Teyra_Prologue_Hidden2", false},
+                                                                {"Teyra_Event1_S1", true},
+                                                                {"Teyra_Event1_S2", true}}));
   EXPECT_EQ(FaderAlpha(*panel), 1) << "the fader covers the chart while it is built";
 }
 
@@ -187,10 +187,16 @@ TEST_F(PlayThroughChart, BadContentIsLoggedByFileAndEntryAndTheChartStillOpens) 
     std::size_t shown;
   };
   const Case cases[] = {
-      {"a journey entry without a table key", "Checkpoint_Start|Teyra_Prologue_S1|Checkpoint_Day2|Nobody_Scene_S1",
-       "FixtureNode", {"timeline Nobody_Scene_S1 does not contain event (tables/FixtureNodes.json)"}, 4},
-      {"a missing node template", kJourney, "NoSuchNode",
-       {"templates/NoSuchNode.json", "no node for 'Teyra_Prologue_S1': the node template NoSuchNode is missing"}, 0},
+      {"a journey entry without a table key",
+       "Checkpoint_Start|Teyra_Prologue_S1|Checkpoint_Day2|Nobody_Scene_S1",
+       "FixtureNode",
+       {"timeline Nobody_Scene_S1 does not contain event (tables/FixtureNodes.json)"},
+       4},
+      {"a missing node template",
+       kJourney,
+       "NoSuchNode",
+       {"templates/NoSuchNode.json", "no node for 'Teyra_Prologue_S1': the node template NoSuchNode is missing"},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,11 +227,10 @@ TEST_F(DemoChart, TheDemoPlayThroughShowsItsScenesLinkedInJourneyOrder) {
       "Checkpoint_Start|Teyra_Prologue_S1|Teyra_Prologue_S2|Volmarin_Intro_D1_S1|Volmarin_Intro_D1_S2_CHAT|"
       "Checkpoint_Day2|Teyra_Event1_S1|Teyra_Event1_S2_End",
       "GameTimelineView");
-  EXPECT_EQ(ShownNodes(*panel),
-            (std::vector<std::string>{"Checkpoint_Start", "Teyra_Prologue_S1", "Teyra_Prologue_S2",
-                                      "Volmarin_Intro_D1_S1", "Volmarin_Intro_D1_S2_CHAT", "Checkpoint_Day2",
-                                      "Teyra_Event1_S1", "Teyra_Event1_S2_True", "Teyra_Event1_S2_End",
-                                      "Teyra_Event1_S2_Over"}));
+  EXPECT_EQ(ShownNodes(*panel), (std::vector<std::string>{"Checkpoint_Start", "Teyra_Prologue_S1", "Teyra_Prologue_S2",
+                                                          "Volmarin_Intro_D1_S1", "Volmarin_Intro_D1_S2_CHAT",
+                                                          "Checkpoint_Day2", "Teyra_Event1_S1", "Teyra_Event1_S2_True",
+                                                          "Teyra_Event1_S2_End", "Teyra_Event1_S2_Over"}));
   EXPECT_EQ(ConnectionIds(),
             (std::vector<std::string>{"Checkpoint_Day2-Teyra_Event1_S1", "Checkpoint_Start-Teyra_Prologue_S1",
                                       "Teyra_Event1_S1-Teyra_Event1_S2_End", "Teyra_Prologue_S1-Teyra_Prologue_S2",

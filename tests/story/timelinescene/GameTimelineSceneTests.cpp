@@ -156,7 +156,8 @@ TEST_F(FlowchartScene, AMissingTemplateIsLoggedAndMakesNoView) {
   scene->timelineTemplate = {"NoSuchView"};
   AssetLoaderHandle::OnAllAssetLoaded.OnNext();
   EXPECT_FALSE(scene->TimelineObject());
-  EXPECT_TRUE(_log.Contains(Engine::LogLevel::Error, "GameTimelineScene: the timeline template 'NoSuchView' could not be made"));
+  EXPECT_TRUE(_log.Contains(Engine::LogLevel::Error,
+                            "GameTimelineScene: the timeline template 'NoSuchView' could not be made"));
 }
 
 }  // namespace
