@@ -34,7 +34,8 @@ void GameTimelineVideoPlayer::DescribeFields(Engine::FieldList<GameTimelineVideo
 void GameTimelineVideoPlayer::FirstFrame() {
   if (Engine::Alive(_uiVideoPlayer)) _uiVideoPlayer->Hide(1);
   // Outside play nothing else hands the overlay a clip player: its transport drives the replay.
-  if (Engine::Alive(_uiVideoPlayerController) && Engine::Alive(_playableManager) && !_uiVideoPlayerController->Manager())
+  if (Engine::Alive(_uiVideoPlayerController) && Engine::Alive(_playableManager) &&
+      !_uiVideoPlayerController->Manager())
     _uiVideoPlayerController->SetupPlayableManager(*_playableManager);
   GamePlayEvents::OnSelectVideoTimeline()
       .Subscribe([this](const std::string& name) { OnSelectVideoTimeline(name); })

@@ -18,8 +18,8 @@
 #include "engine/kernel/Await.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
-#include "engine/localization/LocalizeComponents.h"
 #include "engine/localization/Localization.h"
+#include "engine/localization/LocalizeComponents.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/EventTrigger.h"
@@ -93,7 +93,9 @@ void TimelineNodeController::DescribeFields(Engine::FieldList<TimelineNodeContro
   f.Add("_isCheckpoint", &TimelineNodeController::_isCheckpoint);
 }
 
-bool TimelineNodeController::IsChildActive() const { return Engine::Alive(_imgFrame) && _imgFrame->IsActiveAndEnabled(); }
+bool TimelineNodeController::IsChildActive() const {
+  return Engine::Alive(_imgFrame) && _imgFrame->IsActiveAndEnabled();
+}
 
 bool TimelineNodeController::ShowNode() const {
   if (_isCheckpoint || _hasWatched || _isStartNode || _isNodeConnected) return true;

@@ -66,7 +66,7 @@ std::vector<CsvSlotLine> ReadSlotCsv(std::string_view text, std::string_view sou
     if (line.empty()) continue;
     auto comma = line.find(',');
     if (comma == std::string_view::npos) {
-      Engine::Log::Error("{} line {}: fewer than two cells, skipped", source, number);
+      Engine::Log::Warning("{} line {}: fewer than two cells, skipped", source, number);
       continue;
     }
     auto second = line.substr(comma + 1);

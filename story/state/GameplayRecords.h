@@ -162,7 +162,7 @@ class GameSaveData : public Engine::Component {
 };
 
 // Per line "name,slot": both cells trimmed (a CR too); blank lines skipped; a line with fewer
-// than two cells skipped with an error naming the source and the line.
+// than two cells skipped with a warning naming the source.
 struct CsvSlotLine {
   std::string Name;
   std::string Slot;

@@ -30,8 +30,8 @@ class TimelineRegistry : public ::testing::Test {
     std::ofstream(_assets.Path() / "timelines" / "Broken.json") << "{";
     _tools = Engine::GameObject::Create("TimelineTools")->AddComponent<TimelineTools>();
     _tools->SetAssetsFolder(_assets.Path());
-    _tools->TimelineAssets = {"Teyra_Prologue_S1", "", "Teyra_Prologue_S2", "Teyra_Prologue_S1", "Missing",
-                              "Broken", "Misnamed", "../timelines/Teyra_Prologue_S1"};
+    _tools->TimelineAssets = {"Teyra_Prologue_S1", "",       "Teyra_Prologue_S2", "Teyra_Prologue_S1",
+                              "Missing",           "Broken", "Misnamed",          "../timelines/Teyra_Prologue_S1"};
   }
   void WriteTimeline(const std::string& file, const std::string& name) {
     std::ofstream(_assets.Path() / "timelines" / (file + ".json"))

@@ -3,17 +3,17 @@
 // then a frame later the slot's load) in the play-through chart.
 #include "NodeFixture.h"
 
+#include "authoring/common/TimelineTools.h"
 #include "core/ui/UIFocusAnimation.h"
 #include "devices/input/RegisterBackButton.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/SpriteAtlasLibrary.h"
 #include "flowchart/graph/Node.h"
 #include "flowchart/graph/Port.h"
 #include "flowchart/nodes/NodeMappingImage.h"
+#include "flowchart/nodes/UpdatePortID.h"
 #include "flowchart/tables/NodeTables.h"
 #include "flowchart/tables/TimelineSaveSlot.h"
-#include "authoring/common/TimelineTools.h"
-#include "engine/ui/SpriteAtlasLibrary.h"
-#include "flowchart/nodes/UpdatePortID.h"
 #include "screens/popups/Popup.h"
 #include "tests/support/LogCapture.h"
 
@@ -146,8 +146,10 @@ TEST(FlowchartNode, EnteringByModeCheckpointAndSlotHistory) {
     node->_enterTimelineBtn->SetInteractable(true);
     NodeScene::Press(node->_enterTimelineBtn);
     sub.Dispose();
-    EXPECT_EQ(replays, row.outcome == Replay ? std::vector<std::string>{"Teyra_Event1_S1"} : std::vector<std::string>{});
-    EXPECT_EQ(scene.Shown(std::string(TimelineNodeController::WarningPopupName)) != nullptr, row.outcome == Confirmation);
+    EXPECT_EQ(replays,
+              row.outcome == Replay ? std::vector<std::string>{"Teyra_Event1_S1"} : std::vector<std::string>{});
+    EXPECT_EQ(scene.Shown(std::string(TimelineNodeController::WarningPopupName)) != nullptr,
+              row.outcome == Confirmation);
   }
 }
 
@@ -404,7 +406,8 @@ TEST_F(Pictures, EveryShippedNodeHasItsTimelineOrItsSlot) {
   slots->CSVCheckpointSaveslot = "dialogue/CheckpointSaveSlot.csv";
   slots->CSVTimelineSaveslot = "dialogue/TimelineSaveSlot.csv";
   auto tools = tables->AddComponent<TimelineTools>();
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(HALFDAY_TEST_ASSETS_DIR) / "timelines"))
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(HALFDAY_TEST_ASSETS_DIR) / "timelines"))
     tools->TimelineAssets.push_back(entry.path().stem().string());
   TestSupport::LogCapture log;
   tables->SetActive(true);

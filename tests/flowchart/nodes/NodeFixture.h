@@ -9,7 +9,6 @@
 #include "core/pools/AssetToPoolManager.h"
 #include "core/pools/ObjectPoolManager.h"
 #include "debug/flags/DebugManager.h"
-#include "flowchart/nodes/TimelineNodeController.h"
 #include "engine/kernel/SceneData.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/ui/Button.h"
@@ -17,6 +16,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UISystem.h"
+#include "flowchart/nodes/TimelineNodeController.h"
 #include "tests/story/state/StoryFixture.h"
 
 #include <gtest/gtest.h>

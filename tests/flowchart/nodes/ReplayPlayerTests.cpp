@@ -5,17 +5,17 @@
 #include "app/GameStartup.h"
 #include "authoring/common/TimelineTools.h"
 #include "core/events/GamePlayEvents.h"
+#include "engine/kernel/SceneData.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/timeline/TimelineDirector.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/UISystem.h"
 #include "flowchart/nodes/GameTimelineVideoPlayer.h"
 #include "screens/videoplayer/UIVideoPlayer.h"
 #include "screens/videoplayer/UIVideoPlayerController.h"
 #include "story/playback/PlayableManager.h"
 #include "story/playback/StreamerModeManager.h"
 #include "story/playback/VideoPlayableAsset.h"
-#include "engine/kernel/SceneData.h"
-#include "engine/render/NullRenderer.h"
-#include "engine/timeline/TimelineDirector.h"
-#include "engine/ui/Slider.h"
-#include "engine/ui/UISystem.h"
 #include "tests/engine/files/TempFolder.h"
 #include "tests/story/state/StoryFixture.h"
 #include "tests/support/LogCapture.h"
@@ -46,7 +46,8 @@ std::vector<ClipState> Clips(const Engine::TimelineAsset& asset) {
   std::vector<ClipState> clips;
   for (const auto& track : asset.Tracks())
     for (const auto& clip : track.Clips)
-      if (auto video = std::dynamic_pointer_cast<VideoPlayableAsset>(clip.Asset)) clips.push_back({video->url, video->videoClip});
+      if (auto video = std::dynamic_pointer_cast<VideoPlayableAsset>(clip.Asset))
+        clips.push_back({video->url, video->videoClip});
   return clips;
 }
 
@@ -57,8 +58,8 @@ class Replay : public TestSupport::StoryTest {
   void SetUp() override {
     StoryTest::SetUp();
     std::filesystem::create_directories(_data / "data");
-    run = std::make_unique<TestSupport::StoryRun>(_data / "data", std::vector<std::string>{"0"}, HALFDAY_TEST_ASSETS_DIR,
-                                                  true);
+    run = std::make_unique<TestSupport::StoryRun>(_data / "data", std::vector<std::string>{"0"},
+                                                  HALFDAY_TEST_ASSETS_DIR, true);
     ui = std::make_unique<Engine::UISystem>(run->Runtime(), &renderer);
     game = std::make_unique<GameStartup>();
     std::filesystem::create_directories(timelines.Path() / "timelines");
@@ -126,8 +127,8 @@ TEST_F(Replay, StreamerModeSwapsEveryClipAndEachGetsItsOwnBack) {
   StreamerMode(true);
   GamePlayEvents::OnSelectVideoTimeline().OnNext("Teyra_Event1_S1");
   EXPECT_EQ(director->Asset(), Asset());
-  EXPECT_EQ(Clips(*Asset()), (std::vector<ClipState>{{"Streamer/Teyra_Event1_S1.mp4", ""},
-                                                     {"Streamer/Teyra_Event1_S1.mp4", ""}}));
+  EXPECT_EQ(Clips(*Asset()),
+            (std::vector<ClipState>{{"Streamer/Teyra_Event1_S1.mp4", ""}, {"Streamer/Teyra_Event1_S1.mp4", ""}}));
   // A second replay of the same scene remembers the clips' own values, not the swapped ones.
   GamePlayEvents::OnSelectVideoTimeline().OnNext("Teyra_Event1_S1");
   player->SetEnabled(false);

@@ -91,8 +91,7 @@ TEST_F(NodeTables, AllEventHoldsTheListsThemselves) {
   // A reload fills the same objects, so the merged map sees it without a new merge.
   auto file = Write("table.json", R"({"_teyraNodeN1": [{"Name": "A"}, {"Name": "B", "Group": ["C", "D"]}]})");
   ASSERT_TRUE(table->LoadTable(file));
-  EXPECT_EQ(*table->FindEvent("Teyra_Case1_N1_S1"),
-            (NodeConnectionList{{"A", {}}, {"B", {"C", "D"}}}));
+  EXPECT_EQ(*table->FindEvent("Teyra_Case1_N1_S1"), (NodeConnectionList{{"A", {}}, {"B", {"C", "D"}}}));
 }
 
 TEST_F(NodeTables, BadEntriesAreLoggedWithFileAndEntryAndTheRestLoads) {
@@ -104,7 +103,8 @@ TEST_F(NodeTables, BadEntriesAreLoggedWithFileAndEntryAndTheRestLoads) {
     std::size_t prologueRecords;
   };
   const Row rows[] = {
-      {"good", R"({"_teyraNodePrologue": [{"Name": "Teyra_Prologue_S1", "Group": ["Teyra_Prologue_S2"]}]})", "", true, 1},
+      {"good", R"({"_teyraNodePrologue": [{"Name": "Teyra_Prologue_S1", "Group": ["Teyra_Prologue_S2"]}]})", "", true,
+       1},
       {"group absent or null", R"({"_teyraNodePrologue": [{"Name": "A"}, {"Name": "B", "Group": null}]})", "", true, 2},
       {"unknown list", R"({"_teyraNodeN9": [{"Name": "X"}], "_teyraNodePrologue": [{"Name": "A"}]})",
        "unknown list '_teyraNodeN9'", true, 1},
@@ -112,7 +112,8 @@ TEST_F(NodeTables, BadEntriesAreLoggedWithFileAndEntryAndTheRestLoads) {
        "_teyraNodePrologue[0]: a record needs a Name; the list '_teyraNodePrologue' is skipped", true, 0},
       {"unknown record field", R"({"_teyraNodePrologue": [{"Name": "A"}, {"Name": "B", "Groups": []}]})",
        "_teyraNodePrologue[1].Groups: unknown field", true, 0},
-      {"group entry not a text", R"({"_teyraNodePrologue": [{"Name": "A", "Group": [3]}]})", "_teyraNodePrologue[0].Group[0]: expected a string", true, 0},
+      {"group entry not a text", R"({"_teyraNodePrologue": [{"Name": "A", "Group": [3]}]})",
+       "_teyraNodePrologue[0].Group[0]: expected a string", true, 0},
       {"not an object", R"([1, 2])", "expected an object", false, 0},
       {"not JSON", R"({"_teyraNodePrologue": [)", "not valid JSON", false, 0},
   };
@@ -145,8 +146,8 @@ TEST_F(NodeTables, AMissingTableFileIsLoggedAndLeavesTheListsEmpty) {
 
 TEST_F(NodeTables, SceneDataNamesTheTableInsideTheAssetsFolder) {
   // The component reads its file when it wakes; a name that climbs out is refused.
-  for (const auto& [name, refused] : std::vector<std::pair<std::string, bool>>{
-           {"flowchart/NodeCollection.json", false}, {"../outside.json", true}}) {
+  for (const auto& [name, refused] :
+       std::vector<std::pair<std::string, bool>>{{"flowchart/NodeCollection.json", false}, {"../outside.json", true}}) {
     SCOPED_TRACE(name);
     auto object = Engine::GameObject::Create("Tables");
     object->SetActive(false);

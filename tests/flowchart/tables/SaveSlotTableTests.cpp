@@ -35,8 +35,8 @@ TEST_F(SaveSlotTable, LinesGiveSlotsAndFaultsAreLoggedAndSkipped) {
     const char* scenes;
     const char* lookup;
     int slot;
-    LogLevel level;       // of the line logged for the fault (Info: none expected above it)
-    const char* logged;   // part of that line; empty: no warning or error at all
+    LogLevel level;      // of the line logged for the fault (Info: none expected above it)
+    const char* logged;  // part of that line; empty: no warning or error at all
   };
   const Row rows[] = {
       {"plain", "Checkpoint_Day2,3\n", "Teyra_Event1_S1,3\n", "Teyra_Event1_S1", 3, LogLevel::Info, ""},
@@ -50,8 +50,8 @@ TEST_F(SaveSlotTable, LinesGiveSlotsAndFaultsAreLoggedAndSkipped) {
       {"start checkpoint alias", "", "Teyra_Prologue_S1,1\n", "Checkpoint_Start", 1, LogLevel::Info, ""},
       {"alias is not a name of its own", "Checkpoint_Start,5\n", "Teyra_Prologue_S1,1\n", "Checkpoint_Start", 1,
        LogLevel::Info, ""},
-      {"one cell", "", "Lonely\nB,2\n", "B", 2, LogLevel::Error, "TimelineSaveSlot.csv line 1: fewer than two cells"},
-      {"one-cell line has no slot", "", "Lonely\n", "Lonely", TimelineSaveSlot::NoSlot, LogLevel::Error,
+      {"one cell", "", "Lonely\nB,2\n", "B", 2, LogLevel::Warning, "TimelineSaveSlot.csv line 1: fewer than two cells"},
+      {"one-cell line has no slot", "", "Lonely\n", "Lonely", TimelineSaveSlot::NoSlot, LogLevel::Warning,
        "TimelineSaveSlot.csv line 1"},
       {"empty slot cell", "", "B,\nC,2\n", "B", TimelineSaveSlot::NoSlot, LogLevel::Warning,
        "TimelineSaveSlot.csv: name : B , SaveSlot : "},
