@@ -3,6 +3,7 @@
 #include "core/events/GamePlayEvents.h"
 #include "core/game/GameManager.h"
 #include "core/persistence/PersistentDataCenter.h"
+#include "core/ui/UIManager.h"
 #include "devices/input/RegisterBackButton.h"
 #include "devices/input/VirtualMouse.h"
 #include "flowchart/graph/CustomScrollRect.h"
@@ -21,6 +22,7 @@
 #include "engine/reactive/FrameSources.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
@@ -147,6 +149,10 @@ void TimelineInstance::Show() {
     _canvasGroup->SetAlpha(IsShow ? 1.0f : 0.0f);
     _canvasGroup->SetBlocksRaycasts(IsShow);
   }
+  // Above the screens open now (the map in play), below what opens over it (a checkpoint's
+  // warning). In the menu's flowchart scene nothing else is open, so it stays at the bottom.
+  if (auto canvas = GetComponent<Engine::Canvas>(); canvas && IsShow)
+    canvas->SetSortingOrder(InPlay() ? UIManager::TakeSortingOrder() : 0);
   if (!InPlay()) return;
   auto state = PlayState();
   if (!state) Engine::Log::Warning("TimelineInstance {}: no game state in play", Owner().Name());
@@ -321,10 +327,11 @@ void TimelineInstance::FocusOnNode(const std::string& id, float duration) {
     if (first == activeNodes.end()) return;
     node = first->get();
   }
-  Engine::Vector2 at = Engine::RectTransform::Of(node->Owner())->AnchoredPosition();
-  Engine::Tweens::Kill(Engine::TweenTarget(contentRectTransform));
-  Engine::UITweens::AnchorPosition(contentRectTransform, (at - boundsCenter) * -1.0f, duration)
-      .SetEase(Engine::Ease::InOutSine);
+  // Where the scroll view's own focus would put the content: the node on the viewport's pivot,
+  // whatever the zoom and wherever the content root sits, clamped to the content.
+  Engine::Vector2 target = scrollRect->GetClampedFocusPosition(*Engine::RectTransform::Of(node->Owner()));
+  Engine::Tweens::Kill(contentRectTransform);
+  Engine::UITweens::AnchorPosition(contentRectTransform, target, duration).SetEase(Engine::Ease::InOutSine);
 }
 
 void TimelineInstance::FocusOnNode(const Graph::Node* node, float duration) {

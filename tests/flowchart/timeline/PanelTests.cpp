@@ -2,10 +2,14 @@
 // step with a finished game, and the focus on a node.
 #include "ChartFixture.h"
 
+#include "core/ui/UIManager.h"
 #include "devices/input/RegisterBackButton.h"
 #include "devices/input/VirtualMouse.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "story/state/GameState.h"
+
+#include <functional>
 
 namespace ChartTest {
 namespace {
@@ -165,25 +169,47 @@ TEST_F(Panel, DisablingAShownPanelHidesItAndEndsItsBuild) {
 
 TEST_F(Panel, FocusOnANodeMovesTheContentOntoItOrTheFirstShownNode) {
   auto panel = OpenChart(kJourney);
-  auto expectFocusOn = [&](const std::string& id, const char* node) {
-    panel->FocusOnNode(id, TimelineInstance::FocusNodeSeconds);
+  // The chart zoomed and panned: the move still ends where the scroll view's own focus would.
+  panel->contentRectTransform->Owner().LocalTransform().LocalScale = {0.8f, 0.8f, 0.8f};
+  panel->contentRectTransform->SetAnchoredPosition({-300, 200});
+  Run(0.1);
+  auto expectFocusOn = [&](const char* node, const std::function<void()>& ask) {
+    SCOPED_TRACE(node);
+    auto target = Engine::RectTransform::Of(TimelineInstance::FindNode(node)->Owner());
+    Engine::Vector2 expected = panel->scrollRect->GetClampedFocusPosition(*target);
+    ask();
     Run(0.3);
-    Engine::Vector2 at = Engine::RectTransform::Of(TimelineInstance::FindNode(node)->Owner())->AnchoredPosition();
     Engine::Vector2 content = panel->contentRectTransform->AnchoredPosition();
-    EXPECT_NEAR(content.x, -at.x, 1e-3) << id;
-    EXPECT_NEAR(content.y, -at.y, 1e-3) << id;
+    EXPECT_NEAR(content.x, expected.x, 1e-3);
+    EXPECT_NEAR(content.y, expected.y, 1e-3);
+    // The node is then on the viewport's pivot unless the content's edge stops it.
+    Engine::Vector2 centre = panel->viewportRectTransform->WorldPosition();
+    if (expected.x < 0) {
+      EXPECT_NEAR(target->WorldPosition().x, centre.x, 0.5);
+    }
   };
-  expectFocusOn("Teyra_Event1_S1", "Teyra_Event1_S1");
-  GamePlayEvents::OnFocusNode().OnNext("Teyra_Prologue_S2");
-  Run(0.3);
-  EXPECT_NEAR(
-      panel->contentRectTransform->AnchoredPosition().x,
-      -Engine::RectTransform::Of(TimelineInstance::FindNode("Teyra_Prologue_S2")->Owner())->AnchoredPosition().x, 1e-3);
-  expectFocusOn("Nobody", "Checkpoint_Start");
+  expectFocusOn("Teyra_Event1_S1", [&] { panel->FocusOnNode("Teyra_Event1_S1", TimelineInstance::FocusNodeSeconds); });
+  expectFocusOn("Teyra_Prologue_S2", [] { GamePlayEvents::OnFocusNode().OnNext("Teyra_Prologue_S2"); });
+  expectFocusOn("Checkpoint_Start", [&] { panel->FocusOnNode("Nobody", 0.1f); });
   EXPECT_EQ(Count(Engine::LogLevel::Warning, "Focus node 'Nobody' not found, trying first active node"), 1);
   panel->scrollRect = nullptr;
   panel->FocusOnNode("Teyra_Event1_S1", 0.1f);
   EXPECT_EQ(Count(Engine::LogLevel::Warning, "ScrollRect, Content or Viewport not assigned"), 1);
+}
+
+TEST_F(Panel, AShownPanelDrawsAboveTheScreensOpenBeforeIt) {
+  GameManager::Instance()->CurrentScene = SceneEnum::GamePlay;
+  auto panel = MakePanel();
+  Run(0.1);
+  const int before = UIManager::SortingOrderCounter();
+  panel->Show();
+  const int order = panel->GetComponent<Engine::Canvas>()->SortingOrder();
+  EXPECT_GT(order, before);
+  EXPECT_GT(UIManager::TakeSortingOrder(), order) << "the next screen goes above it";
+  panel->Show();
+  GameManager::Instance()->CurrentScene = SceneEnum::GameTimeline;
+  panel->Show();
+  EXPECT_EQ(panel->GetComponent<Engine::Canvas>()->SortingOrder(), 0) << "alone in the menu's flowchart scene";
 }
 
 TEST_F(Panel, TheBuildBringsTheNewestSceneIntoView) {
