@@ -91,7 +91,11 @@ class Replay : public TestSupport::StoryTest {
     run->Runtime().Tick(1.0 / 60);  // the player's first frame
   }
   void TearDown() override {
+    // The UI system and the start-up wiring go before the runtime they hook into.
     overlayTemplate.reset();
+    run->Runtime().Shutdown();
+    game.reset();
+    ui.reset();
     run.reset();
     VideoPlayableAsset::Scene() = {};
     StoryTest::TearDown();
