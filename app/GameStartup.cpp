@@ -34,6 +34,7 @@
 #include "flowchart/graph/GraphRegistration.h"
 #include "flowchart/nodes/NodeRegistration.h"
 #include "flowchart/tables/TableRegistration.h"
+#include "flowchart/timeline/TimelineRegistration.h"
 #include "screens/autohide/TapChecker.h"
 #include "screens/dialogue/UISendMessage.h"
 #include "screens/frontend/FrontEndRegistration.h"
@@ -59,6 +60,7 @@
 #include "story/state/StoryStateComponents.h"
 #include "story/inventory/POCInventorySystem.h"
 #include "story/subtitles/SubtitleRegistration.h"
+#include "story/timelinescene/GameTimelineScene.h"
 #include "story/tracks/DialogControlTrack.h"
 
 namespace Halfday {
@@ -103,6 +105,8 @@ void RegisterGameComponentTypes() {
   RegisterFlowchartNodeComponents();
   RegisterFlowchartTableComponents();
   RegisterAuthoringComponents();
+  RegisterFlowchartTimelineComponents();
+  RegisterGameTimelineSceneComponents();
   Engine::Localization::RegisterLocalizationComponents();
   RegisterSignalComponents();
   RegisterSubtitleComponents();

@@ -31,6 +31,9 @@ class UIManager : public MonoSingleton<UIManager> {
 
   const std::vector<Engine::Ref<BaseUI>>& UICollection() const { return _uiCollection; }
   static int SortingOrderCounter() { return _sortintOrder; }
+  // For a canvas outside the screen list that must draw above the screens focused so far and
+  // below the next one: the order Focus would give a screen now.
+  static int TakeSortingOrder() { return ++_sortintOrder; }
 
  protected:
   void Init() override;

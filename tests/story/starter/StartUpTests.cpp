@@ -15,6 +15,8 @@
 #include "core/sound/SoundManager.h"
 #include "devices/settings/GameSettings.h"
 #include "engine/kernel/Runtime.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/ui/UISystem.h"
 #include "screens/loading/UISceneLoader.h"
 #include "story/starter/StarterScene.h"
 #include "tests/support/LogCapture.h"
@@ -33,6 +35,9 @@ struct StartUpTest : ::testing::Test {
   TestSupport::LogCapture log;
   std::filesystem::path root = std::filesystem::temp_directory_path() / ("halfday-startup-" + std::to_string(::getpid()));
   std::unique_ptr<Runtime> runtime;
+  // As in the game, a UI system runs (the flowchart view reads its atlases through it).
+  NullRenderer renderer{1280, 720};
+  std::unique_ptr<UISystem> ui;
   std::unique_ptr<GameStartup> game;
   Ref<StarterScene> starter;
   int completions = 0;
@@ -52,6 +57,7 @@ struct StartUpTest : ::testing::Test {
     options.Application.AssetsDir = HALFDAY_TEST_ASSETS_DIR;
     options.Application.DataDir = root / "data";
     runtime = std::make_unique<Runtime>(options);
+    ui = std::make_unique<UISystem>(*runtime, &renderer);
     Content::ContentOptions content;
     content.LoadLatencyFrames = latencyFrames;
     game = std::make_unique<GameStartup>(content);
@@ -83,6 +89,7 @@ struct StartUpTest : ::testing::Test {
     starter.reset();
     runtime->Shutdown();
     game.reset();
+    ui.reset();
     runtime.reset();
   }
   void RunUntil(const std::function<bool()>& done, int frames = 3000) {
