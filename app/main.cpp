@@ -98,9 +98,10 @@ int main(int argc, char** argv) {
 
   Halfday::GameStartup startup;
   startup.SetVideoCamera(headless ? &headless->Camera() : &window->Camera());
-  // In a window the mixer plays on the sound device; without one the game runs silent.
+  // In a window the mixer plays on the sound device; without one the game runs silent. So does
+  // a scripted run: its virtual clock keeps no wall time, and a device's clock would.
   std::unique_ptr<Engine::SdlAudioOutput> sound;
-  if (!line->Headless) {
+  if (!line->Headless && !options.VirtualClock) {
     sound = Engine::SdlAudioOutput::Open(startup.Mixer(), error);
     if (!sound) Engine::Log::Warning("No sound device: {}", error);
   }
