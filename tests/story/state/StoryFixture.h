@@ -13,6 +13,7 @@
 #include "story/state/GameSave.h"
 #include "story/state/GameplayRecords.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ProcessId.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,10 @@
 
 namespace TestSupport {
 
+// Named by process too: the same test run from two build folders at once must not share it.
 inline std::filesystem::path StoryDataFolder(const std::string& name) {
-  return std::filesystem::path(::testing::TempDir()) / ("halfday-story-" + name);
+  return std::filesystem::path(::testing::TempDir()) /
+         ("halfday-story-" + std::to_string(TestSupport::ThisProcessId()) + "-" + name);
 }
 
 // One run of the game's story state; several runs may share a data folder (a restart).
