@@ -306,6 +306,9 @@ std::optional<std::string> CheckRangedAnswer(long status, const Engine::HttpHead
 Task<std::int64_t> GetRemoteFileSize(Engine::HttpClient& http, std::string url, CancellationToken token) {
   for (int attempt = 0; attempt < MAX_RETRY; ++attempt) {
     RequestGuard guard{http.Head(url, kHeadTimeout, token)};
+    // From the next frame on (see Attempt): the pass then ends on the same frame however fast
+    // the server answers.
+    co_await Engine::NextFrame(token);
     const Engine::HttpResponse response = co_await guard.request;
     if (!response.Succeeded()) throw FetchError(response.ErrorText());
     auto length = response.Headers.Get("Content-Length");
