@@ -4,6 +4,7 @@
 #include "authoring/editor/ToolEvents.h"
 #include "engine/kernel/Cancellation.h"
 #include "engine/kernel/Log.h"
+#include "engine/kernel/PerRuntime.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/ui/ImageSprite.h"
 #include "engine/ui/UISystem.h"
@@ -29,24 +30,9 @@ struct CreatorState {
   std::uint64_t infoGeneration = 0;  // the newest information request
 };
 
-std::vector<std::pair<Engine::Runtime*, std::unique_ptr<CreatorState>>>& States() {
-  static std::vector<std::pair<Engine::Runtime*, std::unique_ptr<CreatorState>>> states;
-  return states;
-}
-
 CreatorState& State() {
-  Engine::Runtime* runtime = &Engine::Runtime::Current();
-  for (auto& [r, s] : States())
-    if (r == runtime) return *s;
-  States().emplace_back(runtime, std::make_unique<CreatorState>());
-  runtime->AddHook(Engine::FrameHook::Teardown, [runtime] {
-    auto& all = States();
-    auto it = std::find_if(all.begin(), all.end(), [runtime](auto& p) { return p.first == runtime; });
-    if (it == all.end()) return;
-    auto dying = std::move(it->second);
-    all.erase(it);
-  });
-  return *States().back().second;
+  static Engine::PerRuntime<CreatorState> states;
+  return states.Get(Engine::Runtime::Current());
 }
 
 RenderTextureSize Size(CreatorState& s) {

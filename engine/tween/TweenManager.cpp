@@ -1,6 +1,7 @@
 #include "engine/tween/TweenManager.h"
 
 #include "engine/kernel/Log.h"
+#include "engine/kernel/PerRuntime.h"
 #include "engine/kernel/Runtime.h"
 
 #include <algorithm>
@@ -9,18 +10,13 @@
 namespace Engine::Detail {
 
 namespace {
-std::vector<std::pair<Runtime*, std::unique_ptr<TweenManager>>>& Managers() {
-  static std::vector<std::pair<Runtime*, std::unique_ptr<TweenManager>>> managers;
+PerRuntime<TweenManager>& Managers() {
+  static PerRuntime<TweenManager> managers;
   return managers;
 }
 }  // namespace
 
-TweenManager* TweenManager::Find() {
-  if (!Runtime::HasCurrent()) return nullptr;
-  for (auto& [r, m] : Managers())
-    if (r == &Runtime::Current()) return m.get();
-  return nullptr;
-}
+TweenManager* TweenManager::Find() { return Runtime::HasCurrent() ? Managers().Find(Runtime::Current()) : nullptr; }
 
 TweenManager* TweenManager::Current() {
   if (!Runtime::HasCurrent()) {
@@ -30,20 +26,9 @@ TweenManager* TweenManager::Current() {
   Runtime& runtime = Runtime::Current();
   if (runtime.IsQuitting()) return nullptr;
   if (auto* existing = Find()) return existing;
-  auto& managers = Managers();
-  auto* manager = new TweenManager(runtime);
-  managers.emplace_back(&runtime, std::unique_ptr<TweenManager>(manager));
+  TweenManager* manager =
+      &Managers().Get(runtime, [&runtime] { return std::unique_ptr<TweenManager>(new TweenManager(runtime)); });
   runtime.AddHook(FrameHook::UpdateTweens, [manager] { manager->Update(); });
-  // Teardown always runs before the runtime goes away; a later runtime at the same address
-  // gets a manager of its own.
-  Runtime* key = &runtime;
-  runtime.AddHook(FrameHook::Teardown, [key] {
-    auto& all = Managers();
-    auto it = std::find_if(all.begin(), all.end(), [key](auto& p) { return p.first == key; });
-    if (it == all.end()) return;
-    auto dying = std::move(it->second);
-    all.erase(it);
-  });
   return manager;
 }
 
@@ -103,8 +88,8 @@ void TweenManager::Update() {
 void TweenManager::Compact() {
   if (_passes != 0) return;
   std::vector<std::shared_ptr<TweenState>> done;
-  auto firstDone = std::stable_partition(_tweens.begin(), _tweens.end(),
-                                         [](auto& t) { return !t->finished && !t->nested; });
+  auto firstDone =
+      std::stable_partition(_tweens.begin(), _tweens.end(), [](auto& t) { return !t->finished && !t->nested; });
   done.assign(std::make_move_iterator(firstDone), std::make_move_iterator(_tweens.end()));
   _tweens.erase(firstDone, _tweens.end());
 }

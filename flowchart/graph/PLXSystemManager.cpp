@@ -5,6 +5,7 @@
 
 #include "core/events/GamePlayEvents.h"
 #include "engine/kernel/ListenerList.h"
+#include "engine/kernel/PerRuntime.h"
 #include "engine/kernel/Runtime.h"
 
 #include <algorithm>
@@ -26,26 +27,11 @@ struct KitState {
   std::map<const void*, int> actions;
 };
 
-std::vector<std::pair<Engine::Runtime*, std::unique_ptr<KitState>>>& States() {
-  static std::vector<std::pair<Engine::Runtime*, std::unique_ptr<KitState>>> states;
-  return states;
-}
-
 KitState& State() {
   static KitState detached;  // no runtime: nothing is kept beyond the call's use
   if (!Engine::Runtime::HasCurrent()) return detached;
-  Engine::Runtime* runtime = &Engine::Runtime::Current();
-  for (auto& [r, s] : States())
-    if (r == runtime) return *s;
-  States().emplace_back(runtime, std::make_unique<KitState>());
-  runtime->AddHook(Engine::FrameHook::Teardown, [runtime] {
-    auto& all = States();
-    auto it = std::find_if(all.begin(), all.end(), [runtime](auto& p) { return p.first == runtime; });
-    if (it == all.end()) return;
-    auto dying = std::move(it->second);
-    all.erase(it);
-  });
-  return *States().back().second;
+  static Engine::PerRuntime<KitState> states;
+  return states.Get(Engine::Runtime::Current());
 }
 
 template <typename T>

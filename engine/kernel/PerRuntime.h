@@ -1,0 +1,46 @@
+#pragma once
+// State a service keeps once per runtime. Several runtimes run one after another in one process
+// (every test makes its own), so a plain static would carry one runtime's state into the next.
+// The state is dropped at its runtime's teardown, which always runs before the runtime goes away;
+// a later runtime at the same address gets state of its own.
+#include "engine/kernel/Runtime.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Engine {
+
+template <typename T>
+class PerRuntime {
+ public:
+  // The runtime's state, or null when it has none yet.
+  T* Find(const Runtime& runtime) const {
+    for (auto& [r, s] : _states)
+      if (r == &runtime) return s.get();
+    return nullptr;
+  }
+
+  // The runtime's state, made by make on first use.
+  T& Get(
+      Runtime& runtime, const std::function<std::unique_ptr<T>()>& make = [] { return std::make_unique<T>(); }) {
+    if (T* existing = Find(runtime)) return *existing;
+    _states.emplace_back(&runtime, make());
+    Runtime* key = &runtime;
+    runtime.AddHook(FrameHook::Teardown, [this, key] {
+      auto it = std::find_if(_states.begin(), _states.end(), [key](const auto& p) { return p.first == key; });
+      if (it == _states.end()) return;
+      // Out of the list before it is destroyed: its destructor may look for it again.
+      auto dying = std::move(it->second);
+      _states.erase(it);
+    });
+    return *_states.back().second;
+  }
+
+ private:
+  std::vector<std::pair<const Runtime*, std::unique_ptr<T>>> _states;
+};
+
+}  // namespace Engine
