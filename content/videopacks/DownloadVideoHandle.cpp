@@ -164,9 +164,6 @@ struct DownloadVideoHandle::Core : std::enable_shared_from_this<Core> {
     // after MANIFEST_TIMEOUT_SECONDS of game time.
     Engine::HttpRequest request = self->http.Get(self->manifestUrl, {}, token);
     const double started = Engine::Runtime::Current().Time().Time;
-    // Taken up from the next frame on, as the pack's range requests are: an answer that came
-    // before the await would otherwise go on a frame earlier than one that did not.
-    co_await Engine::NextFrame(token);
     bool timedOut = false;
     auto transfer = request.Watching([&] {
       if (Engine::Runtime::Current().Time().Time - started >= MANIFEST_TIMEOUT_SECONDS && !timedOut) {

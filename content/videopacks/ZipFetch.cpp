@@ -157,9 +157,6 @@ Task<AttemptResult> Attempt(std::shared_ptr<FetchState> state, int w, std::files
     state->activeBytes[w] = bytes;
     state->Report();
   };
-  // Awaited from the next frame on: a request that ends before its await would otherwise be
-  // taken up a frame earlier than one that does not, and the pass would end on another frame.
-  co_await Engine::NextFrame();
   auto transfer = request.Watching(watch);
   const Engine::HttpResponse response = co_await transfer;
   if (ignoredRange) co_return AttemptResult{AttemptEnd::Failed, "the server ignored the Range header"};
@@ -306,9 +303,6 @@ std::optional<std::string> CheckRangedAnswer(long status, const Engine::HttpHead
 Task<std::int64_t> GetRemoteFileSize(Engine::HttpClient& http, std::string url, CancellationToken token) {
   for (int attempt = 0; attempt < MAX_RETRY; ++attempt) {
     RequestGuard guard{http.Head(url, kHeadTimeout, token)};
-    // From the next frame on (see Attempt): the pass then ends on the same frame however fast
-    // the server answers.
-    co_await Engine::NextFrame(token);
     const Engine::HttpResponse response = co_await guard.request;
     if (!response.Succeeded()) throw FetchError(response.ErrorText());
     auto length = response.Headers.Get("Content-Length");

@@ -9,7 +9,9 @@ BundleFetcher MakeHttpBundleFetcher(HttpClient& client) {
                    std::function<void(long long)> progress) -> Task<bool> {
     HttpRequest request = client.Download(bundle.Url, target);
     auto reportBytes = [&request, &progress] { progress(request.DownloadedBytes()); };
-    if (!request.IsDone()) reportBytes();
+    // Nothing of the transfer is read in the frame that sent it: how far a quick server got
+    // by now would show in this frame's progress.
+    progress(0);
     auto download = request.Watching(reportBytes);
     HttpResponse response = co_await download;
     if (!response.Succeeded()) {

@@ -51,27 +51,24 @@ bool HttpRequest::Wait(std::chrono::milliseconds timeout) const {
 }
 
 bool HttpRequest::Awaiter::await_ready() const {
+  // A finished request is not taken up here: its answer waits for the next frame like any other.
   if (!_state) return true;
-  return _state->done.load(std::memory_order_acquire) || _state->options.Token.IsCancellationRequested() ||
-         Runtime::Current().Tasks().ShuttingDown();
+  return _state->options.Token.IsCancellationRequested() || Runtime::Current().Tasks().ShuttingDown();
 }
 
 void HttpRequest::Awaiter::await_suspend(std::coroutine_handle<> handle) {
-  // Polled at each update stage: one atomic read per frame, and the scheduler's own shutdown
-  // and token handling resume the task without any pointer into the transfer thread.
+  // Polled at each update stage from the next frame on: one atomic read per frame, and the
+  // scheduler's own shutdown and token handling resume the task without any pointer into the
+  // transfer thread. Never in the frame the await began, even when the answer is already in:
+  // otherwise a quick server would move everything after it a frame earlier than a slow one
+  // (a settled frame loop has waited for the request before the next frame).
   Scheduler& scheduler = Runtime::Current().Tasks();
   _waiter = scheduler.MakeWaiter(handle, _state->options.Token);
-  auto state = _state;
-  if (!_eachFrame) {
-    scheduler.WhenTrue([state] { return state->done.load(std::memory_order_acquire); }, _waiter);
-    return;
-  }
-  // A predicate added during an update stage is checked in that same stage: the watcher starts
-  // with the next frame, so that it never counts the time of the frame before the request.
   const std::int64_t began = scheduler.Time().FrameCount;
   scheduler.WhenTrue(
-      [state, eachFrame = _eachFrame, began, &scheduler] {
-        if (scheduler.Time().FrameCount > began) eachFrame();
+      [state = _state, eachFrame = _eachFrame, began, &scheduler] {
+        if (scheduler.Time().FrameCount <= began) return false;
+        if (eachFrame) eachFrame();
         return state->done.load(std::memory_order_acquire);
       },
       _waiter);

@@ -90,7 +90,9 @@ class HttpRequest {
   // Blocks the calling thread until done (tests and tools; never on the frame loop).
   bool Wait(std::chrono::milliseconds timeout) const;
 
-  // co_await from a task: resumes at an update stage once done, with the response. Throws
+  // co_await from a task: resumes at an update stage once done, with the response, never in
+  // the frame the await began (an answer already in is taken up at the next frame's update
+  // stage), so how quickly the server answers moves no frame. Throws
   // OperationCanceledException when the request's token is cancelled or the runtime stops.
   class Awaiter {
    public:
@@ -106,8 +108,8 @@ class HttpRequest {
     Scheduler::WaiterRef _waiter;
   };
   Awaiter operator co_await() const { return Awaiter(_state, {}); }
-  // The same await, and eachFrame runs at every update stage while the request is in flight,
-  // from the frame after the await began, just before the check for its end: progress reports
+  // The same await, and eachFrame runs at every update stage while the await lasts, from the
+  // frame after the await began, just before the check for its end: progress reports
   // and watchdogs (which may Abort() it). An exception from it ends the await with that
   // exception. Name the awaiter before awaiting it (auto w = request.Watching(...); co_await w;).
   Awaiter Watching(std::function<void()> eachFrame) const { return Awaiter(_state, std::move(eachFrame)); }

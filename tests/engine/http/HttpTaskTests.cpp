@@ -4,7 +4,10 @@
 
 #include "engine/kernel/Await.h"
 
+#include <fmt/format.h>
+
 #include <optional>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -13,6 +16,7 @@ namespace {
 
 using Engine::HttpOutcome;
 using TestSupport::HttpFault;
+using Journal = std::vector<std::string>;
 
 class HttpTaskTest : public HttpFixture {
  protected:
@@ -49,12 +53,62 @@ TEST_F(HttpTaskTest, AwaitedRequestResumesOnTheFrameLoopWithTheResponse) {
   EXPECT_EQ(response.Body, "hello");
 }
 
-TEST_F(HttpTaskTest, AwaitingAFinishedRequestContinuesAtOnce) {
-  auto request = client->Get(Url("sub/small.txt"));
-  ASSERT_TRUE(request.Wait(10s));
-  auto task = Await(request);
-  ASSERT_TRUE(task.IsDone());
-  EXPECT_EQ(task.Result().Body, "hello");
+// Where in a frame the await begins; the answer is in before it, in every case.
+enum class AwaitFrom { Outside, FrameDelay, WaitUntil, UpdateTiming, LastPostLate, EndOfFrame };
+
+Engine::Task<void> AwaitAnsweredRequest(Engine::HttpRequest request, AwaitFrom from, bool watched, Journal& journal) {
+  auto& runtime = Engine::Runtime::Current();
+  switch (from) {
+    case AwaitFrom::Outside: break;
+    case AwaitFrom::FrameDelay: co_await Engine::NextFrame(); break;
+    case AwaitFrom::WaitUntil: {
+      auto once = Engine::WaitUntil([] { return true; });
+      co_await once;
+      break;
+    }
+    case AwaitFrom::UpdateTiming: co_await Engine::Yield(Engine::Timing::Update); break;
+    case AwaitFrom::LastPostLate: co_await Engine::Yield(Engine::Timing::LastPostLateUpdate); break;
+    case AwaitFrom::EndOfFrame: co_await Engine::Yield(Engine::Timing::EndOfFrame); break;
+  }
+  EXPECT_TRUE(request.Wait(10s));
+  journal.push_back(fmt::format("await {}", runtime.Time().FrameCount));
+  auto transfer = request.Watching([&] {
+    if (watched) journal.push_back(fmt::format("watch {}", runtime.Time().FrameCount));
+  });
+  const Engine::HttpResponse response = co_await transfer;
+  journal.push_back(fmt::format("resume {} {}", runtime.Time().FrameCount, response.Body));
+}
+
+TEST_F(HttpTaskTest, AnAnswerInBeforeTheAwaitIsTakenUpAtTheNextFramesUpdateStage) {
+  struct Case {
+    const char* name;
+    AwaitFrom from;
+    bool watched;
+    Journal expected;
+  };
+  // Ticked once before each case, so "outside" is after frame 1. The frame-delay, wait-until
+  // and update-timing awaits begin inside an update stage, before that stage's polls.
+  const Case cases[] = {
+      {"outside a frame", AwaitFrom::Outside, false, {"await 1", "resume 2 hello"}},
+      {"frame delay", AwaitFrom::FrameDelay, false, {"await 2", "resume 3 hello"}},
+      {"wait-until", AwaitFrom::WaitUntil, false, {"await 2", "resume 3 hello"}},
+      {"update timing", AwaitFrom::UpdateTiming, false, {"await 2", "resume 3 hello"}},
+      {"last post-late", AwaitFrom::LastPostLate, false, {"await 2", "resume 3 hello"}},
+      {"end of frame", AwaitFrom::EndOfFrame, false, {"await 2", "resume 3 hello"}},
+      {"watched, frame delay", AwaitFrom::FrameDelay, true, {"await 2", "watch 3", "resume 3 hello"}},
+      {"watched, outside", AwaitFrom::Outside, true, {"await 1", "watch 2", "resume 2 hello"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine::Runtime inner;
+    inner.Tick();
+    Journal journal;
+    auto request = client->Get(Url("sub/small.txt"));
+    auto task = AwaitAnsweredRequest(request, c.from, c.watched, journal);
+    for (int i = 0; i < 4 && !task.IsDone(); ++i) inner.Tick();
+    EXPECT_TRUE(task.IsDone());
+    EXPECT_EQ(journal, c.expected);
+  }
 }
 
 TEST_F(HttpTaskTest, FailuresAreResultsNotExceptions) {
