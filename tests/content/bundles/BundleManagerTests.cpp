@@ -2,10 +2,14 @@
 // of a remote bundle fetched from a test server on 127.0.0.1 and stalled part-way, an empty
 // patch, a failed initialisation, the cached loads and the screen's handlers.
 #include "content/bundles/AddressableManager.h"
+#include "content/bundles/BundleComponents.h"
 #include "content/bundles/PatchDownloadLayer.h"
 #include "engine/content/HttpBundleFetcher.h"
 #include "engine/content/Sha256.h"
 #include "engine/kernel/Runtime.h"
+#include "engine/kernel/SceneData.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UIComponents.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ProcessId.h"
 #include "tests/support/WaitUntil.h"
@@ -263,6 +267,46 @@ TEST_F(BundleManagerTest, MegabyteTextsUseTwoDecimals) {
   EXPECT_EQ(AddressableManager::SizeText(13631488, 104857600), "13.00 MB. / 100.00 MB.");
   EXPECT_EQ(AddressableManager::SizeText(0, 1536 * 1024), "0.00 MB. / 1.50 MB.");
   EXPECT_DOUBLE_EQ(AddressableManager::ConvertBytesToMegabytes(13631488), 13.0);
+}
+
+// The patch screen's scene as the assets ship it: the tab's button attaches the screen and
+// starts the patch, whose end hides the panel; Play then shows the status line.
+TEST_F(BundleManagerTest, TheShippedPatchSceneDownloadsFromItsButton) {
+  fs::create_directories(root / "scenes");
+  fs::copy_file(fs::path(HALFDAY_TEST_ASSETS_DIR) / "scenes" / "PatchDownload.json", root / "scenes" / "PatchDownload.json");
+  PublishPatch(2 * kMiB);
+  RegisterUIComponents();
+  Halfday::RegisterBundleComponents();
+  ContentOptions options;
+  options.CatalogFile = root / "catalog.json";
+  options.Fetcher = MakeHttpBundleFetcher(*http);
+  content = std::make_unique<ContentSystem>(options);
+  ASSERT_TRUE(LoadSceneFromAssets("PatchDownload", LoadSceneMode::Single).IsValid());
+  manager = runtime->Scenes().FindFirst<AddressableManager>();
+  screen = runtime->Scenes().FindFirst<PatchDownloadLayer>();
+  ASSERT_TRUE(manager && screen);
+  EXPECT_EQ(manager->label, "Patch");
+  manager->OnLoadCompleted.Add([this](bool ok) { completions.push_back(ok); });
+  screen->OnPatchLoadCompleted.Add([this] { ++patchCompleted; });
+  ASSERT_TRUE(TickUntil([&] { return manager->Initialized(); }));
+
+  Ref<Button> download, play;
+  runtime->Scenes().ForEachActiveObject([&](GameObject& o) {
+    if (o.Name() == "Download") download = o.GetComponent<Button>();
+    if (o.Name() == "Play") play = o.GetComponent<Button>();
+    return true;
+  });
+  ASSERT_TRUE(download && play);
+  download->onClick.Invoke();
+  EXPECT_FALSE(screen->m_TabToLoad->ActiveSelf());
+  ASSERT_TRUE(TickUntil([&] { return !completions.empty(); }));
+  EXPECT_EQ(completions, std::vector<bool>{true});
+  EXPECT_EQ(patchCompleted, 1);
+  EXPECT_FALSE(screen->m_DescriptionPanel->ActiveSelf());
+  play->onClick.Invoke();
+  EXPECT_EQ(StatusText(), "Load Resources Environment...");
+  EXPECT_TRUE(screen->m_StatusDownloadText->Owner().ActiveSelf());
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
 }  // namespace
