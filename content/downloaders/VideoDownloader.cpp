@@ -484,6 +484,15 @@ Task<void> VideoDownloader::DownloadZipFromR2(std::string url, std::filesystem::
     downloaded = Files::SizeOf(savePath);
     if (onProgress) onProgress(static_cast<std::uint64_t>(downloaded), static_cast<std::uint64_t>(total));
   }
+  // On disk before the progress file lists the zip.
+  auto sync = Engine::Runtime::Current().RunOnWorker([savePath]() -> std::string {
+    std::string error;
+    auto zip = Files::OpenFile::Open(savePath, Files::OpenFile::Mode::Update, &error);
+    if (zip.IsOpen() && zip.SyncData(&error) && zip.Close(&error)) return {};
+    return error.empty() ? std::string("the zip could not be synced") : error;
+  });
+  const std::string syncError = co_await sync;
+  if (!syncError.empty()) throw DownloadVideo::FetchError("[Downloader] " + syncError);
   Log::Info("[Downloader] Download completed successfully");
 }
 
@@ -514,14 +523,18 @@ Task<std::int64_t> VideoDownloader::GetRemoteFileSize(std::string url, Cancellat
 }
 
 // Only whole accepted chunks reach the zip; a failed write is cut back, so the zip's length
-// stays the resume point.
+// stays the resume point. The answer goes to "<zip>.chunk" beside the zip (no chunk is held in
+// memory) and is appended on a worker, so neither the bytes nor the disk hold up a frame.
 Task<bool> VideoDownloader::DownloadChunk(std::string url, std::filesystem::path path, std::int64_t start,
                                           std::int64_t end, std::int64_t total, CancellationToken token) {
   auto self = std::static_pointer_cast<VideoDownloader>(shared_from_this());
   const bool wholeAllowed = start == 0 && end == total - 1;
+  const std::filesystem::path chunkFile = path.string() + ".chunk";
   Engine::HttpRequestOptions options;
   options.Url = url;
   options.Headers = {{"Range", fmt::format("bytes={}-{}", start, end)}, {"Accept-Encoding", "identity"}};
+  options.File = chunkFile;
+  options.SyncFile = false;  // appended and deleted right after; the zip is synced once whole
   options.Token = token;
   Engine::HttpRequest request = Http().Send(std::move(options));
   bool stalled = false;
@@ -536,22 +549,33 @@ Task<bool> VideoDownloader::DownloadChunk(std::string url, std::filesystem::path
                                                : response.ErrorText()));
     co_return false;
   }
-  if (auto wrong = DownloadVideo::CheckRangedAnswer(response.StatusCode, response.Headers,
-                                                    static_cast<std::int64_t>(response.Body.size()), start, end, total,
-                                                    wholeAllowed)) {
+  const std::int64_t length = Files::SizeOf(chunkFile);
+  if (auto wrong = DownloadVideo::CheckRangedAnswer(response.StatusCode, response.Headers, std::max<std::int64_t>(0, length),
+                                                    start, end, total, wholeAllowed)) {
+    Files::RemoveQuietly(chunkFile);
     Log::Warning("[Downloader] Error: " + *wrong);
     co_return false;
   }
-  std::string error;
-  auto file = Files::OpenFile::Open(path, Files::OpenFile::Mode::Append, &error);
-  const bool written = file.IsOpen() && file.Size() == start && file.Write(response.Body, &error) &&
-                       file.SyncData(&error) && file.Close(&error);
-  if (!written) {
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec) && Files::SizeOf(path) > start)
-      std::filesystem::resize_file(path, static_cast<std::uintmax_t>(start), ec);
-    Log::Error("[Downloader] Error: the chunk could not be appended to {}: {}", path.string(),
-               error.empty() ? "the zip changed meanwhile" : error);
+  auto append = Engine::Runtime::Current().RunOnWorker([chunkFile, path, start, length]() -> std::string {
+    std::string error;
+    auto chunk = Files::OpenFile::Open(chunkFile, Files::OpenFile::Mode::Read, &error);
+    auto zip = chunk.IsOpen() ? Files::OpenFile::Open(path, Files::OpenFile::Mode::Update, &error) : Files::OpenFile();
+    const bool written = zip.IsOpen() && zip.Size() == start &&
+                         zip.CopyRange(chunk, 0, static_cast<std::uint64_t>(start), static_cast<std::uint64_t>(length),
+                                       &error) &&
+                         zip.Close(&error);
+    if (!written) {
+      std::error_code ec;
+      if (std::filesystem::exists(path, ec) && Files::SizeOf(path) > start)
+        std::filesystem::resize_file(path, static_cast<std::uintmax_t>(start), ec);
+      if (error.empty()) error = "the zip changed meanwhile";
+    }
+    Files::RemoveQuietly(chunkFile);
+    return written ? std::string() : error;
+  });
+  const std::string error = co_await append;
+  if (!error.empty()) {
+    Log::Error("[Downloader] Error: the chunk could not be appended to {}: {}", path.string(), error);
     co_return false;
   }
   co_return true;
