@@ -1,5 +1,6 @@
 #include "core/loadinglayer/LoadingLayerComponents.h"
 
+#include "core/loadinglayer/ExampleScreens.h"
 #include "core/loadinglayer/LoadScreenIngameLayer.h"
 #include "core/loadinglayer/LoadingScreen.h"
 #include "core/loadinglayer/SimplePopup.h"
@@ -12,6 +13,9 @@ void RegisterLoadingLayerComponents() {
   registry.Register<LoadingScreen>();
   registry.Register<SimplePopup>();
   registry.Register<TextSimplePopup>();
+  registry.Register<EXUI>();
+  registry.Register<ExCanvas>();
+  registry.Register<EXPopup>();
 }
 
 }  // namespace Halfday
