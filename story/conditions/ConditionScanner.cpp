@@ -1,5 +1,6 @@
 #include "story/conditions/ConditionScanner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <limits>
@@ -17,17 +18,25 @@ class Scan {
   explicit Scan(ConditionScanSteps* steps) : _steps(steps) {}
 
   // Each character looked at is one step.
-  void Step() {
-    if (_steps) ++_steps->Count;
+  void Step(std::size_t count = 1) {
+    if (_steps) _steps->Count += count;
+  }
+
+  // The first index at or after from whose character matches, or npos.
+  template <typename Match>
+  std::size_t FindIf(std::string_view s, Match match, std::size_t from) {
+    std::size_t i = std::min(from, s.size());
+    const std::size_t begin = i;
+    while (i < s.size() && !match(s[i])) ++i;
+    Step(i - begin + (i < s.size() ? 1 : 0));
+    return i < s.size() ? i : std::string_view::npos;
   }
 
   // The first index at or after from holding c, or npos.
   std::size_t Find(std::string_view s, char c, std::size_t from) {
-    for (std::size_t i = from; i < s.size(); ++i) {
-      Step();
-      if (s[i] == c) return i;
-    }
-    return std::string_view::npos;
+    const std::size_t at = from < s.size() ? s.find(c, from) : std::string_view::npos;
+    Step((at == std::string_view::npos ? s.size() : at + 1) - std::min(from, s.size()));
+    return at;
   }
 
   // Every text between "['" and "']" within one line, as the shortest match from each place
@@ -40,13 +49,18 @@ class Scan {
       if (p == std::string_view::npos) break;
       std::size_t k = p;
       bool found = false;
-      for (; k < s.size(); ++k) {
-        Step();
+      while (true) {
+        k = FindIf(s, [](char c) { return c == '\n' || c == '\''; }, k);
+        if (k == std::string_view::npos) {
+          k = s.size();
+          break;
+        }
         if (s[k] == '\n') break;
-        if (s[k] == '\'' && k + 1 < s.size() && s[k + 1] == ']') {
+        if (k + 1 < s.size() && s[k + 1] == ']') {
           found = true;
           break;
         }
+        ++k;
       }
       if (found) {
         names.emplace_back(s.substr(p, k - p));
@@ -63,12 +77,7 @@ class Scan {
   // The first operator run followed by blanks and at least one digit.
   bool Operator(std::string_view s, ConditionEntry& entry) {
     std::size_t i = 0;
-    while (i < s.size()) {
-      Step();
-      if (!IsOperator(s[i])) {
-        ++i;
-        continue;
-      }
+    while ((i = FindIf(s, IsOperator, i)) != std::string_view::npos) {
       std::size_t runEnd = i;
       while (runEnd < s.size() && IsOperator(s[runEnd])) {
         Step();
@@ -98,12 +107,11 @@ class Scan {
  private:
   std::size_t NextNameStart(std::string_view s, std::size_t start) {
     // The "['" may end right before start.
-    std::size_t q = start >= 2 ? start - 2 : 0;
-    for (; q + 1 < s.size(); ++q) {
-      Step();
-      if (s[q] == '[' && s[q + 1] == '\'') return q + 2;
+    for (std::size_t q = start >= 2 ? start - 2 : 0;; ++q) {
+      q = Find(s, '[', q);
+      if (q == std::string_view::npos || q + 1 >= s.size()) return std::string_view::npos;
+      if (s[q + 1] == '\'') return q + 2;
     }
-    return std::string_view::npos;
   }
 
   static float ParseTarget(std::string_view digits) {
@@ -133,8 +141,9 @@ ConditionRoot ScanConditions(std::string_view text, ConditionScanSteps* steps) {
     if (close == open + 1) continue;
     std::string_view part = text.substr(open + 1, close - open - 1);
     ConditionEntry entry;
+    if (!scan.Operator(part, entry)) continue;
     entry.Variables = scan.Names(part);
-    if (scan.Operator(part, entry)) root.Conditions.push_back(std::move(entry));
+    root.Conditions.push_back(std::move(entry));
   }
   return root;
 }
