@@ -9,6 +9,7 @@
 #include "engine/kernel/Await.h"
 #include "engine/kernel/Log.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/SpriteAtlasLibrary.h"
 #include "engine/ui/UITweens.h"
 #include "screens/opentimeline/UIOpenTimeline.h"
 #include "story/state/GameState.h"
@@ -137,8 +138,18 @@ void UIChoiceFeedbackPopup::ShowPopup() {
 
 void UIChoiceFeedbackPopup::SetRelationshipIcon(int diff) {
   if (!_relationshipIcon) return;
+  auto* library = Engine::SpriteAtlasLibrary::Current();
+  if (_relationshipSprites.empty() && library) {
+    for (const auto& name : _relationshipSpriteNames) {
+      std::string error;
+      auto sprite = library->FindSprite(_relationshipSpriteAtlas, name, &error);
+      if (!sprite) Log::Error("UIChoiceFeedbackPopup: the sprite '{}' is not available ({})", name, error);
+      _relationshipSprites.push_back(std::move(sprite));
+    }
+  }
   const std::size_t index = diff < 1 ? 1 : 0;
-  if (index < _relationshipSprites.size()) _relationshipIcon->SetSprite(_relationshipSprites[index]);
+  if (index < _relationshipSprites.size() && _relationshipSprites[index])
+    _relationshipIcon->SetSprite(_relationshipSprites[index]);
 }
 
 Engine::Task<void> UIChoiceFeedbackPopup::Showing() {
@@ -176,24 +187,24 @@ Engine::Task<void> UIChoiceFeedbackPopup::Showing() {
   if (BrainDiff != 0 && _brainDiffText) _brainDiffText->SetText(StatText(BrainDiff));
 
   // The layout places the active blocks before the end of the frame.
-  auto placed = Engine::Yield(Engine::Timing::EndOfFrame, token);
-  co_await placed;
+  auto laidOut = Engine::Yield(Engine::Timing::EndOfFrame, token);
+  co_await laidOut;
   // The layout places its children at every frame's pass: off now, so the slides keep their
   // positions (the next enable turns it on again).
   if (_choiceFeedbackLayoutGroup) _choiceFeedbackLayoutGroup->SetEnabled(false);
   std::vector<std::pair<Engine::Ref<Engine::RectTransform>, Engine::Vector2>> listed;
   for (const auto& block : blocks) {
     if (!block.Active || !Engine::Alive(block.Rect)) continue;
-    const Engine::Vector2 final = block.Rect->AnchoredPosition();
-    block.Rect->SetAnchoredPosition({final.x + OffsetX, final.y});
-    listed.emplace_back(block.Rect, final);
+    const Engine::Vector2 placed = block.Rect->AnchoredPosition();
+    block.Rect->SetAnchoredPosition({placed.x + OffsetX, placed.y});
+    listed.emplace_back(block.Rect, placed);
   }
   auto frame = Engine::NextFrame(token);
   co_await frame;
   Show(0);
   std::vector<Engine::Task<void>> slides;
-  for (const auto& [rect, final] : listed) {
-    slides.push_back(TweenSingleParent(rect, final));
+  for (const auto& [rect, place] : listed) {
+    slides.push_back(TweenSingleParent(rect, place));
     auto stagger = Engine::Delay(DelayBetweenParent, token);
     co_await stagger;
   }

@@ -12,7 +12,6 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UIFieldCodecs.h"
 
 #include <memory>
 #include <string>
@@ -27,7 +26,8 @@ class UIChoiceFeedbackPopup : public BaseUI {
   static void DescribeFields(Engine::FieldList<UIChoiceFeedbackPopup>& f) {
     DescribeBaseFields(f);
     f.Add("_relationshipIcon", &UIChoiceFeedbackPopup::_relationshipIcon);
-    f.Add("_relationshipSprites", &UIChoiceFeedbackPopup::_relationshipSprites);
+    f.Add("_relationshipSpriteAtlas", &UIChoiceFeedbackPopup::_relationshipSpriteAtlas);
+    f.Add("_relationshipSpriteNames", &UIChoiceFeedbackPopup::_relationshipSpriteNames);
     f.Add("_choiceFeedbackLayoutGroup", &UIChoiceFeedbackPopup::_choiceFeedbackLayoutGroup);
     f.Add("_relationshipParent", &UIChoiceFeedbackPopup::_relationshipParent);
     f.Add("_senseParent", &UIChoiceFeedbackPopup::_senseParent);
@@ -67,8 +67,11 @@ class UIChoiceFeedbackPopup : public BaseUI {
   int BrainDiff = 0;
 
   Engine::Ref<Engine::Image> _relationshipIcon;
-  // 0 the gain picture, 1 the loss picture.
+  // 0 the gain picture, 1 the loss picture: taken from the atlas by name at the first showing
+  // (none headless, where nothing is drawn).
   std::vector<std::shared_ptr<Engine::Sprite>> _relationshipSprites;
+  std::string _relationshipSpriteAtlas;
+  std::vector<std::string> _relationshipSpriteNames;
   Engine::Ref<Engine::VerticalLayoutGroup> _choiceFeedbackLayoutGroup;
   Engine::Ref<Engine::RectTransform> _relationshipParent, _senseParent, _brainParent;
   Engine::Ref<Engine::Text> _relationshipDiffText, _senseDiffText, _brainDiffText;

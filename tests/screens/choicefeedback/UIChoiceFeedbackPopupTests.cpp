@@ -137,6 +137,7 @@ TEST(ChoiceFeedbackPopup, ThreeBlocksSlideInStaggeredWithTheirTextsAndGoAfterAbo
   EXPECT_NEAR(t.shown, 0.5 + 3 * kFrame, 1.5 * kFrame);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(t.slideStart[i], t.shown + i * 0.333, 1.5 * kFrame) << i;
   EXPECT_NEAR(t.gone - t.shown, 3.33, 2.5 * kFrame);
+  ASSERT_TRUE(popup->_relationshipIcon->GetSprite());  // the atlas's gain picture
   EXPECT_EQ(popup->_relationshipIcon->GetSprite(), popup->_relationshipSprites.at(0));
 }
 
