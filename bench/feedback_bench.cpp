@@ -17,10 +17,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -68,7 +68,8 @@ void BM_ThreeSlidingBlocksFrame(benchmark::State& state) {
   Engine::Log::SetStderrEnabled(false);
   Engine::RuntimeOptions options;
   options.Application.AssetsDir = HALFDAY_BENCH_ASSETS_DIR;
-  options.Application.DataDir = std::filesystem::temp_directory_path() / ("halfday-feedback-bench-" + std::to_string(::getpid()));
+  options.Application.DataDir =
+      std::filesystem::temp_directory_path() / ("halfday-feedback-bench-" + std::to_string(::getpid()));
   Engine::Runtime runtime(options);
   Engine::NullRenderer renderer{1280, 720};
   Engine::UISystem ui{runtime, &renderer};

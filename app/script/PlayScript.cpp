@@ -96,7 +96,8 @@ std::optional<Step> ReadStep(const std::vector<std::string>& w, std::string& why
   if (verb == "expect") {
     const bool text = w.size() >= 4 && w[1] == "text";
     if (!text && !(w.size() == 3 && (w[1] == "locked" || w[1] == "shown" || w[1] == "hidden"))) {
-      why = "expected \"expect text PATH TEXT\", \"expect locked PATH\", \"expect shown PATH\" or \"expect hidden PATH\"";
+      why =
+          "expected \"expect text PATH TEXT\", \"expect locked PATH\", \"expect shown PATH\" or \"expect hidden PATH\"";
       return std::nullopt;
     }
     step.Kind = StepKind::Expect;

@@ -51,7 +51,8 @@ Engine::Ref<UIChoiceFeedbackPopup> UIChoiceFeedbackPopup::Instance() {
   if (!object) return nullptr;
   auto popup = object->GetComponent<UIChoiceFeedbackPopup>();
   if (!popup) {
-    Log::Error("The pool '{}' gave '{}' without a UIChoiceFeedbackPopup", CanvasKeys::CHOICE_FEEDBACK_POPUP, object->Name());
+    Log::Error("The pool '{}' gave '{}' without a UIChoiceFeedbackPopup", CanvasKeys::CHOICE_FEEDBACK_POPUP,
+               object->Name());
     Engine::GameObject::Destroy(object);
     return nullptr;
   }
@@ -171,8 +172,8 @@ Engine::Task<void> UIChoiceFeedbackPopup::Showing() {
     Engine::Ref<Engine::RectTransform> Rect;
     bool Active;
   };
-  const Block blocks[] = {{_relationshipParent, RelationshipDiff != 0}, {_senseParent, SenseDiff != 0},
-                          {_brainParent, BrainDiff != 0}};
+  const Block blocks[] = {
+      {_relationshipParent, RelationshipDiff != 0}, {_senseParent, SenseDiff != 0}, {_brainParent, BrainDiff != 0}};
   for (const auto& block : blocks)
     if (Engine::Alive(block.Rect)) block.Rect->Owner().SetActive(block.Active);
   if (RelationshipDiff == 0 && SenseDiff == 0 && BrainDiff == 0) {
@@ -213,7 +214,7 @@ Engine::Task<void> UIChoiceFeedbackPopup::Showing() {
 }
 
 Engine::Task<void> UIChoiceFeedbackPopup::TweenSingleParent(Engine::Ref<Engine::RectTransform> parent,
-                                                             Engine::Vector2 finalPos) {
+                                                            Engine::Vector2 finalPos) {
   auto self = shared_from_this();
   auto token = _lifetime.Token();
   if (!Engine::Alive(parent)) co_return;

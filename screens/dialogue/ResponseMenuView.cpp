@@ -142,14 +142,17 @@ void ResponseMenuView::Open(const std::vector<Engine::DialogueResponse>& respons
 void ResponseMenuView::ShowResponse(Engine::GameObject& button, const Engine::DialogueResponse& response) {
   auto condition = button.GetComponent<ConditionDialogueResponse>();
   if (condition) condition->CloseConditionDialogue();
-  else Log::Warning("ResponseMenuView on '{}': the response button '{}' has no ConditionDialogueResponse", Owner().Name(),
-                    button.Name());
+  else
+    Log::Warning("ResponseMenuView on '{}': the response button '{}' has no ConditionDialogueResponse", Owner().Name(),
+                 button.Name());
   // A locked response shows what it needs instead of its text.
-  if (auto text = button.GetComponentInChildren<Engine::Text>(true)) text->SetText(response.Interactable ? response.Text : "");
+  if (auto text = button.GetComponentInChildren<Engine::Text>(true))
+    text->SetText(response.Interactable ? response.Text : "");
   if (response.Interactable || !condition) return;
   ConditionSource source;
   source.EntryId = response.EntryId;
-  const auto* conversation = _binding && _binding->Live() ? _binding->System->Database().FindConversation(response.ConversationId) : nullptr;
+  const auto* conversation =
+      _binding && _binding->Live() ? _binding->System->Database().FindConversation(response.ConversationId) : nullptr;
   source.Conversation = conversation ? conversation->Title : std::to_string(response.ConversationId);
   condition->SetUIFromConditionString(response.ConditionText, source);
 }

@@ -50,9 +50,10 @@ void ConditionDialogueResponse::CloseConditionDialogue() {
 
 void ConditionDialogueResponse::SetUIFromConditionString(std::string_view conditions, const ConditionSource& source) {
   if (conditions.size() > MaxConditionBytes) {
-    Log::Warning("ConditionDialogueResponse: the condition of conversation \"{}\" entry {} is {} bytes, over {}; "
-                 "only the lock is shown",
-                 source.Conversation, source.EntryId, conditions.size(), MaxConditionBytes);
+    Log::Warning(
+        "ConditionDialogueResponse: the condition of conversation \"{}\" entry {} is {} bytes, over {}; "
+        "only the lock is shown",
+        source.Conversation, source.EntryId, conditions.size(), MaxConditionBytes);
     SetLock(true);
     return;
   }
@@ -66,8 +67,8 @@ void ConditionDialogueResponse::SetUIFromConditionString(std::string_view condit
   }
 
   const ConditionRoot root = ScanConditions(conditions);
-  const bool any = std::any_of(root.Conditions.begin(), root.Conditions.end(),
-                               [](const ConditionEntry& e) { return e.Target > 0; });
+  const bool any =
+      std::any_of(root.Conditions.begin(), root.Conditions.end(), [](const ConditionEntry& e) { return e.Target > 0; });
   SetActive(_conditionObj, any);
   SetLock(!any);
   for (const auto& entry : root.Conditions) {

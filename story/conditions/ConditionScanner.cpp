@@ -50,7 +50,8 @@ class Scan {
       std::size_t k = p;
       bool found = false;
       while (true) {
-        k = FindIf(s, [](char c) { return c == '\n' || c == '\''; }, k);
+        k = FindIf(
+            s, [](char c) { return c == '\n' || c == '\''; }, k);
         if (k == std::string_view::npos) {
           k = s.size();
           break;

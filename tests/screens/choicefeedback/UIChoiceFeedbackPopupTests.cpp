@@ -115,11 +115,12 @@ TEST(ChoiceFeedbackTexts, PercentagesRoundHalvesToEvenInSinglePrecision) {
     int diff, max;
     const char* text;
   } cases[] = {
-      {8, 155, "+5%"},  {4, 75, "+5%"},   {-8, 155, "-5%"},
-      {1, 40, "+2%"},   // exactly 2.5 in single precision (2.5000000000000004 in double, which gives 3)
-      {7, 200, "+4%"},  {-1, 40, "-2%"}, {1, 1000, "+0%"},
+      {8, 155, "+5%"}, {4, 75, "+5%"},  {-8, 155, "-5%"},
+      {1, 40, "+2%"},  // exactly 2.5 in single precision (2.5000000000000004 in double, which gives 3)
+      {7, 200, "+4%"}, {-1, 40, "-2%"}, {1, 1000, "+0%"},
   };
-  for (const auto& c : cases) EXPECT_EQ(UIChoiceFeedbackPopup::RelationshipText(c.diff, c.max), c.text) << c.diff << "/" << c.max;
+  for (const auto& c : cases)
+    EXPECT_EQ(UIChoiceFeedbackPopup::RelationshipText(c.diff, c.max), c.text) << c.diff << "/" << c.max;
   EXPECT_EQ(UIChoiceFeedbackPopup::StatText(3), "+3");
   EXPECT_EQ(UIChoiceFeedbackPopup::StatText(-2), "-2");
 }

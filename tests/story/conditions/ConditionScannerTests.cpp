@@ -6,8 +6,8 @@
 
 #include <cfloat>
 #include <random>
-#include <stdexcept>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,9 +31,11 @@ TEST(ConditionScanner, FindsThePartsNamesOperatorsAndNumbers) {
       {"the riddle: a flag part has no number",
        "(Variable['HasNewGamePlus'] == true) and (Item['Brain'].Amount >= 25)",
        {{{"Brain"}, ">=", 25}}},
-      {"two parts", "(Item['Brain'].Amount >= 100) and (Item['Sense'].Amount > 50)",
+      {"two parts",
+       "(Item['Brain'].Amount >= 100) and (Item['Sense'].Amount > 50)",
        {{{"Brain"}, ">=", 100}, {{"Sense"}, ">", 50}}},
-      {"several names in one part", "(Actor['Daska'].Relationship + Actor['Teyra'].Relationship >= 30)",
+      {"several names in one part",
+       "(Actor['Daska'].Relationship + Actor['Teyra'].Relationship >= 30)",
        {{{"Daska", "Teyra"}, ">=", 30}}},
       {"no parts", "Item['Brain'].Amount >= 125", {}},
       {"empty parentheses are no part", "() (Item['Sense'].Amount>1)", {{{"Sense"}, ">", 1}}},
@@ -46,7 +48,8 @@ TEST(ConditionScanner, FindsThePartsNamesOperatorsAndNumbers) {
       {"a stray ) first", ") (Item['Brain'].Amount >= 5)", {{{"Brain"}, ">=", 5}}},
       {"Thai digits are no number", "(Item['Brain'].Amount >= \xE0\xB9\x91\xE0\xB9\x92\xE0\xB9\x95)", {}},
       {"1e40 reads as 1", "(Item['Brain'].Amount >= 1e40)", {{{"Brain"}, ">=", 1}}},
-      {"a number beyond float range saturates", "(Item['Brain'].Amount >= 1" + std::string(40, '0') + ")",
+      {"a number beyond float range saturates",
+       "(Item['Brain'].Amount >= 1" + std::string(40, '0') + ")",
        {{{"Brain"}, ">=", FLT_MAX}}},
       {"leading zeros", "(Item['Brain'].Amount >= 007)", {{{"Brain"}, ">=", 7}}},
       {"a name stops at the first ']", "(Item['a['b'].x >= 1)", {{{"a['b"}, ">=", 1}}},
@@ -72,11 +75,17 @@ TEST(ConditionScanner, PercentagesAreTruncatedInSinglePrecisionAndSaturate) {
     float target, scale;
     const char* text;
   } cases[] = {
-      {125, 250, "50%"}, {145, 250, "58%"},  // 57.99999999... in double
-      {1, 250, "0%"},    {30, 60, "50%"},   {30, 150, "20%"}, {300, 250, "120%"},
-      {FLT_MAX, 250, "2147483647%"}, {FLT_MAX, 60, "2147483647%"},  // the second overflows to infinity
+      {125, 250, "50%"},
+      {145, 250, "58%"},  // 57.99999999... in double
+      {1, 250, "0%"},
+      {30, 60, "50%"},
+      {30, 150, "20%"},
+      {300, 250, "120%"},
+      {FLT_MAX, 250, "2147483647%"},
+      {FLT_MAX, 60, "2147483647%"},  // the second overflows to infinity
   };
-  for (const auto& c : cases) EXPECT_EQ(RequirementPercentText(c.target, c.scale), c.text) << c.target << "/" << c.scale;
+  for (const auto& c : cases)
+    EXPECT_EQ(RequirementPercentText(c.target, c.scale), c.text) << c.target << "/" << c.scale;
 }
 
 // The patterns as the authoring tool's regex engine reads them; the names by their plain
@@ -115,7 +124,8 @@ TEST(ConditionScanner, RandomTextsReadAsTheRegexesReadThem) {
   static const std::regex op(R"(([>=<!]+)\s*(\d+))");
   for (int n = 0; n < 3000; ++n) {
     std::string text(random() % 80, ' ');
-    for (auto& ch : text) ch = random() % 20 == 0 ? static_cast<char>(0x80 + random() % 128) : alphabet[random() % alphabet.size()];
+    for (auto& ch : text)
+      ch = random() % 20 == 0 ? static_cast<char>(0x80 + random() % 128) : alphabet[random() % alphabet.size()];
     SCOPED_TRACE(text);
     ConditionRoot root;
     ASSERT_NO_THROW(root = ScanConditions(text));
