@@ -88,7 +88,7 @@ TEST(ConditionScanner, PercentagesAreTruncatedInSinglePrecisionAndSaturate) {
     EXPECT_EQ(RequirementPercentText(c.target, c.scale), c.text) << c.target << "/" << c.scale;
 }
 
-// The patterns as the authoring tool's regex engine reads them; the names by their plain
+// The patterns as a regex engine reads them; the names by their plain
 // definition: from each place after a "['", the nearest "']" on the same line.
 std::vector<std::vector<std::string>> ReferenceNames(const std::string& text) {
   std::vector<std::vector<std::string>> parts;
