@@ -36,6 +36,7 @@
 #include "flowchart/tables/TableRegistration.h"
 #include "flowchart/timeline/TimelineRegistration.h"
 #include "screens/autohide/TapChecker.h"
+#include "screens/choicefeedback/UIChoiceFeedbackPopup.h"
 #include "screens/dialogue/UISendMessage.h"
 #include "screens/frontend/FrontEndRegistration.h"
 #include "screens/gameend/UIGameEnd.h"
@@ -54,6 +55,7 @@
 #include "story/inventory/PlayerInventory.h"
 #include "story/playback/PlaybackRegistration.h"
 #include "story/playback/VideoPlayableAsset.h"
+#include "story/conditions/ConditionDialogueResponse.h"
 #include "story/scenes/SceneRegistration.h"
 #include "story/signals/GameSignal.h"
 #include "story/starter/StarterScene.h"
@@ -116,6 +118,8 @@ void RegisterGameComponentTypes() {
   RegisterSideSceneComponents();
   RegisterInputComponents();
   RegisterDebugFlagsComponents();
+  RegisterConditionComponents();
+  RegisterChoiceFeedbackComponents();
   // Modules without a registration function of their own yet.
   auto& registry = Engine::ComponentRegistry::Global();
   registry.Register<SceneFlow>();

@@ -93,6 +93,22 @@ std::optional<Step> ReadStep(const std::vector<std::string>& w, std::string& why
     why = "expected \"wait SECONDS\", \"wait event NAME [VALUE] within SECONDS\" or \"wait screen NAME within SECONDS\"";
     return std::nullopt;
   }
+  if (verb == "expect") {
+    const bool text = w.size() >= 4 && w[1] == "text";
+    if (!text && !(w.size() == 3 && (w[1] == "locked" || w[1] == "shown" || w[1] == "hidden"))) {
+      why =
+          "expected \"expect text PATH TEXT\", \"expect locked PATH\", \"expect shown PATH\" or \"expect hidden PATH\"";
+      return std::nullopt;
+    }
+    step.Kind = StepKind::Expect;
+    step.Value = w[1];
+    step.Argument = w[2];
+    if (text) {
+      for (std::size_t i = 3; i < w.size(); ++i) step.Expected += (i > 3 ? " " : "") + w[i];
+      if (step.Expected == "\"\"") step.Expected.clear();
+    }
+    return step;
+  }
   why = fmt::format("unknown step \"{}\"", verb);
   return std::nullopt;
 }

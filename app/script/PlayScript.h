@@ -20,6 +20,7 @@ enum class StepKind {
   WaitEvent,   // a hub event, within a limit
   WaitScreen,  // a screen taken from the pool, within a limit
   Screenshot,
+  Expect,      // a check of one object: its text, locked, shown or hidden
 };
 
 struct Step {
@@ -27,7 +28,9 @@ struct Step {
   StepKind Kind = StepKind::Wait;
   std::string Argument;  // object path, control, event, screen or picture name
   double Seconds = 0;    // the wait, or the limit of a conditional wait
-  std::string Value;     // a conditional wait for an event: the value it must carry, if any
+  std::string Value;     // a conditional wait for an event: the value it must carry, if any;
+                         // a check: what it looks at (text, locked, shown, hidden)
+  std::string Expected;  // a text check: the text the object must show
   std::string Text;      // the line as written, for messages
 };
 

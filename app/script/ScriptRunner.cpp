@@ -8,7 +8,9 @@
 #include "engine/render/PngFile.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 
 #include <fmt/format.h>
@@ -142,6 +144,9 @@ bool ScriptRunner::Play(const Step& step) {
     case StepKind::Screenshot:
       if (!_options.ScreenshotFolder.empty()) _pendingScreenshot = step.Argument;
       return true;
+    case StepKind::Expect:
+      Expect(step);
+      return true;
     case StepKind::Click: {
       auto& mouse = Device(DeviceKind::Mouse);
       if (phase == 0) {
@@ -219,7 +224,7 @@ bool ScriptRunner::WaitFor(const Step& step, EntryKind kind) {
   return false;
 }
 
-Engine::GameObject* ScriptRunner::Target(const Step& step, bool needsRectangle) {
+Engine::GameObject* ScriptRunner::Target(const Step& step, bool needsRectangle, bool needsInteractable) {
   const std::vector<std::string_view> parts = Segments(step.Argument);
   std::vector<Engine::GameObject*> active;
   int inactive = 0;
@@ -244,7 +249,8 @@ Engine::GameObject* ScriptRunner::Target(const Step& step, bool needsRectangle) 
     return nullptr;
   }
   Engine::GameObject* target = active.front();
-  if (auto selectable = target->GetComponent<Engine::Selectable>(); selectable && !selectable->IsInteractable()) {
+  if (auto selectable = target->GetComponent<Engine::Selectable>();
+      needsInteractable && selectable && !selectable->IsInteractable()) {
     Fail(step, fmt::format("the target {} is not interactable", step.Argument));
     return nullptr;
   }
@@ -253,6 +259,47 @@ Engine::GameObject* ScriptRunner::Target(const Step& step, bool needsRectangle) 
     return nullptr;
   }
   return target;
+}
+
+void ScriptRunner::Expect(const Step& step) {
+  // Shown: active, and its own graphic (if any) enabled.
+  auto shown = [](Engine::GameObject& object) {
+    auto graphic = object.GetComponent<Engine::Graphic>();
+    return object.ActiveInHierarchy() && (!graphic || graphic->Enabled());
+  };
+  if (step.Value == "hidden") {
+    const std::vector<std::string_view> parts = Segments(step.Argument);
+    int matches = 0;
+    bool anyShown = false;
+    auto visit = [&](Engine::GameObject& object) {
+      if (!PathMatches(object, parts)) return;
+      ++matches;
+      anyShown = anyShown || shown(object);
+    };
+    auto& scenes = _runtime.Scenes();
+    for (const auto& root : scenes.KeepAliveScene().RootObjects()) VisitTree(*root, visit);
+    for (const auto& handle : scenes.LoadedScenes())
+      if (Engine::Scene* scene = handle.Get())
+        for (const auto& root : scene->RootObjects()) VisitTree(*root, visit);
+    if (matches == 0) Fail(step, fmt::format("there is no object {}", step.Argument));
+    else if (anyShown) Fail(step, fmt::format("the target {} is shown", step.Argument));
+    return;
+  }
+  Engine::GameObject* target = Target(step, false, false);
+  if (!target) return;
+  if (step.Value == "shown") {
+    if (!shown(*target)) Fail(step, fmt::format("the target {} is hidden", step.Argument));
+  } else if (step.Value == "locked") {
+    auto selectable = target->GetComponent<Engine::Selectable>();
+    if (!selectable || selectable->IsInteractable())
+      Fail(step, fmt::format("the target {} is not locked", step.Argument));
+  } else {
+    auto text = target->GetComponent<Engine::Text>();
+    if (!text) text = target->GetComponentInChildren<Engine::Text>(false);
+    if (!text) Fail(step, fmt::format("the target {} has no text", step.Argument));
+    else if (text->GetText() != step.Expected)
+      Fail(step, fmt::format("the target {} shows \"{}\"", step.Argument, text->GetText()));
+  }
 }
 
 Engine::Vector2 ScriptRunner::ScreenPoint(Engine::GameObject& target) {

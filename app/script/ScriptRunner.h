@@ -53,7 +53,8 @@ class ScriptRunner {
   bool Play(const Step& step);
   bool WaitFor(const Step& step, EntryKind kind);
   // The one active object the path names, or nullptr after failing the step.
-  Engine::GameObject* Target(const Step& step, bool needsRectangle);
+  Engine::GameObject* Target(const Step& step, bool needsRectangle, bool needsInteractable = true);
+  void Expect(const Step& step);
   // The centre of its rectangle.
   static Engine::Vector2 ScreenPoint(Engine::GameObject& target);
   Engine::Input::InputDevice& Device(Engine::Input::DeviceKind kind);

@@ -6,6 +6,7 @@
 #include "engine/kernel/SceneData.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
+#include "story/conditions/ConditionDialogueResponse.h"
 
 #include <algorithm>
 #include <string>
@@ -116,8 +117,8 @@ void ResponseMenuView::Open(const std::vector<Engine::DialogueResponse>& respons
       break;
     }
     clone->SetName("Response" + std::to_string(i + 1));
-    if (auto text = clone->GetComponentInChildren<Engine::Text>(true)) text->SetText(responses[i].Text);
     button->SetInteractable(responses[i].Interactable);
+    ShowResponse(*clone, responses[i]);
     button->onClick.AddListener([weak, menu, i] {
       auto locked = weak.lock();
       if (locked && !locked->IsDestroyed()) static_cast<ResponseMenuView*>(locked.get())->Press(menu, i);
@@ -136,6 +137,24 @@ void ResponseMenuView::Open(const std::vector<Engine::DialogueResponse>& respons
   auto first = std::find_if(_buttons.begin(), _buttons.end(), [](const auto& b) { return b->Interactable(); });
   auto* events = Engine::EventSystem::Current();
   if (events && first != _buttons.end()) events->SetSelectedGameObject((*first)->OwnerRef());
+}
+
+void ResponseMenuView::ShowResponse(Engine::GameObject& button, const Engine::DialogueResponse& response) {
+  auto condition = button.GetComponent<ConditionDialogueResponse>();
+  if (condition) condition->CloseConditionDialogue();
+  else
+    Log::Warning("ResponseMenuView on '{}': the response button '{}' has no ConditionDialogueResponse", Owner().Name(),
+                 button.Name());
+  // A locked response shows what it needs instead of its text.
+  if (auto text = button.GetComponentInChildren<Engine::Text>(true))
+    text->SetText(response.Interactable ? response.Text : "");
+  if (response.Interactable || !condition) return;
+  ConditionSource source;
+  source.EntryId = response.EntryId;
+  const auto* conversation =
+      _binding && _binding->Live() ? _binding->System->Database().FindConversation(response.ConversationId) : nullptr;
+  source.Conversation = conversation ? conversation->Title : std::to_string(response.ConversationId);
+  condition->SetUIFromConditionString(response.ConditionText, source);
 }
 
 void ResponseMenuView::ShowTimer() {
@@ -198,6 +217,7 @@ void ResponseMenuView::RefreshTexts() {
   if (responses.size() != _buttons.size()) return;
   for (std::size_t i = 0; i < responses.size(); ++i) {
     if (!Alive(_buttons[i])) continue;
+    if (!responses[i].Interactable) continue;
     if (auto text = _buttons[i]->Owner().GetComponentInChildren<Engine::Text>(true)) text->SetText(responses[i].Text);
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The response menu in play. It follows the dialogue manager it sits under: when a menu opens it
-// clones the hidden prototype button once per response under the panel's button holder (text,
-// interactable or greyed), lists them on the panel, shows the panel (its rows lay them out),
+// clones the hidden prototype button once per response under the panel's button holder (its
+// text; a locked one greyed, without text, its ConditionDialogueResponse showing what it needs;
+// the label is the button's first text), lists them on the panel, shows the panel (its rows lay them out),
 // selects the first interactable one for the gamepad and shows the timer while the menu has a
 // time-out. A press chooses its response once; a press on a closed or later menu does nothing.
 // When the menu closes the panel and timer hide and the buttons go. On a language change the
@@ -56,6 +57,7 @@ class ResponseMenuView : public Engine::Component {
   Engine::ConversationRunner* Runner() const;
   void Open(const std::vector<Engine::DialogueResponse>& responses);
   void Close();
+  void ShowResponse(Engine::GameObject& button, const Engine::DialogueResponse& response);
   void Press(unsigned menu, std::size_t index);
   void RefreshTexts();
   void ShowTimer();

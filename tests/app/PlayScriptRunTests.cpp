@@ -146,6 +146,18 @@ TEST_F(PlayScriptRun, ARunIntoPlayAndItsQuitLogNoError) {
   EXPECT_EQ(result.output.find("[error]"), std::string::npos) << result.output;
 }
 
+// Checks that hold let the run go on.
+TEST_F(PlayScriptRun, ChecksOfTheProbeThatHoldPass) {
+  const Result result = Play(
+      "wait event OnloadCoreSceneComplete within 5\n"
+      "expect locked Probe/Locked\n"
+      "expect shown Probe/Change\n"
+      "expect hidden Probe/Hidden\n"
+      "click Probe/Change\n"
+      "wait event OnMusicStop within 1\n");
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+}
+
 TEST_F(PlayScriptRun, AFailedStepStopsTheRunNamingItsLine) {
   struct Case {
     const char* step;
@@ -156,9 +168,16 @@ TEST_F(PlayScriptRun, AFailedStepStopsTheRunNamingItsLine) {
       {"click Probe/Locked", "probe.script:3: click Probe/Locked: the target Probe/Locked is not interactable"},
       {"pad Probe/Locked", "the target Probe/Locked is not interactable"},
       {"key nosuchkey", "probe.script:3: key nosuchkey: the Keyboard has no control \"nosuchkey\""},
-      {"wait event OnGameStart within 2", "probe.script:3: wait event OnGameStart within 2: no event OnGameStart within 2 s"},
+      {"wait event OnGameStart within 2",
+       "probe.script:3: wait event OnGameStart within 2: no event OnGameStart within 2 s"},
       {"wait screen UIDaySelector within 0.5", "no screen UIDaySelector within 0.5 s"},
       {"wait event OnTextLanguageChanged ZHANT within 1", "no event OnTextLanguageChanged ZHANT within 1 s"},
+      {"expect locked Probe/Change",
+       "probe.script:3: expect locked Probe/Change: the target Probe/Change is not locked"},
+      {"expect shown Probe/Hidden", "the target Probe/Hidden is inactive"},
+      {"expect hidden Probe/Locked", "the target Probe/Locked is shown"},
+      {"expect hidden Probe/Nothing", "there is no object Probe/Nothing"},
+      {"expect text Probe/Change Go", "the target Probe/Change has no text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);

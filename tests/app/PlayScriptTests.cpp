@@ -22,7 +22,11 @@ TEST(PlayScriptReading, EveryStepKindWithItsLineAndArguments) {
       "pad Panel/Buttons/AcceptButton\n"
       "key escape\n"
       "button buttonEast\n"
-      "screenshot day-map_1";
+      "screenshot day-map_1\n"
+      "expect text Response3/Condition/Brain/Percent 10 %\n"
+      "expect text Response3/Text \"\"\n"
+      "expect locked Response3\n"
+      "expect hidden Response3/Condition";
   std::string error;
   auto script = ReadPlayScript(text, "demo.script", error);
   ASSERT_TRUE(script) << error;
@@ -44,6 +48,10 @@ TEST(PlayScriptReading, EveryStepKindWithItsLineAndArguments) {
       {11, StepKind::Key, "escape", 0, ""},
       {12, StepKind::Button, "buttonEast", 0, ""},
       {13, StepKind::Screenshot, "day-map_1", 0, ""},
+      {14, StepKind::Expect, "Response3/Condition/Brain/Percent", 0, "text"},
+      {15, StepKind::Expect, "Response3/Text", 0, "text"},
+      {16, StepKind::Expect, "Response3", 0, "locked"},
+      {17, StepKind::Expect, "Response3/Condition", 0, "hidden"},
   };
   ASSERT_EQ(script->Steps.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -55,6 +63,9 @@ TEST(PlayScriptReading, EveryStepKindWithItsLineAndArguments) {
     EXPECT_DOUBLE_EQ(step.Seconds, expected[i].seconds);
     EXPECT_EQ(step.Value, expected[i].value);
   }
+  // A text check's text runs to the end of the line; "" is the empty text.
+  EXPECT_EQ(script->Steps[11].Expected, "10 %");
+  EXPECT_EQ(script->Steps[12].Expected, "");
   // Messages quote the step as written, without its comment or indent.
   EXPECT_EQ(script->Steps[1].Text, "wait 2s");
   EXPECT_EQ(script->Steps[5].Text, "click UIMainMenu/NewGameBtn");
@@ -79,6 +90,9 @@ TEST(PlayScriptReading, ABadLineIsRefusedWithItsFileAndLine) {
       {"wait event OnLoadSceneProgress within 1", "\"OnLoadSceneProgress\" is not a hub event the log keeps"},
       {"wait screen UIDaySelector Big within 1", "x.script:2: expected \"wait SECONDS\""},
       {"screenshot ../outside", "x.script:2: a picture name is letters, digits, '_' and '-' only"},
+      {"expect text Probe", "x.script:2: expected \"expect text PATH TEXT\""},
+      {"expect locked", "x.script:2: expected \"expect text PATH TEXT\""},
+      {"expect bright Probe", "x.script:2: expected \"expect text PATH TEXT\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -18,6 +18,7 @@
 #include "engine/ui/UISystem.h"
 #include "screens/dialogue/DialogueLayoutResizer.h"
 #include "screens/dialogue/ResponseMenuView.h"
+#include "story/conditions/ConditionDialogueResponse.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +141,8 @@ TEST_F(ResponseMenuViewTest, AMenuOfThreeShowsItsButtonsInOrderWithTheLockedOneG
   Open();
   EXPECT_TRUE(panel->ActiveSelf());
   ASSERT_EQ(view->Buttons().size(), 3u);
-  EXPECT_EQ(Texts(), (std::vector<std::string>{"Go with her", "Ask", "Stay"}));
+  // A locked response shows its requirement display instead of its text.
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"", "Ask", "Stay"}));
   EXPECT_EQ(ShownButtons(), 3);  // the prototype stays hidden
   EXPECT_FALSE(Find(manager, "ResponseButton")->ActiveSelf());
   EXPECT_FALSE(view->Buttons()[0]->Interactable());
@@ -316,14 +318,48 @@ TEST_F(ResponseMenuViewTest, TheOpenMenuFollowsALanguageChangeWhicheverListenerH
     SCOPED_TRACE(c.name);
     Ds().SetLanguage("en");
     Open();
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"Go with her", "Ask", "Stay"}));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"", "Ask", "Stay"}));
     c.change(*this);
     Tick();
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"ไปกับเธอ", "ถาม", "อยู่"}));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"", "ถาม", "อยู่"}));
     EXPECT_FALSE(view->Buttons()[0]->Interactable());
     Ds().StopAllConversations();
     Tick();
   }
+}
+
+TEST_F(ResponseMenuViewTest, ALockedResponseShowsItsLockOrWhatItNeedsOnEveryButton) {
+  struct Case {
+    const char* what;
+    bool newGamePlus;
+    bool lock, box;
+    std::string brain;
+  } cases[] = {
+      {"a first play-through", false, true, false, ""},
+      {"a new game plus: Brain 125 of 250", true, false, true, "50%"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ds().SetVariable("HasNewGamePlus", c.newGamePlus);
+    Open();
+    for (auto& button : view->Buttons()) {
+      auto condition = button->GetComponent<ConditionDialogueResponse>();
+      ASSERT_TRUE(condition);
+      const bool locked = !button->Interactable();
+      EXPECT_EQ(condition->_lockImage->Enabled(), locked && c.lock) << button->Owner().Name();
+      EXPECT_EQ(condition->_conditionObj->ActiveSelf(), locked && c.box) << button->Owner().Name();
+    }
+    auto condition = view->Buttons()[0]->GetComponent<ConditionDialogueResponse>();
+    EXPECT_EQ(condition->_brainObj->ActiveSelf(), !c.brain.empty());
+    if (!c.brain.empty()) {
+      EXPECT_EQ(condition->_brainTxt->GetText(), c.brain);
+    }
+    EXPECT_FALSE(condition->_senseObj->ActiveSelf());
+    EXPECT_FALSE(condition->_relationshipObj->ActiveSelf());
+    Ds().StopAllConversations();
+    Tick();
+  }
+  EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(ResponseMenuViewTest, NothingIsTouchedOnceTheViewOrTheDialogueIsGone) {
