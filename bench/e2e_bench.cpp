@@ -1,8 +1,10 @@
 // A headless play-script run of the shipped start-up on the virtual clock, as `halfday
 // --headless --script` plays it: "wall_per_virtual" is the run's wall time over its virtual
 // time, "longest_tick_ms" its slowest frame (settling included), "peak_rss_MB" the process's
-// peak resident memory, "ticks_over_budget" the frames over 16.7 ms. The label names the
-// slowest frame: its number, virtual time, the script line it played and its costliest stages.
+// peak resident memory, "ticks_over_budget" the frames over 16.7 ms, "costliest_tick_cpu_ms" the
+// main thread's CPU time in its costliest frame (which a loaded machine does not stretch). The
+// label names the slowest frame: its number, virtual time, the script line it played and its
+// costliest stages; then the costliest frame's number.
 // The reference runs the same number of empty frames.
 // Targets: wall time under a fifth of the virtual time, no tick over 16.7 ms, under 250 MB.
 #include "app/GameStartup.h"
@@ -15,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -34,6 +37,13 @@ using Clock = std::chrono::steady_clock;
 
 double Milliseconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The calling thread's CPU time: what a frame cost whatever else the machine runs.
+double ThreadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 double PeakResidentMegabytes() {
@@ -74,6 +84,13 @@ struct FrameTiming {
   std::string Step;  // the script line being played
 };
 
+// The main thread's CPU time in its costliest frame: the longest tick less the waits for other
+// threads and for the machine's other work.
+struct FrameCost {
+  std::int64_t Number = 0;
+  double CpuMs = 0;
+};
+
 // Times each frame of the backend it drives, stage by stage, keeping the slowest.
 class TimedBackend final : public Engine::Backend {
  public:
@@ -90,9 +107,12 @@ class TimedBackend final : public Engine::Backend {
   bool IsOpen() const override { return _inner.IsOpen(); }
   void Frame() override {
     _marks.fill({});
+    const double cpuStart = ThreadCpuMilliseconds();
     _marks[0] = Clock::now();
     _inner.Frame();
     const auto end = Clock::now();
+    const double cpu = ThreadCpuMilliseconds() - cpuStart;
+    if (cpu > _costliest.CpuMs) _costliest = {_runtime.Time().FrameCount, cpu};
     const double ms = Milliseconds(_marks[0], end);
     if (ms > kBudgetMs) ++_overBudget;
     if (ms <= _longest.Ms) return;
@@ -120,6 +140,7 @@ class TimedBackend final : public Engine::Backend {
   }
 
   const FrameTiming& Longest() const { return _longest; }
+  const FrameCost& Costliest() const { return _costliest; }
   int OverBudget() const { return _overBudget; }
 
  private:
@@ -128,6 +149,7 @@ class TimedBackend final : public Engine::Backend {
   std::array<int, kStages.size()> _hooks{};
   std::array<Clock::time_point, kStageCount> _marks{};
   FrameTiming _longest;
+  FrameCost _costliest;
   int _overBudget = 0;
 };
 
@@ -152,6 +174,7 @@ void BM_HeadlessScriptRun(benchmark::State& state) {
   Engine::Log::SetStderrEnabled(false);
   double wall = 0, virtualTime = 0;
   FrameTiming longest;
+  FrameCost costliest;
   int overBudget = 0;
   for (auto _ : state) {
     std::filesystem::remove_all(Options().Application.DataDir);
@@ -175,6 +198,7 @@ void BM_HeadlessScriptRun(benchmark::State& state) {
       TimedBackend timed(runtime, backend, log);
       g_frames = timed.Run(100000);
       if (timed.Longest().Ms > longest.Ms) longest = timed.Longest();
+      if (timed.Costliest().CpuMs > costliest.CpuMs) costliest = timed.Costliest();
       overBudget = std::max(overBudget, timed.OverBudget());
     }
     wall = std::chrono::duration<double>(Clock::now() - start).count();
@@ -189,8 +213,9 @@ void BM_HeadlessScriptRun(benchmark::State& state) {
   state.counters["wall_per_virtual"] = virtualTime > 0 ? wall / virtualTime : 0;
   state.counters["longest_tick_ms"] = longest.Ms;
   state.counters["ticks_over_budget"] = overBudget;
+  state.counters["costliest_tick_cpu_ms"] = costliest.CpuMs;
   state.counters["peak_rss_MB"] = PeakResidentMegabytes();
-  state.SetLabel(Describe(longest));
+  state.SetLabel(Describe(longest) + fmt::format("; costliest in CPU: frame {}", costliest.Number));
   std::filesystem::remove_all(Options().Application.DataDir);
 }
 BENCHMARK(BM_HeadlessScriptRun)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -11,12 +11,18 @@ namespace Halfday {
 
 std::shared_ptr<const Engine::AudioClip> SoundClips::Keep(const std::string& name, const std::filesystem::path& file,
                                                           bool looped) {
-  if (auto it = _clips.find(name); it != _clips.end() && it->second->File() == file) return it->second;
+  // A looped sound's clip has no length; a sound played once (an audio track's) is timed by it.
+  if (auto it = _clips.find(name);
+      it != _clips.end() && it->second.Clip->File() == file && (looped || !it->second.LengthUnknown))
+    return it->second.Clip;
   Engine::AudioClipOptions options;
-  if (looped) options.Mode = Engine::AudioClipLoadMode::Stream;
+  if (looped) {
+    options.Mode = Engine::AudioClipLoadMode::Stream;
+    options.OpenWhenPlayed = true;  // the stream's worker opens it, not the frame that starts it
+  }
   auto clip = Engine::AudioClip::Load(file, name, options);  // logs why it failed
   if (!clip) return nullptr;
-  _clips[name] = clip;
+  _clips[name] = {clip, looped};
   return clip;
 }
 

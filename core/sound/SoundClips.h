@@ -18,7 +18,8 @@ class SoundClips {
 
   // Null, quietly, when neither the loader nor the media folders hold a sound of that name; a
   // file that does not decode is logged. A looped sound plays on for as long as it is wanted,
-  // so it streams whatever its length: decoding it whole would stall the frame that starts it.
+  // so it streams whatever its length: decoding it whole would stall the frame that starts it,
+  // and so would opening its decoder, which its stream's worker does (a fault is logged then).
   std::shared_ptr<const Engine::AudioClip> Find(const std::string& name, bool looped = false);
   // Find, with an error naming the clip when there is none.
   std::shared_ptr<const Engine::AudioClip> Get(const std::string& name, bool looped = false);
@@ -28,7 +29,11 @@ class SoundClips {
   std::shared_ptr<const Engine::AudioClip> Keep(const std::string& name, const std::filesystem::path& file,
                                                 bool looped);
 
-  std::map<std::string, std::shared_ptr<const Engine::AudioClip>, std::less<>> _clips;
+  struct Kept {
+    std::shared_ptr<const Engine::AudioClip> Clip;
+    bool LengthUnknown = false;  // loaded for looping, its file not opened yet
+  };
+  std::map<std::string, Kept, std::less<>> _clips;
 };
 
 }  // namespace Halfday

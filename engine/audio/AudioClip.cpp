@@ -39,6 +39,13 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& file, st
                                            const AudioClipOptions& options, std::string* error) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return Failed(name, "no such file: " + file.string(), error);
+  if (options.Mode == AudioClipLoadMode::Stream && options.OpenWhenPlayed) {
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->_name = std::move(name);
+    clip->_file = file;
+    clip->_streamed = true;
+    return clip;
+  }
   std::string reason;
   auto decoder = AudioDecoder::Open(file, reason);
   if (!decoder) return Failed(name, reason + " (" + file.string() + ")", error);

@@ -16,6 +16,11 @@ struct AudioClipOptions {
   AudioClipLoadMode Mode = AudioClipLoadMode::Auto;
   // Auto streams a clip longer than this, or one whose length the file does not say.
   double StreamLongerThanSeconds = 10.0;
+  // Stream mode only: the file is not opened by the load; the stream's own worker opens and
+  // checks it when the clip plays, and a fault ends that voice with a logged error. The clip's
+  // length and source format stay unknown (0), so this suits sounds nothing times, such as looped music: the
+  // frame that starts one then opens no decoder.
+  bool OpenWhenPlayed = false;
 };
 
 class AudioClip {

@@ -126,6 +126,7 @@ void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> clip, float volum
 }
 
 void AudioSource::Stop() {
+  RemoveFinished();  // a stream that broke off is told, though its object goes before its update
   _startFrame = 0;
   std::unique_ptr<AudioDetail::Voice> main;
   std::vector<std::unique_ptr<AudioDetail::Voice>> shots;

@@ -14,6 +14,13 @@ std::string TextRequest::Key() const {
   return fmt::format("{}|{}|{}|{}|{}|{}", language, pixelSize, wrapWidth, alignX, lineSpacing, text);
 }
 
+TextEngine::TextEngine(Renderer* renderer, FontLibrary& fonts)
+    : _renderer(renderer),
+      _fonts(fonts),
+      _measures([&fonts](std::string_view text, std::string_view language, int pixelSize) {
+        return fonts.Measure(text, language, pixelSize);
+      }) {}
+
 TextEngine::~TextEngine() {
   for (auto& [key, block] : _blocks) {
     if (_renderer && block->texture) _renderer->DestroyTexture(block->texture);
@@ -31,7 +38,7 @@ std::shared_ptr<TextBlock> TextEngine::Layout(const TextRequest& request) {
   ++_layouts;
   auto block = std::make_shared<TextBlock>();
   block->lines = WrapText(request.text, request.language, static_cast<float>(request.wrapWidth),
-                          [&](std::string_view s) { return _fonts.Measure(s, request.language, request.pixelSize); });
+                          [&](std::string_view s) { return _measures.Width(s, request.language, request.pixelSize); });
   int lineHeight = _fonts.LineHeight(request.language, request.pixelSize);
   int step = static_cast<int>(std::lround(lineHeight * request.lineSpacing));
   float widest = 0;

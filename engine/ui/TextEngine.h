@@ -3,6 +3,7 @@
 // keeps its block alive; blocks nobody holds are dropped after some frames unused.
 #include "engine/render/Renderer.h"
 #include "engine/ui/FontLibrary.h"
+#include "engine/ui/TextMeasureCache.h"
 
 #include <memory>
 #include <string>
@@ -31,7 +32,7 @@ struct TextBlock {
 
 class TextEngine {
  public:
-  TextEngine(Renderer* renderer, FontLibrary& fonts) : _renderer(renderer), _fonts(fonts) {}
+  TextEngine(Renderer* renderer, FontLibrary& fonts);
   ~TextEngine();
   TextEngine(const TextEngine&) = delete;
   TextEngine& operator=(const TextEngine&) = delete;
@@ -45,11 +46,14 @@ class TextEngine {
 
   std::size_t CachedBlocks() const { return _blocks.size(); }
   int LayoutsComputed() const { return _layouts; }
+  // Pieces shaped for layouts so far; a piece measured before comes from the cache.
+  int PiecesMeasured() const { return _measures.Measured(); }
   FontLibrary& Fonts() { return _fonts; }
 
  private:
   Renderer* _renderer;
   FontLibrary& _fonts;
+  TextMeasureCache _measures;
   std::unordered_map<std::string, std::shared_ptr<TextBlock>> _blocks;
   std::uint64_t _frame = 0;
   int _layouts = 0;

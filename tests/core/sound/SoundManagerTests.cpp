@@ -266,6 +266,31 @@ TEST_F(Sound, PlayMusicTwiceStopsTheFirstAndFadesTheSecondIn) {
   EXPECT_TRUE(second->IsPlaying());
 }
 
+// Music opens no decoder in the frame that starts it: its stream's worker does, so a broken
+// file is told once it plays and its source goes back. The same name asked for by an audio
+// track, which times its sound, is then loaded with its length.
+TEST_F(Sound, MusicIsOpenedByItsStreamAndATimedLookupStillGetsTheLength) {
+  SoundManager::PlayMusic("Broken");
+  auto broken = sound->MusicSource();
+  ASSERT_TRUE(broken);
+  runtime->Tick();
+  output.Pull(480);
+  TickSeconds(0.2);
+  EXPECT_FALSE(broken->IsPlaying());
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "'Broken' stopped early"));
+  EXPECT_TRUE(Playing().empty());
+
+  SoundManager::PlayMusic("BGM_CHAT");
+  ASSERT_TRUE(sound->MusicSource());
+  EXPECT_EQ(sound->MusicSource()->Clip()->Frames(), 0);
+  auto timed = SoundManager::FindClip("BGM_CHAT");
+  ASSERT_TRUE(timed);
+  EXPECT_NEAR(timed->Length(), 1.0, 1e-3);
+  EXPECT_EQ(SoundManager::FindClip("BGM_CHAT"), timed);
+  output.Pull(480);
+  EXPECT_TRUE(sound->MusicSource()->IsPlaying());
+}
+
 TEST_F(Sound, AnEffectPlaysOnceAndGoesBackToThePool) {
   sound->SetSFXValue(0.7f);
   SoundManager::PlayOneShot("Jump");

@@ -165,6 +165,36 @@ TEST_F(Streaming, AFileThatNoLongerDecodesEndsItsStreamAtTheFirstMixWithTheReaso
   std::filesystem::remove(dir / "spoilt.wav");
 }
 
+// A clip loaded without opening its file: the load checks only that the file is there, and the
+// stream's worker opens it, so it loops sample for sample like the checked clip, and a file
+// that does not decode is told when it plays, not at the load.
+TEST_F(Streaming, AClipOpenedWhenPlayedSoundsLikeTheCheckedOneAndItsFaultIsToldAtPlay) {
+  const AudioClipOptions whenPlayed{.Mode = AudioClipLoadMode::Stream, .OpenWhenPlayed = true};
+  auto clip = AudioClip::Load(dir / "short.wav", "short", whenPlayed);
+  ASSERT_TRUE(clip && clip->IsStreamed());
+  EXPECT_EQ(clip->Frames(), 0);  // not known without opening the file
+  source->SetClip(clip);
+  source->SetLoop(true);
+  source->Play();
+  EXPECT_LT(Difference(PullInBuffers(shortWhole->Frames() * 2 + 700), *shortWhole, 0), 1e-6);
+  EXPECT_TRUE(source->IsPlaying());
+  source->Stop();
+
+  TestSupport::LogCapture log;
+  EXPECT_FALSE(AudioClip::Load(dir / "missing.wav", "missing", whenPlayed));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "'missing': no such file"));
+  std::ofstream(dir / "noise.wav", std::ios::binary) << "not a sound at all";
+  auto broken = AudioClip::Load(dir / "noise.wav", "noise", whenPlayed);
+  ASSERT_TRUE(broken);
+  source->SetClip(broken);
+  source->Play();
+  EXPECT_EQ(Peak(PullInBuffers(4800), 0), 0.0);
+  runtime.Tick(0.016);
+  EXPECT_FALSE(source->IsPlaying());
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "'noise' stopped early"));
+  std::filesystem::remove(dir / "noise.wav");
+}
+
 TEST_F(Streaming, ManyStreamsAtOnceLoseNothing) {
   auto streamed = AudioClip::Load(dir / "long.wav", "long");
   std::vector<Ref<AudioSource>> sources;

@@ -2,7 +2,9 @@
 
 #include "engine/ui/LineBreaker.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextEngine.h"
 #include "engine/ui/TextLayout.h"
+#include "engine/ui/TextMeasureCache.h"
 
 #include <set>
 
@@ -72,7 +74,83 @@ TEST(LineBreakTest, WrappingEndsLinesOnlyAtBreakOpportunities) {
   }
 }
 
+TEST(TextMeasureCacheTest, APieceIsMeasuredOnceWhileKeptAndTheOlderGenerationGoesWhole) {
+  std::vector<std::string> asked;
+  TextMeasureCache cache(
+      [&](std::string_view text, std::string_view language, int size) {
+        asked.push_back(fmt::format("{}/{}/{}", language, size, text));
+        return static_cast<float>(text.size() * static_cast<std::size_t>(size));
+      },
+      2);
+  EXPECT_EQ(cache.Width("ab", "en", 10), 20);
+  EXPECT_EQ(cache.Width("ab", "en", 10), 20);
+  // Any part of the key changed is a piece of its own, never the kept width; the length
+  // prefix keeps "en"+"1ab" apart from "en1"+"ab".
+  EXPECT_EQ(cache.Width("ab", "en", 12), 24);
+  EXPECT_EQ(cache.Width("ab", "th", 10), 20);
+  EXPECT_EQ(cache.Width("1ab", "en", 10), 30);
+  EXPECT_EQ(cache.Width("ab", "en1", 10), 20);
+  EXPECT_EQ(asked, (std::vector<std::string>{"en/10/ab", "en/12/ab", "th/10/ab", "en/10/1ab", "en1/10/ab"}));
+  EXPECT_LE(cache.Size(), 4u);  // two generations of two
+
+  // Now "ab"/en1 is the newer generation and "1ab" the older: a piece found there is kept
+  // without measuring; one unused through two turnovers is measured again.
+  asked.clear();
+  EXPECT_EQ(cache.Width("1ab", "en", 10), 30);
+  EXPECT_TRUE(asked.empty());
+  for (const char* piece : {"x", "y", "z"}) cache.Width(piece, "en", 1);
+  EXPECT_EQ(cache.Width("ab", "en1", 10), 20);
+  EXPECT_EQ(asked, (std::vector<std::string>{"en/1/x", "en/1/y", "en/1/z", "en1/10/ab"}));
+  EXPECT_EQ(cache.Measured(), 9);
+}
+
 class TextTest : public UiTest::UiFixture {};
+
+// A layout from pieces measured before equals one made from nothing, and a change of text,
+// size, width or language is laid out afresh, never served another request's lines.
+TEST_F(TextTest, ALayoutFromKeptMeasuresEqualsAFreshOne) {
+  TextEngine& kept = ui.Texts();
+  auto request = [](std::string text, std::string language, int size, int width) {
+    TextRequest r;
+    r.text = std::move(text);
+    r.language = std::move(language);
+    r.pixelSize = size;
+    r.wrapWidth = width;
+    return r;
+  };
+  const std::string words = "New Game Plus starts the story again with what you know";
+  const TextRequest requests[] = {
+      request(words, "en", 24, 200),  request(words, "en", 24, 0),    request(words, "en", 24, 130),
+      request(words, "en", 30, 200),  request(words + " now", "en", 24, 200), request(kThai, "th", 24, 120),
+      request(kThai, "th", 24, 0),    request(kThai, "en", 24, 120), request("我们一起去学校", "zh", 24, 60),
+  };
+  for (const TextRequest& r : requests) kept.Layout(r);
+  const int measuredOnce = kept.PiecesMeasured();
+  for (const TextRequest& r : requests) {
+    SCOPED_TRACE(r.Key());
+    // Blocks are kept by their whole request; a new wrap width of the same text is a new
+    // layout made from the kept pieces.
+    TextRequest moved = r;
+    moved.wrapWidth = r.wrapWidth ? r.wrapWidth + 1 : 0;
+    TextEngine fresh(nullptr, ui.Fonts());
+    for (const TextRequest& one : {r, moved}) {
+      auto got = kept.Layout(one);
+      auto want = fresh.Layout(one);
+      ASSERT_EQ(got->lines.size(), want->lines.size());
+      for (std::size_t i = 0; i < got->lines.size(); ++i) {
+        EXPECT_EQ(got->lines[i].begin, want->lines[i].begin);
+        EXPECT_EQ(got->lines[i].end, want->lines[i].end);
+        EXPECT_EQ(got->lines[i].width, want->lines[i].width);
+      }
+      EXPECT_EQ(got->width, want->width);
+      EXPECT_EQ(got->height, want->height);
+    }
+  }
+  EXPECT_GT(kept.Layout(requests[0])->lines.size(), 1u);
+  EXPECT_NE(kept.Layout(requests[0])->width, kept.Layout(requests[3])->width);
+  // Widths one pixel over the first ones wrap the same words: few new pieces were shaped.
+  EXPECT_LT(kept.PiecesMeasured() - measuredOnce, measuredOnce / 2);
+}
 
 TEST_F(TextTest, RealFontsShapeAndWrapEachLanguageAndCacheTheResult) {
   auto canvas = MakeCanvas("Canvas");
