@@ -264,4 +264,5 @@ TEST_F(WorldCanvasTest, SceneDataNamesTheCameraAndClonesKeepTheirOwn) {
   EXPECT_EQ(canvas->ProjectingCamera(), eye.get());
   EXPECT_EQ(clone->Children()[2]->GetComponent<Camera>()->GetClearMode(), Camera::ClearMode::SolidColor);
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "unknown clear mode 7"));
+  GameObject::DestroyImmediate(roots[0]);
 }
