@@ -12,6 +12,32 @@ using namespace TimelineToolTests;
 
 namespace {
 
+// A folder that takes no new entries while it lives: by its mode, or for root (whom modes do
+// not stop) by the immutable attribute.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(std::filesystem::path folder) : _folder(std::move(folder)) {
+    if (geteuid() == 0) {
+      _locked = std::system(("chattr +i '" + _folder.string() + "' 2>/dev/null").c_str()) == 0;
+    } else {
+      std::filesystem::permissions(_folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+      _locked = true;
+    }
+  }
+  ~ReadOnlyFolder() {
+    if (geteuid() == 0) {
+      if (_locked) std::system(("chattr -i '" + _folder.string() + "'").c_str());
+    } else {
+      std::filesystem::permissions(_folder, std::filesystem::perms::owner_all);
+    }
+  }
+  bool Locked() const { return _locked; }
+
+ private:
+  std::filesystem::path _folder;
+  bool _locked = false;
+};
+
 const std::vector<std::vector<std::string>> kOperations = {
     {"subtitles", "read", "--csv"}, {"subtitles", "add-track"}, {"subtitles", "map", "--csv"},
     {"subtitles", "clear"},         {"subtitles", "rebuild", "--csv"}, {"dialogue", "choice", "--csv"},
@@ -99,13 +125,14 @@ TEST_F(TimelineToolFrame, ANoOpRunOverTheShippedTimelinesLeavesEveryByte) {
 }
 
 TEST_F(TimelineToolFrame, AFolderThatRefusesWritesKeepsTheOldFiles) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root, where a read-only folder still takes writes";
   const auto before = Snapshot();
-  std::filesystem::permissions(Folder(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  auto run = Tool("subtitles", "clear");
-  std::filesystem::permissions(Folder(), std::filesystem::perms::owner_all);
-  EXPECT_EQ(run.Exit, 1);
-  EXPECT_NE(run.Err.find("A.json"), std::string::npos) << run.Err;
+  {
+    ReadOnlyFolder locked(Folder());
+    if (!locked.Locked()) GTEST_SKIP() << "this folder cannot be made read-only here";
+    auto run = Tool("subtitles", "clear");
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_NE(run.Err.find("A.json"), std::string::npos) << run.Err;
+  }
   EXPECT_EQ(Snapshot(), before);
 }
 
