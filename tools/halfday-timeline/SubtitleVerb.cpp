@@ -26,19 +26,22 @@ std::vector<TimelineOperation> SubtitleOperations() {
        [](TimelineRun& run) {
          MakeTool(run).AddLocalizedControlTrackToAssets();
          return true;
-       }},
+       },
+       true},
       {"subtitles", "map", "replaces the subtitle clips of the listed timelines the sheet names", {}, true,
        [](TimelineRun& run) {
          auto tool = MakeTool(run);
          tool.ReadCSV(run.CsvText, run.CsvName);
          tool.MapCSVDataToPlayableAssets();
          return true;
-       }},
+       },
+       true},
       {"subtitles", "clear", "deletes the subtitle clips of the listed timelines", {}, false,
        [](TimelineRun& run) {
          MakeTool(run).ClearLocalizedTracksFromAssets();
          return true;
-       }},
+       },
+       true},
       {"subtitles", "rebuild", "deletes every timeline's subtitle clips, then builds those the sheet names", {}, true,
        [](TimelineRun& run) {
          auto tool = MakeTool(run);

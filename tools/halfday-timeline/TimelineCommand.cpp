@@ -17,13 +17,13 @@ constexpr int kRefused = 2;
 
 std::vector<TimelineOperation> AllOperations() {
   std::vector<TimelineOperation> all;
-  for (auto list : {SubtitleOperations(), DialogueOperations()})
+  for (auto list : {AudioOperations(), VideoOperations(), DialogueOperations(), SubtitleOperations()})
     for (auto& op : list) all.push_back(std::move(op));
   return all;
 }
 
 void PrintUsage(std::ostream& out, const std::vector<TimelineOperation>& ops, std::string_view verb) {
-  out << "usage: halfday-timeline VERB OPERATION --timelines DIR [--only A,B] [options]\n"
+  out << "usage: halfday-timeline VERB OPERATION --timelines DIR [options]\n"
          "Edits the story timelines (*.json) of DIR in place; changed files are replaced atomically.\n"
          "Exit 0 clean, 1 when the run reported a problem, 2 on bad arguments or input (nothing written).\n\n";
   for (const auto& op : ops)
@@ -31,7 +31,8 @@ void PrintUsage(std::ostream& out, const std::vector<TimelineOperation>& ops, st
 }
 
 void PrintOperationHelp(std::ostream& out, const TimelineOperation& op) {
-  out << "usage: halfday-timeline " << op.Verb << ' ' << op.Name << " --timelines DIR [--only A,B]";
+  out << "usage: halfday-timeline " << op.Verb << ' ' << op.Name << " --timelines DIR";
+  if (op.OwnList) out << " [--only A,B]";
   if (op.NeedsCsv) out << " --csv FILE";
   for (const auto& v : op.Options.Values)
     if (v != "--csv") out << ' ' << v << " VALUE";
@@ -78,7 +79,8 @@ int RunTimelineTool(const std::vector<std::string>& args, std::ostream& out, std
   }
 
   OptionSpec spec = op->Options;
-  spec.Values.insert({"--timelines", "--only"});
+  spec.Values.insert("--timelines");
+  if (op->OwnList) spec.Values.insert("--only");
   if (op->NeedsCsv) spec.Values.insert("--csv");
   ToolReport report(out, isatty(STDOUT_FILENO) && &out == &std::cout);
   TimelineRun run{{}, {}, {}, {}, {}, out, err, report};

@@ -34,15 +34,19 @@ struct TimelineOperation {
   std::string_view Verb;
   std::string_view Name;
   std::string_view Help;
-  OptionSpec Options;  // besides --timelines, --only and --help
+  OptionSpec Options;  // besides --timelines and --help
   bool NeedsCsv = false;
   // False after an error on Err for input the operation refuses: nothing is saved then.
   std::function<bool(TimelineRun&)> Run;
+  // Works on a list of its own, given by --only (every timeline without it).
+  bool OwnList = false;
 };
 
 // Each tool's operations; every verb file adds its own.
 std::vector<TimelineOperation> SubtitleOperations();
 std::vector<TimelineOperation> DialogueOperations();
+std::vector<TimelineOperation> AudioOperations();
+std::vector<TimelineOperation> VideoOperations();
 
 int RunTimelineTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

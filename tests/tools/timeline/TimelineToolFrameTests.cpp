@@ -42,7 +42,10 @@ const std::vector<std::vector<std::string>> kOperations = {
     {"subtitles", "read", "--csv"}, {"subtitles", "add-track"}, {"subtitles", "map", "--csv"},
     {"subtitles", "clear"},         {"subtitles", "rebuild", "--csv"}, {"dialogue", "choice", "--csv"},
     {"dialogue", "end", "--csv"},   {"dialogue", "mixer"},      {"dialogue", "chat", "--csv"},
-    {"dialogue", "gameover", "--csv"},
+    {"dialogue", "gameover", "--csv"}, {"audio", "add"}, {"audio", "map"}, {"audio", "remove"},
+    {"audio", "validate"}, {"audio", "normalize"}, {"audio", "mode"}, {"audio", "mute-video"},
+    {"audio", "unmute-video"}, {"audio", "mute-audio"}, {"audio", "unmute-audio"}, {"video", "setup"},
+    {"video", "aspect"}, {"video", "measure"}, {"video", "export"},
 };
 
 class TimelineToolFrame : public ::testing::Test, protected TimelineFolderFixture {
@@ -83,6 +86,11 @@ TEST_F(TimelineToolFrame, BadArgumentsWriteNothing) {
       {"subtitles", "clear", "--timelines"},
       {"subtitles", "clear", "--timelines", Folder().string(), "--only", "A,Nobody"},
       {"subtitles", "clear", "--timelines", (Folder() / "missing").string()},
+      {"dialogue", "mixer", "--timelines", Folder().string(), "--group", "G", "--only", "A"},  // no list of its own
+      {"audio", "map", "--timelines", Folder().string()},  // no --audio-dir
+      {"audio", "add", "--timelines", Folder().string(), "--align", "middle"},
+      {"video", "aspect", "--timelines", Folder().string(), "--aspect", "Squash"},
+      {"video", "export", "--timelines", Folder().string(), "--part", "half"},
   };
   for (const auto& args : bad) {
     auto run = Tool(args);
