@@ -6,7 +6,7 @@
 // when the tool reported a problem or a save failed, 0 otherwise.
 #include "authoring/common/TimelineFolder.h"
 #include "authoring/common/ToolReport.h"
-#include "tools/halfday-timeline/ToolArguments.h"
+#include "authoring/common/ToolArguments.h"
 
 #include <functional>
 #include <iosfwd>

@@ -1,4 +1,4 @@
-#include "tools/halfday-timeline/ToolArguments.h"
+#include "authoring/common/ToolArguments.h"
 
 #include <charconv>
 #include <cmath>
