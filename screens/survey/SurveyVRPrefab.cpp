@@ -19,6 +19,7 @@ bool HasNewGamePlus() {
 }  // namespace
 
 void SurveyVRPrefab::Wake() {
+  if (auto canvas = Owner().GetComponent<Engine::Canvas>()) UseSurveyCamera(*canvas);
   const bool newGamePlus = HasNewGamePlus();
   Depug::LogColor(fmt::format("SurveyVRPrefab {} _button {}", newGamePlus ? "True" : "False",
                               _button ? _button->Owner().Name() : std::string("null")),

@@ -1,6 +1,7 @@
 #pragma once
 // The survey template's leave button: shown from the start with a new game plus, else once
-// every marker of the survey has been viewed (OnSurveyWatchCompleted).
+// every marker of the survey has been viewed (OnSurveyWatchCompleted). Its world-space canvas
+// is drawn and hit through the 360 view's camera.
 #include "engine/kernel/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 

@@ -5,6 +5,7 @@
 #include "devices/survey/LookTarget.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Camera.h"
 #include "story/state/StoryHelpers.h"
 #include "story/survey/SurveyWatchedManager.h"
 
@@ -21,8 +22,14 @@ Engine::Ref<Engine::Button> FirstButton(Engine::GameObject& object) {
 }
 }  // namespace
 
+void UseSurveyCamera(Engine::Canvas& canvas) {
+  if (canvas.Mode() != Engine::Canvas::RenderMode::WorldSpace || canvas.WorldCamera()) return;
+  if (auto eye = CameraManager::Instance()->CameraVR) canvas.SetWorldCamera(eye->GetComponent<Engine::Camera>());
+}
+
 void UIWorldSurway::Wake() {
   BaseUI::Wake();
+  if (Canvas()) UseSurveyCamera(*Canvas());
   SurveyWatchedManager::Instance()->RegisterWatchList(_surveyName);
   _lookTarget = Owner().GetComponent<LookTarget>();
   _dialogueLuaScript = Owner().GetComponent<DialogueLuaScript>();

@@ -3,6 +3,7 @@
 // with the survey bookkeeping when it wakes, faces the 360 view's camera, takes its watched
 // colour once the point is viewed (at its start already when the story's survey list holds it),
 // and grows and shrinks on its own focus operations. Disabled, its transform's tweens stop.
+// Its world-space canvas is drawn and hit through the 360 view's camera (CameraManager.CameraVR).
 #include "core/ui/BaseUI.h"
 #include "engine/tween/Ease.h"
 #include "engine/ui/Image.h"
@@ -13,6 +14,9 @@ namespace Halfday {
 
 class LookTarget;
 class DialogueLuaScript;
+
+// A world-space canvas without a camera of its own gets the 360 view's camera.
+void UseSurveyCamera(Engine::Canvas& canvas);
 
 class UIWorldSurway : public BaseUI {
   HALFDAY_COMPONENT(UIWorldSurway, "Halfday::UIWorldSurway")

@@ -7,9 +7,14 @@
 #include "devices/settings/CameraManager.h"
 #include "devices/survey/LookTarget.h"
 #include "devices/survey/SurveyDeviceComponents.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputEvents.h"
 #include "engine/ui/UIComponents.h"
+#include "engine/ui/UISystem.h"
 #include "screens/survey/SurveyVRPrefab.h"
 #include "screens/survey/UIWorldSurway.h"
 #include "story/state/DialogueVariableManager.h"
@@ -35,7 +40,10 @@ class SurveyMarkerTest : public TestSupport::StoryTest {
     run.Gameplay->Data->HasNewGamePlus = newGamePlus;
     Engine::GameObject::Create("DialogueVariableManager")->AddComponent<DialogueVariableManager>();
     Engine::GameObject::Create("SurveyWatchedManager")->AddComponent<SurveyWatchedManager>();
+    _ui = std::make_unique<Engine::UISystem>(run.Runtime(), &_renderer);
+    _events = Engine::GameObject::Create("EventSystem")->AddComponent<Engine::EventSystem>();
     _eye = Engine::GameObject::Create("CameraVR");
+    _camera = _eye->AddComponent<Engine::Camera>();
     Engine::GameObject::Create("CameraManager")->AddComponent<CameraManager>()->CameraVR = _eye;
     _subs.Add(GamePlayEvents::OnSurveyWatchCompleted().Subscribe([this](Engine::Unit) { ++_completions; }));
     PoolTemplate();
@@ -43,28 +51,42 @@ class SurveyMarkerTest : public TestSupport::StoryTest {
   }
   void TearDown() override {
     _subs.Clear();
+    for (auto& t : _templates) Engine::GameObject::DestroyImmediate(t);
     TestSupport::StoryTest::TearDown();
   }
-  // The survey's template: three markers (each a canvas with an icon button) and the leave button.
+  // The survey's template: three markers (each a world-space canvas with an icon button, ahead,
+  // to the right and behind) and the leave button on a canvas of its own below ahead.
   void PoolTemplate() {
     Engine::RegisterUIComponents();
     RegisterUIHelperComponents();
     RegisterSurveyDeviceComponents();
     RegisterSurveyScreenComponents();
     auto root = Engine::GameObject::CreateDetached("Teyra_SurveyVR_S1_Prefab");
-    auto leave = Engine::GameObject::Create("Leave", root);
-    leave->AddComponent<Engine::RectTransform>();
+    // Each canvas sits at its place: a plain object, so the canvas's own rectangle stays centred on it.
+    auto worldCanvas = [&](const std::string& name, Engine::Vector3 at, Engine::Vector2 size) {
+      auto place = Engine::GameObject::Create(name + "Place", root);
+      place->LocalTransform().LocalPosition = at;
+      auto object = Engine::GameObject::Create(name, place);
+      Engine::RectTransform::Ensure(*object)->SetSizeDelta(size);
+      object->LocalTransform().LocalScale = {0.01f, 0.01f, 0.01f};
+      object->AddComponent<Engine::Canvas>()->SetRenderMode(Engine::Canvas::RenderMode::WorldSpace);
+      object->AddComponent<Engine::GraphicRaycaster>();
+      return object;
+    };
+    auto leaveCanvas = worldCanvas("LeaveCanvas", {0, -3, 10}, {300, 100});
+    auto leave = Engine::GameObject::Create("Leave", leaveCanvas);
+    Engine::RectTransform::Ensure(*leave)->Stretch();
     leave->AddComponent<Engine::Image>();
-    auto prefab = root->AddComponent<SurveyVRPrefab>();
+    auto prefab = leaveCanvas->AddComponent<SurveyVRPrefab>();
     prefab->_button = leave->AddComponent<Engine::Button>();
-    for (const char* name : {"Window", "Door", "Desk"}) {
-      auto marker = Engine::GameObject::Create(name, root);
-      marker->AddComponent<Engine::RectTransform>();
-      marker->AddComponent<Engine::Canvas>();
+    const std::pair<const char*, Engine::Vector3> markers[] = {
+        {"Window", {0, 0, 10}}, {"Door", {10, 0, 0}}, {"Desk", {0, 0, -10}}};
+    for (auto [name, at] : markers) {
+      auto marker = worldCanvas(name, at, {100, 100});
       marker->AddComponent<Engine::CanvasGroup>();
       marker->AddComponent<LookTarget>();
       auto icon = Engine::GameObject::Create("Icon", marker);
-      icon->AddComponent<Engine::RectTransform>();
+      Engine::RectTransform::Ensure(*icon)->Stretch();
       auto image = icon->AddComponent<Engine::Image>();
       image->SetColor(kUnwatched);
       icon->AddComponent<Engine::Button>();
@@ -95,14 +117,18 @@ class SurveyMarkerTest : public TestSupport::StoryTest {
       ADD_FAILURE() << "no survey template";
       return s;
     }
-    for (auto& child : s.Root->Children())
-      if (auto m = child->GetComponent<UIWorldSurway>()) s.Markers.push_back(m);
-    s.Leave = s.Root->Children()[0];
+    for (auto& place : s.Root->Children())
+      if (auto m = place->Children()[0]->GetComponent<UIWorldSurway>()) s.Markers.push_back(m);
+    s.Leave = s.Root->Children()[0]->Children()[0]->Children()[0];
     run.Runtime().Tick(0.02);
     return s;
   }
 
+  Engine::NullRenderer _renderer{800, 600};
+  std::unique_ptr<Engine::UISystem> _ui;
+  Engine::Ref<Engine::EventSystem> _events;
   Engine::Ref<Engine::GameObject> _eye;
+  Engine::Ref<Engine::Camera> _camera;
   std::vector<Engine::Ref<Engine::GameObject>> _templates;
   Engine::DisposableList _subs;
   int _completions = 0;
@@ -183,6 +209,48 @@ TEST_F(SurveyMarkerTest, FocusGrowsTheMarkerWithItsEaseAndADisableStopsIt) {
   marker.Owner().SetActive(false);
   for (int i = 0; i < 30; ++i) run.Runtime().Tick(0.02);
   EXPECT_FLOAT_EQ(scale(), stopped);
+}
+
+TEST_F(SurveyMarkerTest, MarkersArePressedAndFocusedThroughTheViewsCamera) {
+  TestSupport::StoryRun run(_data);
+  Place(run, false);
+  Survey s = Enter(run);
+  for (auto& m : s.Markers) {
+    EXPECT_EQ(m->Canvas()->WorldCamera(), _camera);
+    auto button = m->Owner().Children()[0]->GetComponent<Engine::Button>();
+    std::weak_ptr<UIWorldSurway> weak = m;
+    button->onClick.AddListener([weak] {
+      if (auto marker = weak.lock()) marker->Watched();
+    });
+  }
+  EXPECT_EQ(s.Leave->ParentRef()->GetComponent<Engine::Canvas>()->WorldCamera(), _camera);
+  auto click = [&](Engine::Vector2 at) {
+    Engine::InputQueue::Global().PointerMove(at);
+    run.Runtime().Tick(0.02);
+    Engine::InputQueue::Global().PointerDown(at);
+    run.Runtime().Tick(0.02);
+    Engine::InputQueue::Global().PointerUp(at);
+    run.Runtime().Tick(0.02);
+  };
+  // Ahead, the window lies at the screen's centre; the pointer beside it hits nothing.
+  click({400, 300});
+  EXPECT_TRUE(s.Markers[0]->IsWatched);
+  // Hovered, its button grows.
+  auto icon = s.Markers[0]->Owner().Children()[0];
+  for (int i = 0; i < 20; ++i) run.Runtime().Tick(0.02);
+  EXPECT_GT(icon->LocalTransform().LocalScale.x, 1.1f);
+  click({100, 500});
+  EXPECT_FALSE(s.Markers[1]->IsWatched);
+  // Turned to the right, the door is there; the desk behind is reached after a half turn.
+  _camera->SetEulerAngles({0, 90, 0});
+  click({400, 300});
+  EXPECT_TRUE(s.Markers[1]->IsWatched);
+  EXPECT_FALSE(s.Leave->ActiveSelf());
+  _camera->SetEulerAngles({0, 180, 0});
+  click({400, 300});
+  EXPECT_TRUE(s.Markers[2]->IsWatched);
+  EXPECT_TRUE(s.Leave->ActiveSelf());
+  EXPECT_EQ(_completions, 1);
 }
 
 }  // namespace
