@@ -3,6 +3,7 @@
 #include "core/events/GamePlayEvents.h"
 #include "core/utils/Depug.h"
 #include "devices/settings/GameSettings.h"
+#include "engine/dialogue/DialogueManager.h"
 #include "engine/input/InputSystem.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/ui/EventSystem.h"
@@ -112,7 +113,8 @@ void GyroScopeCamera::ObserveDebugSwitches() {
 }
 
 bool GyroScopeCamera::MayLook() const {
-  if (_lock || !Engine::Alive(_camera)) return false;
+  // Before the dialogue system is up there is no Clip (and the store would warn each frame).
+  if (_lock || !Engine::Alive(_camera) || !Engine::DialogueManager::HasInstance()) return false;
   std::string clip = DialogueVariableManager::Instance()->GetClipname();
   std::transform(clip.begin(), clip.end(), clip.begin(), [](unsigned char c) { return std::tolower(c); });
   if (clip.find("survey") == std::string::npos) return false;

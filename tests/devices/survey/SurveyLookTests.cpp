@@ -249,6 +249,7 @@ TEST_F(LookAroundTest, NothingTurnsTheViewWhereThePartForbidsIt) {
       {"the lock of a selected survey", [](SurveyTest::Rig&) { GamePlayEvents::OnGyroScopeCameraLock().OnNext(true); }},
       {"a clip without survey", [](SurveyTest::Rig& rig) { rig.SetClip("Teyra_Prologue_S1"); }},
       {"no clip", [](SurveyTest::Rig& rig) { rig.SetClip(""); }},
+      {"no dialogue system (before the game starts)", [](SurveyTest::Rig& rig) { rig.Run.StopDialogue(); }},
       {"EnableGyroscope off (the 2D mode), the gyroscope alone", [](SurveyTest::Rig&) {},
        Halfday::DeviceMode::Mobile2D},
   };
@@ -262,8 +263,10 @@ TEST_F(LookAroundTest, NothingTurnsTheViewWhereThePartForbidsIt) {
     row.Set(rig);
     rig.Input.SetVector3(*gyroscope, "angularVelocity", {2, 3, 0});
     if (row.Mode != Halfday::DeviceMode::Mobile2D) rig.Input.SetVector(*touch, "delta", {-40, 20});
+    const int warnings = _log.Count(Engine::LogLevel::Warning);
     rig.Tick(3);
     EXPECT_EQ(rig.Euler(), (Vector3{0, 0, 0}));
+    EXPECT_EQ(_log.Count(Engine::LogLevel::Warning), warnings);  // nothing logged frame after frame
   }
   // Unlocked again, it turns.
   SurveyTest::Rig rig(_data);
