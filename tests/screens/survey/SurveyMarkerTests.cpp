@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ constexpr Engine::Color kWatched{1, 0.8f, 0.2f, 1};
 
 class SurveyMarkerTest : public TestSupport::StoryTest {
  protected:
+  // The run lives in the fixture, so the UI system on its runtime goes first.
+  TestSupport::StoryRun& Start(bool newGamePlus) {
+    _run = std::make_unique<TestSupport::StoryRun>(_data);
+    Place(*_run, newGamePlus);
+    return *_run;
+  }
   void Place(TestSupport::StoryRun& run, bool newGamePlus) {
     run.StartDialogue();
     run.Gameplay->Data->HasNewGamePlus = newGamePlus;
@@ -51,7 +58,9 @@ class SurveyMarkerTest : public TestSupport::StoryTest {
   }
   void TearDown() override {
     _subs.Clear();
+    _ui.reset();
     for (auto& t : _templates) Engine::GameObject::DestroyImmediate(t);
+    _run.reset();
     TestSupport::StoryTest::TearDown();
   }
   // The survey's template: three markers (each a world-space canvas with an icon button, ahead,
@@ -124,6 +133,7 @@ class SurveyMarkerTest : public TestSupport::StoryTest {
     return s;
   }
 
+  std::unique_ptr<TestSupport::StoryRun> _run;
   Engine::NullRenderer _renderer{800, 600};
   std::unique_ptr<Engine::UISystem> _ui;
   Engine::Ref<Engine::EventSystem> _events;
@@ -135,8 +145,7 @@ class SurveyMarkerTest : public TestSupport::StoryTest {
 };
 
 TEST_F(SurveyMarkerTest, TheLeaveButtonShowsOnceTheThirdMarkerIsViewed) {
-  TestSupport::StoryRun run(_data);
-  Place(run, false);
+  auto& run = Start(false);
   Survey s = Enter(run);
   ASSERT_EQ(s.Markers.size(), 3u);
   EXPECT_FALSE(s.Leave->ActiveSelf());
@@ -161,8 +170,7 @@ TEST_F(SurveyMarkerTest, TheLeaveButtonShowsOnceTheThirdMarkerIsViewed) {
 }
 
 TEST_F(SurveyMarkerTest, ReEnteringAViewedSurveyColoursEveryIconAndCompletesAtOnce) {
-  TestSupport::StoryRun run(_data);
-  Place(run, false);
+  auto& run = Start(false);
   run.Dialogue().SetVariable("SurveyWatchlist",
                              "|Teyra_SurveyVR_S1_Window|Teyra_SurveyVR_S1_Door|Teyra_SurveyVR_S1_Desk");
   Survey s = Enter(run);
@@ -180,8 +188,7 @@ TEST_F(SurveyMarkerTest, ReEnteringAViewedSurveyColoursEveryIconAndCompletesAtOn
 }
 
 TEST_F(SurveyMarkerTest, WithANewGamePlusTheLeaveButtonShowsFromTheStart) {
-  TestSupport::StoryRun run(_data);
-  Place(run, true);
+  auto& run = Start(true);
   Survey s = Enter(run);
   EXPECT_TRUE(s.Leave->ActiveSelf());
   EXPECT_EQ(s.WatchedIcons(), 0);
@@ -189,8 +196,7 @@ TEST_F(SurveyMarkerTest, WithANewGamePlusTheLeaveButtonShowsFromTheStart) {
 }
 
 TEST_F(SurveyMarkerTest, FocusGrowsTheMarkerWithItsEaseAndADisableStopsIt) {
-  TestSupport::StoryRun run(_data);
-  Place(run, false);
+  auto& run = Start(false);
   Survey s = Enter(run);
   auto& marker = *s.Markers[0];
   auto scale = [&] { return marker.Owner().LocalTransform().LocalScale.x; };
@@ -212,8 +218,7 @@ TEST_F(SurveyMarkerTest, FocusGrowsTheMarkerWithItsEaseAndADisableStopsIt) {
 }
 
 TEST_F(SurveyMarkerTest, MarkersArePressedAndFocusedThroughTheViewsCamera) {
-  TestSupport::StoryRun run(_data);
-  Place(run, false);
+  auto& run = Start(false);
   Survey s = Enter(run);
   for (auto& m : s.Markers) {
     EXPECT_EQ(m->Canvas()->WorldCamera(), _camera);
