@@ -40,11 +40,6 @@ Matrix4 operator*(const Matrix4& a, const Matrix4& b) {
   return out;
 }
 
-ClipPoint Matrix4::Apply(Vector3 p) const {
-  return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-          m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14], m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15]};
-}
-
 Vector3 Matrix4::ApplyVector(Vector3 v) const {
   return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
           m[2] * v.x + m[6] * v.y + m[10] * v.z};

@@ -20,7 +20,10 @@ struct Matrix4 {
   float& At(int row, int column) { return m[column * 4 + row]; }
   float At(int row, int column) const { return m[column * 4 + row]; }
   friend Matrix4 operator*(const Matrix4& a, const Matrix4& b);
-  ClipPoint Apply(Vector3 p) const;  // with w = 1
+  ClipPoint Apply(Vector3 p) const {  // with w = 1
+    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+            m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14], m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15]};
+  }
   Vector3 ApplyPoint(Vector3 p) const { return Dehomogenize(Apply(p)); }
   Vector3 ApplyVector(Vector3 v) const;  // without the translation
   // The inverse of a matrix made of translations, rotations and scales (no projection); a

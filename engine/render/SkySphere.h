@@ -13,7 +13,8 @@ namespace Engine {
 
 struct SkySphereOptions {
   int Segments = 160;  // around the vertical axis
-  int Rings = 80;     // from pole to pole
+  int Rings = 80;      // from pole to pole
+  int PatchCells = 8;  // patches of this many cells a side are culled whole against the view
 };
 
 // The exact mapping: texture coordinates (0..1, v down) of a world direction.
@@ -34,11 +35,21 @@ class SkySphere {
     Vector3 direction;
     Vector2 uv;
   };
+  // A block of the grid's triangles and the cone around them.
+  struct Patch {
+    std::uint32_t firstIndex, indexCount;
+    Vector3 centre;
+    float radius;  // radians
+  };
   SkySphereOptions _options;
   std::vector<Vertex> _vertices;
-  std::vector<std::uint32_t> _indices;
+  std::vector<std::uint32_t> _indices;  // patch by patch
+  std::vector<Patch> _patches;
   // Per frame, kept to avoid allocations.
   std::vector<ClipVertex> _clipVertices;
+  std::vector<std::uint64_t> _projectedIn;  // the frame each vertex was last projected in
+  std::uint64_t _frame = 0;
+  std::vector<std::uint32_t> _frameIndices;
   ClipSpaceMesh _mesh;
 };
 

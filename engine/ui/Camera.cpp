@@ -65,6 +65,22 @@ void Camera::SetFarClip(float distance) {
   if (std::isfinite(distance) && distance > 0) _farClip = distance;
 }
 
+void Camera::SetClearMode(ClearMode mode) {
+  if (mode != ClearMode::SolidColor && mode != ClearMode::Sky) {
+    Log::Warning("Camera '{}': unknown clear mode {}; clearing to the colour", Owner().Name(), static_cast<int>(mode));
+    mode = ClearMode::SolidColor;
+  }
+  _clearMode = mode;
+}
+
+void Camera::SetType(Type type) {
+  if (type != Type::Game && type != Type::HeadMounted) {
+    Log::Warning("Camera '{}': unknown camera type {}; a game camera", Owner().Name(), static_cast<int>(type));
+    type = Type::Game;
+  }
+  _type = type;
+}
+
 CameraView Camera::View() const {
   const Vector2 size = Screen::Size();
   return View(static_cast<int>(size.x), static_cast<int>(size.y));

@@ -36,10 +36,11 @@ class Camera final : public Component {
   void SetNearClip(float distance);
   float FarClip() const { return _farClip; }
   void SetFarClip(float distance);
+  // Values outside the enumerations (scene data) take the default, with a warning.
   ClearMode GetClearMode() const { return _clearMode; }
-  void SetClearMode(ClearMode mode) { _clearMode = mode; }
+  void SetClearMode(ClearMode mode);
   Type GetType() const { return _type; }
-  void SetType(Type type) { _type = type; }
+  void SetType(Type type);
 
   // The sky: the material's texture (SetTexture, named by the clip that feeds it) and "_Tint".
   const Ref<Material>& SkyMaterial() const { return _skyMaterial; }

@@ -1,7 +1,8 @@
 // The sky sphere against the exact equirectangular mapping: screen probes over a yaw × pitch
 // table (the centre, the edges and corners, the ±180° seam, near and at the poles) must be
 // covered by a triangle whose affine texturing puts them within 2 px of where the exact
-// projection shows that texel; the near plane clips instead of flipping.
+// projection shows that texel; the near plane clips instead of flipping (ClipSpaceMesh).
+#include "engine/render/ClipSpaceMesh.h"
 #include "engine/render/SkySphere.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,9 @@ CameraView View(float pitch, float yaw, float fov = 60) {
   return view;
 }
 
-// The texture coordinates the draw list gives a screen point (affine across its triangle).
-std::optional<Vector2> SampledUv(const DrawList& list, Vector2 p) {
+// The texture coordinates each triangle covering a screen point gives it (affine across it).
+std::vector<Vector2> SampledUvs(const DrawList& list, Vector2 p) {
+  std::vector<Vector2> out;
   const auto& v = list.Vertices();
   const auto& idx = list.Indices();
   for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
@@ -39,18 +41,28 @@ std::optional<Vector2> SampledUv(const DrawList& list, Vector2 p) {
     const float l2 = 1 - l0 - l1;
     const float e = -1e-5f;
     if (l0 < e || l1 < e || l2 < e) continue;
-    return Vector2{a.uv.x * l0 + b.uv.x * l1 + c.uv.x * l2, a.uv.y * l0 + b.uv.y * l1 + c.uv.y * l2};
+    out.push_back({a.uv.x * l0 + b.uv.x * l1 + c.uv.x * l2, a.uv.y * l0 + b.uv.y * l1 + c.uv.y * l2});
   }
-  return std::nullopt;
+  return out;
 }
 
-// How far from p the exact projection shows the texel the draw list samples at p.
+std::optional<Vector2> SampledUv(const DrawList& list, Vector2 p) {
+  auto all = SampledUvs(list, p);
+  if (all.empty()) return std::nullopt;
+  return all.front();
+}
+
+// How far from p the exact projection shows the texel the draw list samples at p (the worst of
+// the triangles covering p, which only share edges when none is folded over).
 float ErrorPixels(const CameraView& view, const DrawList& list, Vector2 p) {
-  const auto uv = SampledUv(list, p);
-  if (!uv) return 1e9f;
-  const auto exact = WorldToScreen(view, SkyDirection(*uv) * 10.0f);
-  if (!exact) return 1e9f;
-  return std::hypot(exact->x - p.x, exact->y - p.y);
+  const auto uvs = SampledUvs(list, p);
+  if (uvs.empty()) return 1e9f;
+  float worst = 0;
+  for (Vector2 uv : uvs) {
+    const auto exact = WorldToScreen(view, SkyDirection(uv) * 10.0f);
+    worst = std::max(worst, exact ? std::hypot(exact->x - p.x, exact->y - p.y) : 1e9f);
+  }
+  return worst;
 }
 
 }  // namespace
@@ -144,4 +156,58 @@ TEST(SkySphereTest, OnlyWhatFacesTheViewIsDrawn) {
   const SkySphereOptions options;
   const std::size_t all = static_cast<std::size_t>(options.Segments) * static_cast<std::size_t>(options.Rings) * 6;
   EXPECT_LT(list.Indices().size(), all / 3);
+}
+
+TEST(ClipSpaceMeshTest, TrianglesAreClippedAtTheNearPlaneAndCulledOutsideTheView) {
+  // A 200 × 100 view, 90° high: at depth d a point at height d is on the top edge.
+  CameraView view;
+  view.VerticalFieldOfView = 90;
+  view.NearClip = 1;
+  view.Width = 200;
+  view.Height = 100;
+  const Matrix4 m = ViewProjectionMatrix(view);
+  auto vertex = [&](Vector3 p, float u) { return ClipVertex{m.Apply(p), {255, 255, 255, 255}, {u, 0}}; };
+  struct Case {
+    const char* name;
+    Vector3 a, b, c;
+    std::size_t triangles;
+    float uvMin, uvMax;  // the u range left after clipping
+  } cases[] = {
+      {"in front", {-1, 0, 4}, {1, 0, 4}, {0, 1, 4}, 1, 0, 1},
+      {"one corner behind: a quad", {-1, 0, 4}, {1, 0, 4}, {0, 0, -2}, 2, 0, 1},
+      {"two corners behind: a smaller triangle", {0, 0, 3}, {-1, 0, -1}, {1, 0, -1}, 1, 0, 1},
+      {"all behind", {0, 0, -3}, {-1, 0, -1}, {1, 0, -1}, 0, 0, 0},
+      {"wholly off the right edge", {9, 0, 4}, {10, 0, 4}, {9, 1, 4}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ClipVertex vertices[3] = {vertex(c.a, 0), vertex(c.b, 0.5f), vertex(c.c, 1)};
+    const std::uint32_t indices[3] = {0, 1, 2};
+    ClipSpaceMesh mesh;
+    DrawList list;
+    mesh.Append(view, vertices, 3, indices, 3, 5, std::nullopt, list);
+    ASSERT_EQ(list.Indices().size(), c.triangles * 3);
+    for (const RenderVertex& v : list.Vertices()) {
+      // Clipped corners lie on the near plane: within the view's width there, never flipped.
+      EXPECT_GE(v.position.x, -1000);
+      EXPECT_LE(v.position.x, 1200);
+      EXPECT_GE(v.uv.x, c.uvMin - 1e-5f);
+      EXPECT_LE(v.uv.x, c.uvMax + 1e-5f);
+    }
+  }
+  // A corner behind is replaced by points on the near plane, where depth 1 meets the edges:
+  // from (±1, 0, 4) to (0, 0, -2) the near plane is crossed at x = ±(1 − 3/6).
+  const ClipVertex quad[3] = {vertex({-1, 0, 4}, 0), vertex({1, 0, 4}, 0.5f), vertex({0, 0, -2}, 1)};
+  const std::uint32_t indices[3] = {0, 1, 2};
+  ClipSpaceMesh mesh;
+  DrawList list;
+  mesh.Append(view, quad, 3, indices, 3, 5, std::nullopt, list);
+  float xMin = 1e9f, xMax = -1e9f;
+  for (const RenderVertex& v : list.Vertices()) {
+    xMin = std::min(xMin, v.position.x);
+    xMax = std::max(xMax, v.position.x);
+  }
+  // Screen x = (x / depth / aspect + 1) · 100 with aspect 2: ±0.5 at depth 1 is 75 and 125.
+  EXPECT_NEAR(xMin, 75, 1e-3f);
+  EXPECT_NEAR(xMax, 125, 1e-3f);
 }

@@ -1,7 +1,10 @@
 // World-space canvases through their camera: where a marker lands and whether the pointer hits
 // it (ahead, behind, at the edge, across the eye's plane), the order against other world
 // canvases and the overlays, and the camera's kept angles and its sky.
+#include "engine/kernel/SceneData.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Camera.h"
+#include "engine/ui/UIComponents.h"
 #include "engine/ui/WorldCanvas.h"
 #include "tests/engine/ui/UiFixture.h"
 #include "tests/support/LogCapture.h"
@@ -209,4 +212,57 @@ TEST_F(WorldCanvasTest, TheSkyShowsItsTextureTintedOrBlackWithOneLogLine) {
   const std::vector<std::pair<TextureId, Color32>> tinted{{texture, Color32{255, 128, 0, 255}}};
   EXPECT_EQ(skyColours(), tinted);
   EXPECT_EQ(log.Count(LogLevel::Error), 2);
+}
+
+TEST_F(WorldCanvasTest, AMarkerIsPressedThroughItsRay) {
+  camera->SetEulerAngles({0, 90, 0});
+  auto marker = MakeMarker("Marker", {5, 0, 0}, {0, 90, 0});
+  auto button = marker->Owner().AddComponent<Button>();
+  button->targetGraphic = marker;
+  int clicks = 0;
+  button->onClick.AddListener([&] { ++clicks; });
+  Frame();
+  events->PointerDown(0, {400, 300});
+  events->PointerUp(0, {400, 300});
+  EXPECT_EQ(clicks, 1);
+  // Turned away, the same pointer finds nothing.
+  camera->SetEulerAngles({0, 0, 0});
+  Frame();
+  events->PointerDown(0, {400, 300});
+  events->PointerUp(0, {400, 300});
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WorldCanvasTest, SceneDataNamesTheCameraAndClonesKeepTheirOwn) {
+  RegisterUIComponents();
+  const char* kTemplate = R"({"objects": [{
+    "name": "Survey",
+    "children": [
+      {"name": "CameraVR", "id": "eye", "components": [
+        {"type": "Engine.Camera", "fields": {"fieldOfView": 75, "clearFlags": 1, "cameraType": 1,
+                                            "skyMaterial": {"name": "Sky", "colors": {"_Tint": [0, 0, 0, 1]}}}}]},
+      {"name": "Markers", "components": [
+        {"type": "Engine.RectTransform", "fields": {"sizeDelta": [100, 100]}},
+        {"type": "Engine.Canvas", "fields": {"renderMode": 2, "worldCamera": {"ref": "eye"}}}]},
+      {"name": "Odd", "components": [{"type": "Engine.Camera", "fields": {"clearFlags": 7}}]}
+    ]
+  }]})";
+  TestSupport::LogCapture log;
+  auto roots = SceneData::Build(nlohmann::json::parse(kTemplate), "survey.json", ComponentRegistry::Global());
+  ASSERT_EQ(roots.size(), 1u);
+  auto clone = Instantiate(roots[0]);
+  ASSERT_TRUE(clone);
+  auto eye = clone->Children()[0]->GetComponent<Camera>();
+  ASSERT_TRUE(eye);
+  EXPECT_EQ(eye->FieldOfView(), 75);
+  EXPECT_EQ(eye->GetClearMode(), Camera::ClearMode::Sky);
+  EXPECT_EQ(eye->GetType(), Camera::Type::HeadMounted);
+  ASSERT_TRUE(eye->SkyMaterial());
+  EXPECT_EQ(eye->SkyMaterial()->GetColor("_Tint"), (Color{0, 0, 0, 1}));
+  auto canvas = clone->Children()[1]->GetComponent<Canvas>();
+  EXPECT_EQ(canvas->WorldCamera(), eye);
+  EXPECT_EQ(canvas->ProjectingCamera(), eye.get());
+  EXPECT_EQ(clone->Children()[2]->GetComponent<Camera>()->GetClearMode(), Camera::ClearMode::SolidColor);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "unknown clear mode 7"));
+  GameObject::DestroyImmediate(roots[0]);
 }
