@@ -24,6 +24,7 @@
 #include "debug/showall/UIShowAllUIDebug.h"
 #include "devices/input/InputComponents.h"
 #include "devices/settings/CameraManager.h"
+#include "devices/survey/SurveyDeviceComponents.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/kernel/Log.h"
@@ -49,6 +50,7 @@
 #include "screens/popups/Popup.h"
 #include "screens/result/UIGameResult.h"
 #include "screens/settings/UISettings.h"
+#include "screens/survey/SurveyVRPrefab.h"
 #include "screens/videoplayer/UIVideoPlayer.h"
 #include "story/flow/FlowComponents.h"
 #include "story/flow/UIObserverEvent.h"
@@ -63,6 +65,7 @@
 #include "story/state/StoryStateComponents.h"
 #include "story/inventory/POCInventorySystem.h"
 #include "story/subtitles/SubtitleRegistration.h"
+#include "story/survey/SurveyWatchedManager.h"
 #include "story/timelinescene/GameTimelineScene.h"
 #include "story/tracks/DialogControlTrack.h"
 
@@ -122,6 +125,9 @@ void RegisterGameComponentTypes() {
   RegisterDebugFlagsComponents();
   RegisterConditionComponents();
   RegisterChoiceFeedbackComponents();
+  RegisterSurveyStoryComponents();
+  RegisterSurveyDeviceComponents();
+  RegisterSurveyScreenComponents();
   // Modules without a registration function of their own yet.
   auto& registry = Engine::ComponentRegistry::Global();
   registry.Register<SceneFlow>();

@@ -49,6 +49,8 @@ class VirtualMouse : public Engine::Component {
   float cursorIdleDelay = 3;
   // The pan amount at the screen edge (read by the survey look-around).
   Engine::Vector2 vrPanDelta;
+  // The pointer's movement of the last frame (read by the survey look-around's debug pointer).
+  Engine::Vector2 DeltaPosition() const { return _deltaPosition; }
 
   E_CursorState CursorState() const { return _cursorState; }
   // A different value enters that state; the current one does nothing.

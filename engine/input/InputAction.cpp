@@ -25,7 +25,8 @@ InputValue Processor::Apply(InputValue value) const {
       return InputValue{value.x / magnitude * scaled, value.y / magnitude * scaled, value.Kind};
     }
     case Kind::InvertVector2: return InputValue{InvertX ? -value.x : value.x, InvertY ? -value.y : value.y, value.Kind};
-    case Kind::Invert: return InputValue{-value.x, -value.y, value.Kind};
+    case Kind::Invert: return InputValue{-value.x, -value.y, value.Kind, -value.z};
+    case Kind::ScaleVector2: return InputValue{value.x * ScaleX, value.y * ScaleY, value.Kind};
   }
   return value;
 }

@@ -24,8 +24,9 @@ enum class ActionPhase { Disabled, Waiting, Started, Performed, Canceled };
 std::string_view ActionPhaseName(ActionPhase phase);
 
 struct Processor {
-  enum class Kind { StickDeadzone, InvertVector2, Invert } Which = Kind::Invert;
+  enum class Kind { StickDeadzone, InvertVector2, Invert, ScaleVector2 } Which = Kind::Invert;
   float Min = 0.125f, Max = 0.925f;  // StickDeadzone: radial bounds
+  float ScaleX = 1, ScaleY = 1;      // ScaleVector2: a stick's -1..1 to pixels, say
   bool InvertX = true, InvertY = true;
   InputValue Apply(InputValue value) const;
 };

@@ -102,6 +102,7 @@ std::vector<Processor> ReadProcessors(const Json::Cursor& at, std::string_view t
     if (item.Name == "StickDeadzone") p.Which = Processor::Kind::StickDeadzone;
     else if (item.Name == "InvertVector2") p.Which = Processor::Kind::InvertVector2;
     else if (item.Name == "Invert") p.Which = Processor::Kind::Invert;
+    else if (item.Name == "ScaleVector2") p.Which = Processor::Kind::ScaleVector2;
     else throw Drop{"unknown processor \"" + item.Name + "\""};
     for (const auto& [key, value] : item.Params) {
       bool ok = false;
@@ -109,6 +110,8 @@ std::vector<Processor> ReadProcessors(const Json::Cursor& at, std::string_view t
       else if (p.Which == Processor::Kind::StickDeadzone && key == "max") ok = ParseFloat(value, p.Max);
       else if (p.Which == Processor::Kind::InvertVector2 && key == "invertX") ok = ParseBool(value, p.InvertX);
       else if (p.Which == Processor::Kind::InvertVector2 && key == "invertY") ok = ParseBool(value, p.InvertY);
+      else if (p.Which == Processor::Kind::ScaleVector2 && key == "x") ok = ParseFloat(value, p.ScaleX);
+      else if (p.Which == Processor::Kind::ScaleVector2 && key == "y") ok = ParseFloat(value, p.ScaleY);
       else at.Fail("unknown parameter \"" + key + "\" of " + item.Name);
       if (!ok) at.Fail("parameter " + key + " of " + item.Name + " has a bad value \"" + value + "\"");
     }

@@ -21,14 +21,18 @@ std::string_view DeviceKindName(DeviceKind kind) {
     case DeviceKind::Touchscreen: return "Touchscreen";
     case DeviceKind::Gamepad: return "Gamepad";
     case DeviceKind::Joystick: return "Joystick";
+    case DeviceKind::Gyroscope: return "Gyroscope";
   }
   return "?";
 }
 
 float InputValue::Magnitude() const {
   if (Kind == ControlKind::Vector2) return std::sqrt(x * x + y * y);
+  if (Kind == ControlKind::Vector3) return std::sqrt(x * x + y * y + z * z);
   return std::fabs(x);
 }
+
+bool InputValue::IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
 
 InputDevice::InputDevice(DeviceKind kind, std::string name)
     : _kind(kind), _name(std::move(name)), _id(gNextDeviceId++) {
@@ -50,7 +54,7 @@ InputDevice::InputDevice(DeviceKind kind, std::string name)
     case DeviceKind::Mouse:
       _layouts.emplace_back("Pointer");
       Add("position", ControlKind::Vector2);
-      Add("delta", ControlKind::Vector2);
+      Add("delta", ControlKind::Vector2).Delta = true;
       Add("scroll", ControlKind::Vector2);
       Add("press", ControlKind::Button);
       for (const char* button : {"leftButton", "rightButton", "middleButton"}) Add(button, ControlKind::Button);
@@ -58,7 +62,7 @@ InputDevice::InputDevice(DeviceKind kind, std::string name)
     case DeviceKind::Touchscreen:
       _layouts.emplace_back("Pointer");
       Add("position", ControlKind::Vector2);
-      Add("delta", ControlKind::Vector2);
+      Add("delta", ControlKind::Vector2).Delta = true;  // the primary touch's
       Add("press", ControlKind::Button);
       for (int i = 0; i < MaxTouches; ++i) {
         std::string touch = "touch" + std::to_string(i);
@@ -84,16 +88,21 @@ InputDevice::InputDevice(DeviceKind kind, std::string name)
       Add("trigger", ControlKind::Button);
       for (int i = 2; i <= MaxJoystickButtons; ++i) Add("button" + std::to_string(i), ControlKind::Button);
       break;
+    case DeviceKind::Gyroscope:
+      Add("angularVelocity", ControlKind::Vector3);  // radians a second about x, y and z, as SDL gives it
+      Add("attitude", ControlKind::Vector3);         // Euler angles in degrees, where a sensor gives them
+      break;
   }
 }
 
-void InputDevice::Add(std::string name, ControlKind kind, std::vector<std::string> usages) {
+Control& InputDevice::Add(std::string name, ControlKind kind, std::vector<std::string> usages) {
   Control control;
   control.Name = std::move(name);
   control.Kind = kind;
   control.Usages = std::move(usages);
   control.Value.Kind = kind;
   _controls.push_back(std::move(control));
+  return _controls.back();
 }
 
 void InputDevice::AddGroup(const std::string& name, bool directionsAreButtons) {
@@ -121,11 +130,12 @@ int InputDevice::FindControl(std::string_view name) const {
   return -1;
 }
 
-void InputDevice::SetRaw(std::size_t index, float x, float y, std::vector<int>& changed) {
+void InputDevice::SetRaw(std::size_t index, float x, float y, std::vector<int>& changed, float z) {
   InputValue& value = _controls[index].Value;
-  if (value.x == x && value.y == y) return;
+  if (value.x == x && value.y == y && value.z == z) return;
   value.x = x;
   value.y = y;
+  value.z = z;
   changed.push_back(static_cast<int>(index));
 }
 
@@ -133,10 +143,11 @@ void InputDevice::Set(std::size_t index, InputValue value, std::vector<int>& cha
   changed.clear();
   if (index >= _controls.size()) return;
   const Control& control = _controls[index];
-  if (!std::isfinite(value.x) || !std::isfinite(value.y)) return;
-  if (control.Kind != ControlKind::Vector2) value.y = 0;
+  if (!value.IsFinite()) return;
+  if (control.Kind == ControlKind::Button || control.Kind == ControlKind::Axis) value.y = 0;
+  if (control.Kind != ControlKind::Vector3) value.z = 0;
   if (control.Group < 0) {
-    SetRaw(index, value.x, value.y, changed);
+    SetRaw(index, value.x, value.y, changed, value.z);
     return;
   }
   // The vector and its parts (which follow the group's vector control in a fixed order).

@@ -1,8 +1,10 @@
 #pragma once
 // Input devices and their controls. A device has a kind, the layouts a path can name it by
 // ("<Mouse>" and "<Pointer>" both name a mouse) and a fixed list of controls. A control holds
-// a button or axis value (x) or a 2D vector (x, y). Sticks and the d-pad are groups: the
-// vector and its up/down/left/right/x/y parts stay in step whichever side is set.
+// a button or axis value (x), a 2D vector (x, y) or a 3D one (x, y, z: the gyroscope's). Sticks
+// and the d-pad are groups: the vector and its up/down/left/right/x/y parts stay in step
+// whichever side is set. Deltas (a pointer's movement) add up over one update and rest at zero in
+// an update that brings none.
 #include "engine/kernel/Math.h"
 
 #include <cstddef>
@@ -12,18 +14,21 @@
 
 namespace Engine::Input {
 
-enum class DeviceKind { Keyboard, Mouse, Touchscreen, Gamepad, Joystick };
+enum class DeviceKind { Keyboard, Mouse, Touchscreen, Gamepad, Joystick, Gyroscope };
 std::string_view DeviceKindName(DeviceKind kind);
 
-enum class ControlKind { Button, Axis, Vector2 };
+enum class ControlKind { Button, Axis, Vector2, Vector3 };
 
-// A control's value; buttons and axes use x only.
+// A control's value; buttons and axes use x only, 2D vectors x and y.
 struct InputValue {
   float x = 0, y = 0;
   ControlKind Kind = ControlKind::Button;
+  float z = 0;
   float Magnitude() const;
+  bool IsFinite() const;
   Vector2 AsVector2() const { return {x, y}; }
-  friend bool operator==(const InputValue& a, const InputValue& b) { return a.x == b.x && a.y == b.y; }
+  Vector3 AsVector3() const { return {x, y, z}; }
+  friend bool operator==(const InputValue& a, const InputValue& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 };
 
 // A button counts as pressed from here (decided press point).
@@ -36,7 +41,8 @@ struct Control {
   InputValue Value;
   // Derived from others (a stick's directions, any group's x and y): no any-press for it.
   bool Synthetic = false;
-  int Group = -1;  // the stick or d-pad vector this control is part of (or is)
+  bool Delta = false;  // a movement: adds up over one update, rests at zero without one
+  int Group = -1;      // the stick or d-pad vector this control is part of (or is)
   enum class Part { None, Up, Down, Left, Right, X, Y } GroupPart = Part::None;
 };
 
@@ -64,9 +70,9 @@ class InputDevice {
   void Set(std::size_t index, InputValue value, std::vector<int>& changed);
 
  private:
-  void Add(std::string name, ControlKind kind, std::vector<std::string> usages = {});
+  Control& Add(std::string name, ControlKind kind, std::vector<std::string> usages = {});
   void AddGroup(const std::string& name, bool directionsAreButtons);
-  void SetRaw(std::size_t index, float x, float y, std::vector<int>& changed);
+  void SetRaw(std::size_t index, float x, float y, std::vector<int>& changed, float z = 0);
 
   DeviceKind _kind;
   std::string _name;

@@ -101,7 +101,7 @@ void InputSystem::Set(const InputDevice& device, std::string_view control, Input
     Log::Warning("Input: {} has no control \"{}\"", device.Name(), control);
     return;
   }
-  if (!std::isfinite(value.x) || !std::isfinite(value.y)) return;
+  if (!value.IsFinite()) return;
   value.Kind = device.ControlAt(static_cast<std::size_t>(index)).Kind;
   _queue.push_back({device.Id(), index, value});
 }
@@ -114,6 +114,9 @@ void InputSystem::SetAxis(const InputDevice& device, std::string_view control, f
 }
 void InputSystem::SetVector(const InputDevice& device, std::string_view control, Vector2 value) {
   Set(device, control, InputValue{value.x, value.y, ControlKind::Vector2});
+}
+void InputSystem::SetVector3(const InputDevice& device, std::string_view control, Vector3 value) {
+  Set(device, control, InputValue{value.x, value.y, ControlKind::Vector3, value.z});
 }
 
 void InputSystem::SetTouch(const InputDevice& touchscreen, int finger, bool pressed, Vector2 position) {
@@ -147,7 +150,7 @@ InputAction* InputSystem::FindAction(std::string_view name) {
 }
 
 void InputSystem::Inject(InputAction& action, InputValue value, DeviceKind device) {
-  if (!std::isfinite(value.x) || !std::isfinite(value.y)) return;
+  if (!value.IsFinite()) return;
   Change change;
   const InputDevice* acting = FindDevice(device);
   change.DeviceId = acting ? acting->Id() : 0;
@@ -173,7 +176,27 @@ void InputSystem::Update() {
   // Changes queued by listeners during this update wait for the next one.
   std::vector<Change> queue;
   queue.swap(_queue);
+  RestDeltas(queue);
   for (const Change& change : queue) Apply(change);
+}
+
+void InputSystem::RestDeltas(const std::vector<Change>& queue) {
+  _deltasMoved.clear();
+  for (std::size_t d = 0; d < _devices.size(); ++d) {
+    const InputDevice& device = *_devices[d];
+    for (std::size_t i = 0; i < device.Controls().size(); ++i) {
+      const Control& control = device.ControlAt(i);
+      if (!control.Delta || control.Value.Magnitude() == 0) continue;
+      const bool moves = std::any_of(queue.begin(), queue.end(), [&](const Change& c) {
+        return !c.Action && c.DeviceId == device.Id() && c.Index == static_cast<int>(i);
+      });
+      if (moves) continue;
+      InputValue zero;
+      zero.Kind = control.Kind;
+      Apply({device.Id(), static_cast<int>(i), zero});
+    }
+  }
+  _deltasMoved.clear();
 }
 
 void InputSystem::Resolve(InputAction& action) {
@@ -241,7 +264,18 @@ void InputSystem::Apply(const Change& change) {
   const auto index = static_cast<std::size_t>(change.Index);
   const Control& control = device.ControlAt(index);
   const float before = control.Value.Magnitude();
-  device.Set(index, change.Value, _changed);
+  InputValue value = change.Value;
+  if (control.Delta) {
+    // The first movement of an update replaces the last update's; the next ones add to it.
+    const std::pair<int, int> key{device.Id(), change.Index};
+    if (std::find(_deltasMoved.begin(), _deltasMoved.end(), key) != _deltasMoved.end()) {
+      value.x += control.Value.x;
+      value.y += control.Value.y;
+    } else {
+      _deltasMoved.push_back(key);
+    }
+  }
+  device.Set(index, value, _changed);
   if (_changed.empty()) return;
   if (control.Kind != ControlKind::Vector2 && !control.Synthetic && before < DefaultPressPoint &&
       control.Value.Magnitude() >= DefaultPressPoint)

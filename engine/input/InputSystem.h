@@ -58,6 +58,7 @@ class InputSystem {
   void SetButton(const InputDevice& device, std::string_view control, bool pressed);
   void SetAxis(const InputDevice& device, std::string_view control, float value);
   void SetVector(const InputDevice& device, std::string_view control, Vector2 value);
+  void SetVector3(const InputDevice& device, std::string_view control, Vector3 value);
   // A finger of a touchscreen: its position, then its press; finger 0 is also the primary touch.
   void SetTouch(const InputDevice& touchscreen, int finger, bool pressed, Vector2 position);
 
@@ -88,6 +89,7 @@ class InputSystem {
     InputAction* Action = nullptr;
   };
   void ApplyInjected(const Change& change);
+  void RestDeltas(const std::vector<Change>& queue);
   void ApplyEnables();
   void Resolve(InputAction& action);
   void Apply(const Change& change);
@@ -104,6 +106,7 @@ class InputSystem {
   std::vector<std::weak_ptr<InputActionAsset>> _assets;
   std::vector<Change> _queue;
   std::vector<int> _changed;
+  std::vector<std::pair<int, int>> _deltasMoved;  // device id and control index, this update
   int _deviceVersion = 1;
   Runtime* _runtime = nullptr;
   int _hook = 0;

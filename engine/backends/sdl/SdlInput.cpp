@@ -102,6 +102,14 @@ SdlInputChange Change(DeviceKind device, std::int32_t instance, std::string cont
 InputValue Button(bool down) { return {down ? 1.0f : 0.0f, 0}; }
 InputValue Vector(Vector2 v) { return {v.x, v.y, Input::ControlKind::Vector2}; }
 
+void Gyroscope(std::int32_t instance, bool fromSensor, const float* data, std::vector<SdlInputChange>& out) {
+  SdlInputChange change = Change(DeviceKind::Gyroscope, instance, "angularVelocity",
+                                 {data[0], data[1], Input::ControlKind::Vector3, data[2]});
+  if (!change.Value.IsFinite()) return;
+  change.FromSensor = fromSensor;
+  out.push_back(std::move(change));
+}
+
 void Touch(int slot, bool pressed, Vector2 position, std::vector<SdlInputChange>& out) {
   const std::string touch = "touch" + std::to_string(slot);
   out.push_back(Change(DeviceKind::Touchscreen, 0, touch + "/position", Vector(position)));
@@ -126,6 +134,10 @@ void TranslateSdlInput(const SDL_Event& e, const SdlCoordinates& c, SdlInputStat
       if (e.motion.which == SDL_TOUCH_MOUSEID) return;
       out.push_back(Change(DeviceKind::Mouse, 0, "position",
                            Vector(FromWindow(c, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)))));
+      if (e.motion.xrel != 0 || e.motion.yrel != 0)
+        out.push_back(Change(DeviceKind::Mouse, 0, "delta",
+                             Vector({static_cast<float>(e.motion.xrel) * c.scaleX,
+                                     -static_cast<float>(e.motion.yrel) * c.scaleY})));
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -168,6 +180,9 @@ void TranslateSdlInput(const SDL_Event& e, const SdlCoordinates& c, SdlInputStat
       const int slot = it->second;
       if (e.type == SDL_FINGERUP) state.Fingers.erase(it);
       Touch(slot, e.type != SDL_FINGERUP, position, out);
+      if (e.type == SDL_FINGERMOTION && slot == 0 && (e.tfinger.dx != 0 || e.tfinger.dy != 0))
+        out.push_back(Change(DeviceKind::Touchscreen, 0, "delta",
+                             Vector({e.tfinger.dx * c.width, -e.tfinger.dy * c.height})));
       return;
     }
     case SDL_CONTROLLERDEVICEADDED:
@@ -218,6 +233,12 @@ void TranslateSdlInput(const SDL_Event& e, const SdlCoordinates& c, SdlInputStat
                  e.jbutton.button == 0 ? std::string("trigger") : "button" + std::to_string(e.jbutton.button + 1),
                  Button(e.type == SDL_JOYBUTTONDOWN)));
       return;
+    case SDL_CONTROLLERSENSORUPDATE:
+      if (e.csensor.sensor == SDL_SENSOR_GYRO) Gyroscope(e.csensor.which, false, e.csensor.data, out);
+      return;
+    case SDL_SENSORUPDATE:
+      if (state.GyroSensors.count(e.sensor.which)) Gyroscope(e.sensor.which, true, e.sensor.data, out);
+      return;
     default: return;
   }
 }
@@ -230,6 +251,8 @@ SdlInputFeed::~SdlInputFeed() {
       SDL_GameControllerClose(static_cast<SDL_GameController*>(opened.Handle));
     else SDL_JoystickClose(static_cast<SDL_Joystick*>(opened.Handle));
   }
+  for (auto& [instance, sensor] : _sensors) SDL_SensorClose(static_cast<SDL_Sensor*>(sensor));
+  if (_sensorsStarted) SDL_QuitSubSystem(SDL_INIT_SENSOR);
   if (_started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
 }
 
@@ -241,7 +264,40 @@ bool SdlInputFeed::Open(std::string& error) {
     return false;
   }
   _started = true;
+  OpenSensors();
   return true;
+}
+
+void SdlInputFeed::OpenSensors() {
+  if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) {
+    Log::Warning("Input: SDL's sensors could not start: {}", SDL_GetError());
+    return;
+  }
+  _sensorsStarted = true;
+  for (int i = 0; i < SDL_NumSensors(); ++i) {
+    if (SDL_SensorGetDeviceType(i) != SDL_SENSOR_GYRO) continue;
+    SDL_Sensor* sensor = SDL_SensorOpen(i);
+    if (!sensor) {
+      Log::Warning("Input: gyroscope sensor {} could not be opened: {}", i, SDL_GetError());
+      continue;
+    }
+    const SDL_SensorID instance = SDL_SensorGetInstanceID(sensor);
+    const char* name = SDL_SensorGetName(sensor);
+    _sensors[instance] = sensor;
+    _state.GyroSensors.insert(instance);
+    _gyroscopes[{true, instance}] = &_input.AddDevice(DeviceKind::Gyroscope, name ? name : "Gyroscope");
+  }
+}
+
+Input::InputDevice* SdlInputFeed::FindGyroscope(const SdlInputChange& change) {
+  auto it = _gyroscopes.find({change.FromSensor, change.Instance});
+  if (it != _gyroscopes.end()) return it->second;
+  // A pad that reports readings without announcing its sensor (SDL's virtual pads) has one too.
+  auto pad = _pads.find(change.Instance);
+  if (change.FromSensor || pad == _pads.end() || pad->second.Device->Kind() != DeviceKind::Gamepad) return nullptr;
+  Input::InputDevice* gyroscope = &_input.AddDevice(DeviceKind::Gyroscope, pad->second.Device->Name() + " gyroscope");
+  _gyroscopes[{false, change.Instance}] = gyroscope;
+  return gyroscope;
 }
 
 void SdlInputFeed::Handle(const SDL_Event& event, const SdlCoordinates& coordinates) {
@@ -264,6 +320,7 @@ Input::InputDevice* SdlInputFeed::Find(const SdlInputChange& change) {
       if (it == _pads.end() || it->second.Device->Kind() != change.Device) return nullptr;
       return it->second.Device;
     }
+    case DeviceKind::Gyroscope: return FindGyroscope(change);
   }
   return nullptr;
 }
@@ -282,7 +339,11 @@ void SdlInputFeed::Add(const SdlInputChange& change) {
       return;
     }
     const char* name = SDL_GameControllerName(pad);
-    _pads[instance] = {&_input.AddDevice(DeviceKind::Gamepad, name ? name : "Gamepad"), pad};
+    Input::InputDevice& device = _input.AddDevice(DeviceKind::Gamepad, name ? name : "Gamepad");
+    _pads[instance] = {&device, pad};
+    if (SDL_GameControllerHasSensor(pad, SDL_SENSOR_GYRO) &&
+        SDL_GameControllerSetSensorEnabled(pad, SDL_SENSOR_GYRO, SDL_TRUE) == 0)
+      _gyroscopes[{false, instance}] = &_input.AddDevice(DeviceKind::Gyroscope, device.Name() + " gyroscope");
     return;
   }
   if (SDL_IsGameController(index)) return;  // arrives as a game controller
@@ -307,6 +368,10 @@ void SdlInputFeed::Apply(const SdlInputChange& change) {
       auto it = _pads.find(change.Instance);
       if (it == _pads.end() || it->second.Device->Kind() != change.Device) return;
       _input.RemoveDevice(*it->second.Device);
+      if (auto gyroscope = _gyroscopes.find({false, change.Instance}); gyroscope != _gyroscopes.end()) {
+        _input.RemoveDevice(*gyroscope->second);
+        _gyroscopes.erase(gyroscope);
+      }
       if (change.Device == DeviceKind::Gamepad)
         SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second.Handle));
       else SDL_JoystickClose(static_cast<SDL_Joystick*>(it->second.Handle));

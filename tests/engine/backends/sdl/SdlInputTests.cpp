@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,83 @@ TEST(SdlInput, FingersTakeTheFirstFreeTouchSlot) {
   EXPECT_EQ(finger(SDL_FINGERMOTION, 99, 0.5f, 0.5f).front(), "Touchscreen#0 touch1/position=400,300");
   for (int id = 0; id < 20; ++id) finger(SDL_FINGERDOWN, 1000 + id, 0, 0);
   EXPECT_EQ(state.Fingers.size(), 10u);  // the slots there are
+}
+
+TEST(SdlInput, MovementsBecomeDeltasAndGyroscopeReadingsAngularVelocity) {
+  struct Row {
+    const char* Name;
+    SDL_Event Event;
+    std::vector<std::string> Changes;
+  };
+  std::vector<Row> rows;
+  {
+    SDL_Event e = Event(SDL_MOUSEMOTION);
+    e.motion.x = 10;
+    e.motion.xrel = 3;
+    e.motion.yrel = 2;
+    rows.push_back({"mouse motion, its delta in pixels with y up", e,
+                    {"Mouse#0 position=20.5,599.5", "Mouse#0 delta=6,-4"}});
+  }
+  {
+    SDL_Event e = Event(SDL_CONTROLLERSENSORUPDATE);
+    e.csensor.which = 7;
+    e.csensor.sensor = SDL_SENSOR_GYRO;
+    e.csensor.data[0] = 0.5f;
+    e.csensor.data[1] = -1;
+    e.csensor.data[2] = 2;
+    rows.push_back({"a pad's gyroscope", e, {"Gyroscope#7 angularVelocity=0.5,-1,2 pad"}});
+    e.csensor.data[1] = std::numeric_limits<float>::quiet_NaN();
+    rows.push_back({"a pad's non-finite reading", e, {}});
+    e.csensor.sensor = SDL_SENSOR_ACCEL;
+    e.csensor.data[1] = 9.8f;
+    rows.push_back({"a pad's accelerometer is not used", e, {}});
+  }
+  {
+    SDL_Event e = Event(SDL_SENSORUPDATE);
+    e.sensor.which = 4;
+    e.sensor.data[0] = 1;
+    rows.push_back({"a gyroscope sensor opened", e, {"Gyroscope#4 angularVelocity=1,0,0 sensor"}});
+    e.sensor.which = 5;
+    rows.push_back({"another sensor (not a gyroscope)", e, {}});
+    e.sensor.which = 4;
+    e.sensor.data[2] = std::numeric_limits<float>::infinity();
+    rows.push_back({"a sensor's non-finite reading", e, {}});
+  }
+  for (const Row& row : rows) {
+    SdlInputState state;
+    state.GyroSensors.insert(4);
+    SdlCoordinates c;
+    c.width = 800;
+    c.height = 600;
+    c.scaleX = c.scaleY = 2;
+    std::vector<SdlInputChange> changes;
+    TranslateSdlInput(row.Event, c, state, changes);
+    std::vector<std::string> out;
+    for (const auto& change : changes) {
+      std::string text = fmt::format("{}#{} {}={:g},{:g}", Input::DeviceKindName(change.Device), change.Instance,
+                                     change.Control, change.Value.x, change.Value.y);
+      if (change.Device == Input::DeviceKind::Gyroscope)
+        text += fmt::format(",{:g} {}", change.Value.z, change.FromSensor ? "sensor" : "pad");
+      out.push_back(text);
+    }
+    EXPECT_EQ(out, row.Changes) << row.Name;
+  }
+
+  // The primary finger's movement is the touchscreen's delta; another finger's is not.
+  SdlInputState state;
+  auto finger = [&](Uint32 type, SDL_FingerID id, float dx, float dy) {
+    SDL_Event e = Event(type);
+    e.tfinger.fingerId = id;
+    e.tfinger.x = 0.5f;
+    e.tfinger.y = 0.5f;
+    e.tfinger.dx = dx;
+    e.tfinger.dy = dy;
+    return Translate(e, state);
+  };
+  finger(SDL_FINGERDOWN, 1, 0, 0);
+  finger(SDL_FINGERDOWN, 2, 0, 0);
+  EXPECT_EQ(finger(SDL_FINGERMOTION, 1, 0.25f, 0.5f).back(), "Touchscreen#0 delta=200,-300");
+  EXPECT_EQ(finger(SDL_FINGERMOTION, 2, 0.25f, 0.5f).back(), "Touchscreen#0 touch1/press=1,0");
 }
 
 // A virtual pad SDL treats as a game controller, under the dummy video driver.
