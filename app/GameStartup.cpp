@@ -35,6 +35,7 @@
 #include "flowchart/nodes/NodeRegistration.h"
 #include "flowchart/tables/TableRegistration.h"
 #include "flowchart/timeline/TimelineRegistration.h"
+#include "flowchart/story/StoryRegistration.h"
 #include "screens/autohide/TapChecker.h"
 #include "screens/dialogue/UISendMessage.h"
 #include "screens/frontend/FrontEndRegistration.h"
@@ -106,6 +107,7 @@ void RegisterGameComponentTypes() {
   RegisterFlowchartTableComponents();
   RegisterAuthoringComponents();
   RegisterFlowchartTimelineComponents();
+  RegisterFlowchartStoryComponents();
   RegisterGameTimelineSceneComponents();
   Engine::Localization::RegisterLocalizationComponents();
   RegisterSignalComponents();
