@@ -20,6 +20,7 @@
 #include "engine/ui/UITweens.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace Halfday {
 
@@ -117,17 +118,26 @@ Engine::Task<void> TimelineStory::CheckTimelineJourney() {
   if (permanent && permanent->Data && Alive(_nodeCollection)) {
     // A copy: showing a node may record nothing, but a watcher could.
     const std::vector<std::string> watched = permanent->Data->VideoWatchedList;
+    // FindNode's answers at once for every id: the first node of the kit's list with it. Showing
+    // a node adds none to the list (its ports, not nodes, join theirs).
+    std::unordered_map<std::string, Graph::Node*> byId;
+    for (Graph::Node* node : Graph::PLXSystemManager::Nodes())
+      if (Alive(node)) byId.emplace(node->ID(), node);
+    auto find = [&byId](const std::string& id) -> Graph::Node* {
+      auto it = byId.find(id);
+      return it == byId.end() || !Alive(it->second) ? nullptr : it->second;
+    };
     for (const std::string& name : watched) {
       const NodeConnectionData* record = JourneyRecord(*_nodeCollection, name);
       if (!record || record->Name.empty()) continue;
-      Graph::Node* node = FindNode(record->Name);
+      Graph::Node* node = find(record->Name);
       if (!node) {
         Engine::Log::Info("nout out {} not found", name);
         continue;
       }
       ShowNode(*node);
       for (const std::string& id : record->Group) {
-        if (Graph::Node* member = FindNode(id)) ShowNode(*member);
+        if (Graph::Node* member = find(id)) ShowNode(*member);
         else Engine::Log::Info("node in {} not found", id);
       }
     }
