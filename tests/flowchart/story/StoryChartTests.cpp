@@ -4,6 +4,7 @@
 // their ports.
 #include "tests/flowchart/timeline/ChartFixture.h"
 
+#include "flowchart/story/JourneyHighlight.h"
 #include "flowchart/story/NodeConnectGenerator.h"
 #include "flowchart/story/NodeConnectionController.h"
 #include "flowchart/story/NodeHightlightConnection.h"
@@ -299,6 +300,36 @@ TEST_F(StoryChart, RouteTablesMergeInTheirOrder) {
   ASSERT_TRUE(routes->Followers("Teyra_Prologue_S2"));
   EXPECT_EQ(*routes->Followers("Teyra_Prologue_S2"), Strings{"Checkpoint_Day2"});
   ASSERT_TRUE(routes->Followers("Checkpoint_Start"));
+}
+
+// The shipped story template with the demo's first run up to day 2.
+class ShippedStoryChart : public StoryChart {
+ protected:
+  std::filesystem::path Assets() const override { return HALFDAY_TEST_ASSETS_DIR; }
+};
+
+TEST_F(ShippedStoryChart, TheDemoJourneyIsHighlightedAsTheScanFindsIt) {
+  const char* journey =
+      "Checkpoint_Start|Teyra_Prologue_S1|Teyra_Prologue_S2|Volmarin_Intro_D1_S1|Volmarin_Intro_D1_S2_CHAT|"
+      "Checkpoint_Day2|Teyra_Event1_S1";
+  Watch({"Teyra_Prologue_S1", "Teyra_Prologue_S2", "Volmarin_Intro_D1_S1", "Volmarin_Intro_D1_S2_CHAT",
+         "Checkpoint_Day2", "Teyra_Event1_S1"});
+  panel = MakePanel("GameStoryView");
+  ASSERT_TRUE(panel);
+  story = panel->GetComponent<TimelineStory>();
+  ASSERT_TRUE(story);
+  Open(journey);
+  const auto& connections = panel->graphManager->localConnections;
+  const auto highlighted = FindJourneyConnections(connections, SplitJourney(journey));
+  EXPECT_EQ(highlighted, FindJourneyConnectionsByScan(connections, SplitJourney(journey)));
+  EXPECT_EQ(Ids(true), Sorted({"Checkpoint_Start-Teyra_Prologue_S1", "Teyra_Prologue_S1-Teyra_Prologue_S2",
+                               "Teyra_Prologue_S2-Volmarin_Intro_D1_S1",
+                               "Volmarin_Intro_D1_S1-Volmarin_Intro_D1_S2_CHAT",
+                               "Volmarin_Intro_D1_S2_CHAT-Checkpoint_Day2", "Checkpoint_Day2-Teyra_Event1_S1"}));
+  // The day-2 scene's endings may follow it: shown and joined, not on the path.
+  EXPECT_EQ(Ids(false), Sorted({"Teyra_Event1_S1-Teyra_Event1_S2_End", "Teyra_Event1_S1-Teyra_Event1_S2_Over",
+                                "Teyra_Event1_S1-Teyra_Event1_S2_True"}));
+  EXPECT_EQ(GameManager::Instance()->CurrentScene, SceneEnum::MainMenu);  // the replay's manager switched nothing
 }
 
 }  // namespace
