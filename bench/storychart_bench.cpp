@@ -128,7 +128,8 @@ struct StoryChart1000 {
         if (r == 0) list->push_back({name, {}});
         else list->back().Group.push_back(name);
         watched.Data->VideoWatchedList.push_back(name);
-        if (c + 1 < Columns) generator->_prologueConnection.push_back({name, {Name(c + 1, r), Name(c + 1, (r + 1) % Rows)}});
+        if (c + 1 < Columns)
+          generator->_prologueConnection.push_back({name, {Name(c + 1, r), Name(c + 1, (r + 1) % Rows)}});
       }
     std::string journey;
     for (int c = 0; c < Columns; ++c) journey += (c ? "|" : "") + Name(c, 0);
@@ -164,7 +165,8 @@ struct StoryChart1000 {
     Engine::RectTransform::Ensure(*ports)->Stretch();
     auto node = object->AddComponent<Graph::Node>();
     node->SetID(name);
-    for (auto [polarity, x] : {std::pair{Graph::PolarityType::In, -100.0f}, std::pair{Graph::PolarityType::Out, 100.0f}}) {
+    for (auto [polarity, x] :
+         {std::pair{Graph::PolarityType::In, -100.0f}, std::pair{Graph::PolarityType::Out, 100.0f}}) {
       auto portObject = Engine::GameObject::Create(polarity == Graph::PolarityType::In ? "In" : "Out", ports);
       auto portRect = Engine::RectTransform::Ensure(*portObject);
       portRect->SetSizeDelta({20, 20});
@@ -181,7 +183,8 @@ struct StoryChart1000 {
 };
 
 void BM_OpenStoryChart1000Nodes(benchmark::State& state) {
-  const auto data = std::filesystem::temp_directory_path() / ("halfday-storychart-bench-" + std::to_string(TestSupport::ThisProcessId()));
+  const auto data = std::filesystem::temp_directory_path() /
+                    ("halfday-storychart-bench-" + std::to_string(TestSupport::ThisProcessId()));
   double longest = 0, total = 0;
   int frames = 0;
   std::size_t connections = 0;

@@ -145,7 +145,8 @@ Graph::CustomScrollRect* VirtualMouse::TimelineScrollRect() {
 Graph::Zoom* VirtualMouse::TimelineZoom() {
   if (auto zoom = AliveOrNone(_timelineZoom)) return zoom.get();
   Engine::Ref<Graph::Zoom> zoom;
-  if (Graph::CustomScrollRect* view = TimelineScrollRect()) zoom = view->Owner().GetComponentInChildren<Graph::Zoom>(true);
+  if (Graph::CustomScrollRect* view = TimelineScrollRect())
+    zoom = view->Owner().GetComponentInChildren<Graph::Zoom>(true);
   _timelineZoom = zoom;
   return zoom.get();
 }

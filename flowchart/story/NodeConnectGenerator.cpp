@@ -67,10 +67,9 @@ Engine::Task<void> NodeConnectGenerator::UpdateNodeConnection() {
 
 void NodeConnectGenerator::MergeAllConnections() {
   ClearMergeConnection();
-  for (const RouteTable* table :
-       {&_prologueConnection, &_teyraConnection, &_volmarinConnection, &_endprologueNodeConnection,
-        &_ossicNodeConnection, &_mainNodeConnection, &_mirevaNodeConnection, &_daskaNodeConnection,
-        &_checkpointNodeConnection})
+  for (const RouteTable* table : {&_prologueConnection, &_teyraConnection, &_volmarinConnection,
+                                  &_endprologueNodeConnection, &_ossicNodeConnection, &_mainNodeConnection,
+                                  &_mirevaNodeConnection, &_daskaNodeConnection, &_checkpointNodeConnection})
     MergeConnectionDictionary(*table);
 }
 

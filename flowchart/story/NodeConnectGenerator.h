@@ -31,8 +31,7 @@ class NodeConnectGenerator : public Engine::Component {
   // Scene data, [["Teyra_Prologue_S1", ["Teyra_Prologue_S2"]], ...].
   using RouteTable = std::vector<std::pair<std::string, std::vector<std::string>>>;
   RouteTable _prologueConnection, _teyraConnection, _volmarinConnection, _endprologueNodeConnection,
-      _ossicNodeConnection, _mainNodeConnection, _mirevaNodeConnection, _daskaNodeConnection,
-      _checkpointNodeConnection;
+      _ossicNodeConnection, _mainNodeConnection, _mirevaNodeConnection, _daskaNodeConnection, _checkpointNodeConnection;
   // None: the first registered graph manager.
   Engine::Ref<Graph::GraphManager> _graphManager;
   NodeLineConfig _lineColor;

@@ -32,7 +32,8 @@ void NodeHightlightConnection::UpdateTimelinePath() {
     return;
   }
   if (Alive(_graphManager)) {
-    for (Graph::Connection* connection : FindJourneyConnections(_graphManager->localConnections, SplitJourney(_timelinePath))) {
+    for (Graph::Connection* connection :
+         FindJourneyConnections(_graphManager->localConnections, SplitJourney(_timelinePath))) {
       connection->curveStyle = Graph::CurveStyle::Line;
       connection->line.startWidth = _lineColor.StartWith;
       connection->line.endWidth = _lineColor.EndWith;

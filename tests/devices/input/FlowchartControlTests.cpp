@@ -223,8 +223,10 @@ TEST(VideoShortcuts, TheSceneTheStateTheLockAndTheOverlayChooseTheCall) {
     bool tap;
   };
   const Row rows[] = {
-      {"play in the flowchart scene, overlay shown", SceneEnum::GameTimeline, false, false, 1, "leftShoulder", "SwitchPause", false},
-      {"play in the flowchart scene at the threshold", SceneEnum::GameTimeline, false, false, 0.3333f, "leftShoulder", "", false},
+      {"play in the flowchart scene, overlay shown", SceneEnum::GameTimeline, false, false, 1, "leftShoulder",
+       "SwitchPause", false},
+      {"play in the flowchart scene at the threshold", SceneEnum::GameTimeline, false, false, 0.3333f, "leftShoulder",
+       "", false},
       {"play in play", SceneEnum::GamePlay, false, false, 0, "leftShoulder", "SwitchPause", true},
       {"play in play, locked", SceneEnum::GamePlay, false, true, 0, "leftShoulder", "SwitchPause", true},
       {"play in play over the map", SceneEnum::GamePlay, true, false, 1, "leftShoulder", "", false},
@@ -256,7 +258,8 @@ TEST(VideoShortcuts, TheSceneTheStateTheLockAndTheOverlayChooseTheCall) {
     } else {
       s.Press(row.control);
     }
-    const std::vector<std::string> expected = *row.call ? std::vector<std::string>{row.call} : std::vector<std::string>{};
+    const std::vector<std::string> expected =
+        *row.call ? std::vector<std::string>{row.call} : std::vector<std::string>{};
     EXPECT_EQ(s.overlay->calls, expected);
     EXPECT_EQ(*s.rig.taps - tapsBefore > 0, row.tap);
   }
@@ -307,15 +310,19 @@ TEST(OpenGameplayTimeline, TheNorthButtonOpensTheFlowchartOnlyInPlay) {
 TEST(OpenGameplayTimeline, OverAPopupItClosesNewestFirstAndAlwaysStops) {
   struct Case {
     const char* name;
-    bool flowchartCloses;     // its back button removes the Timeline state at once
-    bool popupReregisters;    // the popup's button puts itself back (a press that does not shorten)
+    bool flowchartCloses;   // its back button removes the Timeline state at once
+    bool popupReregisters;  // the popup's button puts itself back (a press that does not shorten)
     std::vector<std::string> pressed;
     bool timelineLeft;
     const char* warning;
   };
   const Case cases[] = {
       {"closes", true, false, {"PopupB", "PopupA", "Flowchart"}, false, ""},
-      {"a state that stays: the stack runs out", false, false, {"PopupB", "PopupA", "Flowchart", "Map"}, true,
+      {"a state that stays: the stack runs out",
+       false,
+       false,
+       {"PopupB", "PopupA", "Flowchart", "Map"},
+       true,
        "no back button left"},
       {"a press that does not shorten", true, true, {"PopupB"}, true, "left the back-button stack as it was"},
   };

@@ -32,7 +32,7 @@ TEST(StoryRoutes, TheFirstTableInTheMergeOrderWinsAKey) {
   };
   const Row rows[] = {
       {"Teyra_Prologue_S1", {"Teyra_Prologue_S2", "Teyra_Prologue_S3"}},  // prologue over volmarin, not combined
-      {"Shared", {"teyra"}},                                               // teyra over daska and checkpoint
+      {"Shared", {"teyra"}},                                              // teyra over daska and checkpoint
       {"Teyra_Prologue_S2", {"Checkpoint_Day2"}},
       {"Checkpoint_Day2", {"Teyra_Event1_S1"}},  // only the checkpoint table has it
       {"Unknown", {}},

@@ -75,20 +75,34 @@ TEST_F(StoryChart, AWatchedNameShowsTheFirstRecordThatHoldsIt) {
   struct Row {
     const char* name;
     Strings watched;
-    Strings active;     // activeNodes, in order
-    const char* log;    // a line the check logs; empty: none of the two
+    Strings active;      // activeNodes, in order
+    const char* log;     // a line the check logs; empty: none of the two
     std::string hidden;  // a node switched off first, so the lookup misses it
   };
   const Row rows[] = {
       {"by its group", {"Teyra_Prologue_S2"}, {"Teyra_Prologue_S1", "Teyra_Prologue_S2", "Teyra_Prologue_S3"}, "", ""},
-      {"a part of a longer name", {"Prologue_S1"}, {"Teyra_Prologue_S1", "Teyra_Prologue_S2", "Teyra_Prologue_S3"}, "", ""},
-      {"exactly in a group only", {"Teyra_Prologue_Hidden2"}, {"Teyra_Prologue_Hidden", "Teyra_Prologue_Hidden2"}, "", ""},
+      {"a part of a longer name",
+       {"Prologue_S1"},
+       {"Teyra_Prologue_S1", "Teyra_Prologue_S2", "Teyra_Prologue_S3"},
+       "",
+       ""},
+      {"exactly in a group only",
+       {"Teyra_Prologue_Hidden2"},
+       {"Teyra_Prologue_Hidden", "Teyra_Prologue_Hidden2"},
+       "",
+       ""},
       // Its own record has no group, and no grouped record names it.
       {"a record without a group", {"Checkpoint_Day2"}, {}, "", ""},
-      {"each node once", {"Teyra_Prologue_S1", "Teyra_Prologue_S3", "Teyra_Event1_S2"},
-       {"Teyra_Prologue_S1", "Teyra_Prologue_S2", "Teyra_Prologue_S3", "Teyra_Event1_S1", "Teyra_Event1_S2"}, "", ""},
+      {"each node once",
+       {"Teyra_Prologue_S1", "Teyra_Prologue_S3", "Teyra_Event1_S2"},
+       {"Teyra_Prologue_S1", "Teyra_Prologue_S2", "Teyra_Prologue_S3", "Teyra_Event1_S1", "Teyra_Event1_S2"},
+       "",
+       ""},
       {"the record's node missing", {"Teyra_Event1_S2"}, {}, "nout out Teyra_Event1_S2 not found", "Teyra_Event1_S1"},
-      {"a group's node missing", {"Teyra_Event1_S1"}, {"Teyra_Event1_S1"}, "node in Teyra_Event1_S2 not found",
+      {"a group's node missing",
+       {"Teyra_Event1_S1"},
+       {"Teyra_Event1_S1"},
+       "node in Teyra_Event1_S2 not found",
        "Teyra_Event1_S2"},
   };
   // Shown content, so its nodes are in the kit's list.
@@ -134,8 +148,9 @@ TEST_F(StoryChart, OpeningConnectsTheShownScenesAndHighlightsThePath) {
   }
   auto highlight = panel->GetComponent<NodeHightlightConnection>();
   for (auto& c : Graph::PLXSystemManager::Connections()) {
-    const NodeLineConfig& look =
-        c->curveStyle == Graph::CurveStyle::Line ? highlight->_lineColor : panel->GetComponent<NodeConnectGenerator>()->_lineColor;
+    const NodeLineConfig& look = c->curveStyle == Graph::CurveStyle::Line
+                                     ? highlight->_lineColor
+                                     : panel->GetComponent<NodeConnectGenerator>()->_lineColor;
     EXPECT_EQ(c->line.startWidth, look.StartWith) << c->ID();
     EXPECT_EQ(c->line.color.r, look.Color.r) << c->ID();
   }
@@ -224,7 +239,8 @@ TEST_F(StoryChart, RepeatedOpeningsNeitherDriftNorGatherSubscriptions) {
   }
   // The content is the nodes' extent and 750 on each side.
   const float extent = story->bounds[1] - story->bounds[0];
-  EXPECT_FLOAT_EQ(story->contentRectTransform->SizeDelta().x, std::max(extent + 1500, story->viewportRectTransform->Size().x));
+  EXPECT_FLOAT_EQ(story->contentRectTransform->SizeDelta().x,
+                  std::max(extent + 1500, story->viewportRectTransform->Size().x));
 }
 
 TEST_F(StoryChart, EnteringPlaySwitchesThePanelContentOff) {
@@ -322,10 +338,10 @@ TEST_F(ShippedStoryChart, TheDemoJourneyIsHighlightedAsTheScanFindsIt) {
   const auto& connections = panel->graphManager->localConnections;
   const auto highlighted = FindJourneyConnections(connections, SplitJourney(journey));
   EXPECT_EQ(highlighted, FindJourneyConnectionsByScan(connections, SplitJourney(journey)));
-  EXPECT_EQ(Ids(true), Sorted({"Checkpoint_Start-Teyra_Prologue_S1", "Teyra_Prologue_S1-Teyra_Prologue_S2",
-                               "Teyra_Prologue_S2-Volmarin_Intro_D1_S1",
-                               "Volmarin_Intro_D1_S1-Volmarin_Intro_D1_S2_CHAT",
-                               "Volmarin_Intro_D1_S2_CHAT-Checkpoint_Day2", "Checkpoint_Day2-Teyra_Event1_S1"}));
+  EXPECT_EQ(Ids(true),
+            Sorted({"Checkpoint_Start-Teyra_Prologue_S1", "Teyra_Prologue_S1-Teyra_Prologue_S2",
+                    "Teyra_Prologue_S2-Volmarin_Intro_D1_S1", "Volmarin_Intro_D1_S1-Volmarin_Intro_D1_S2_CHAT",
+                    "Volmarin_Intro_D1_S2_CHAT-Checkpoint_Day2", "Checkpoint_Day2-Teyra_Event1_S1"}));
   // The day-2 scene's endings may follow it: shown and joined, not on the path.
   EXPECT_EQ(Ids(false), Sorted({"Teyra_Event1_S1-Teyra_Event1_S2_End", "Teyra_Event1_S1-Teyra_Event1_S2_Over",
                                 "Teyra_Event1_S1-Teyra_Event1_S2_True"}));
