@@ -37,6 +37,7 @@
 #include "flowchart/nodes/NodeRegistration.h"
 #include "flowchart/tables/TableRegistration.h"
 #include "flowchart/timeline/TimelineRegistration.h"
+#include "flowchart/story/StoryRegistration.h"
 #include "screens/autohide/TapChecker.h"
 #include "screens/choicefeedback/UIChoiceFeedbackPopup.h"
 #include "screens/dialogue/UISendMessage.h"
@@ -113,6 +114,7 @@ void RegisterGameComponentTypes() {
   RegisterAuthoringComponents();
   RegisterNodeToolComponents();
   RegisterFlowchartTimelineComponents();
+  RegisterFlowchartStoryComponents();
   RegisterGameTimelineSceneComponents();
   Engine::Localization::RegisterLocalizationComponents();
   RegisterSignalComponents();

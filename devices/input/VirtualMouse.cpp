@@ -36,7 +36,12 @@ Ref<Selectable> SelectableOf(Engine::GameObject* object) {
 void VirtualMouse::DescribeFields(Engine::FieldList<VirtualMouse>& f) {
   f.Add("virtualCursor", &VirtualMouse::virtualCursor)
       .Add("cursorSpeed", &VirtualMouse::cursorSpeed)
-      .Add("cursorIdleDelay", &VirtualMouse::cursorIdleDelay);
+      .Add("cursorIdleDelay", &VirtualMouse::cursorIdleDelay)
+      .Add("timelinePanSpeedMin", &VirtualMouse::timelinePanSpeedMin)
+      .Add("timelinePanSpeedMax", &VirtualMouse::timelinePanSpeedMax)
+      .Add("timelinePanAccelerationTime", &VirtualMouse::timelinePanAccelerationTime)
+      .Add("timelineZoomSpeed", &VirtualMouse::timelineZoomSpeed)
+      .Add("VDOSeekMultiplier", &VirtualMouse::VDOSeekMultiplier);
 }
 
 // --- lifecycle -------------------------------------------------------------------------------
@@ -60,6 +65,8 @@ void VirtualMouse::OnEnable() {
     DetachUINavHandlers();
     AttachVirtualMouseHandlers(true);
   }
+  AttachDefaultHandlers();
+  if (_isInTimelineControl) AttachTimelineHandlers();
   ConfigureModule();
 }
 
@@ -70,6 +77,7 @@ void VirtualMouse::FirstFrame() {
   const float speed = width / density * 1.25f;
   if (density > 0 && std::isfinite(speed) && speed > 0) cursorSpeed = speed;
   if (!_input->Valid()) return;
+  SubscribeTimelineStreams();
   std::weak_ptr<VirtualMouse> weak = std::static_pointer_cast<VirtualMouse>(shared_from_this());
   if (Engine::Input::InputSystem* input = LiveInputSystem()) {
     input->Cursor().SetLockMode(Engine::Input::CursorLockMode::None);
@@ -86,8 +94,11 @@ void VirtualMouse::FirstFrame() {
 
 void VirtualMouse::OnDisable() {
   ShowSystemCursor(true);
+  EndPan();
   DetachVirtualMouseHandlers(true);
   DetachUINavHandlers();
+  DetachDefaultHandlers();
+  DetachTimelineHandlers();
   if (_input) _input->Disable();
 }
 
@@ -199,6 +210,7 @@ void VirtualMouse::OnMoveCanceled(const ActionContext&) { StickReleased(); }
 
 void VirtualMouse::StickReleased() {
   _inputDelta = {};
+  EndPan();
   RestartIdleCountdown();
 }
 

@@ -10,6 +10,7 @@
 // module) is held weakly: a destroyed entry reads as none. The idle countdown back to Navigate is
 // a deadline on the frame clock (unscaled time). Device values that are not finite are dropped.
 #include "devices/input/CursorState.h"
+#include "devices/input/VideoShortcuts.h"
 #include "devices/input/VirtualMouseInput.h"
 #include "engine/kernel/ComponentRegistry.h"
 #include "engine/kernel/Task.h"
@@ -31,6 +32,11 @@ struct ActionContext;
 
 namespace Halfday {
 
+namespace Graph {
+class CustomScrollRect;
+class Zoom;
+}  // namespace Graph
+
 class VirtualMouse : public Engine::Component {
   HALFDAY_COMPONENT(VirtualMouse, "Halfday::VirtualMouse")
 
@@ -51,6 +57,19 @@ class VirtualMouse : public Engine::Component {
   Engine::Vector2 vrPanDelta;
   // The pointer's movement of the last frame (read by the survey look-around's debug pointer).
   Engine::Vector2 DeltaPosition() const { return _deltaPosition; }
+  // Flowchart pan, pixels per frame per unit of pan input, from the minimum to the maximum over
+  // the acceleration time of a held pan; the speed argument of every zoom step.
+  float timelinePanSpeedMin = 15;
+  float timelinePanSpeedMax = 40;
+  float timelinePanAccelerationTime = 1.5f;
+  float timelineZoomSpeed = 0.005f;
+  // The seek axis times this is the overlay's fast-forward.
+  float VDOSeekMultiplier = 5;
+  // A pinch whose finger distance changes by this or less is a zoom step of 0.
+  static constexpr float TOUCHSCREEN_ZOOM_THRESHOLD_MAGNITUDE = 5;
+  static constexpr float DRAG_THRESHOLD_SQ = 0.001f;
+  // Above this alpha the overlay counts as visible.
+  static constexpr float OverlayVisibleAlpha = 0.3333f;
 
   E_CursorState CursorState() const { return _cursorState; }
   // A different value enters that state; the current one does nothing.
@@ -75,9 +94,23 @@ class VirtualMouse : public Engine::Component {
   // The stack, newest last (RegisterBackButton pushes and reorders it).
   std::vector<std::weak_ptr<Engine::Button>>& BackButtons() { return _cacheBackButton; }
 
-  // The flowchart-control switch; what it attaches comes with the flowchart controls.
+  // Flowchart control: on, the Timeline map's pan and zoom handlers are attached and the shown
+  // flowchart's scroll view and zoom are looked for again at their first need; off, a pan in
+  // progress ends and the handlers go. Follows OnOpenGameTimeline, OnOpenGameStory and
+  // OnCloseGameTimeline.
   bool IsInTimelineControl() const { return _isInTimelineControl; }
-  void SetIsInTimelineControl(bool value) { _isInTimelineControl = value; }
+  void SetIsInTimelineControl(bool value);
+  // Skip and seek are locked for the current clip (OnLockedVideoPlayer with false).
+  bool LockUIVideoPlayerController() const { return lockUIVideoPlayerController; }
+  // The stored overlay, or the first one in the scene when none is stored or it was destroyed.
+  VideoShortcuts* UIVideoPlayerController();
+  void SetUIVideoPlayerController(VideoShortcuts* overlay);
+  // Flowchart pan state, for the debug screens and tests.
+  bool HasStartedDrag() const { return _hasStartedDrag; }
+  Engine::Vector2 TimelineInputDelta() const { return timelineInputDelta; }
+  float CacheZoomValue() const { return _cacheZoomValue; }
+  bool IsZooming() const { return _isZooming; }
+  bool IsPinching() const { return _isPinching; }
 
   // Nothing works while inert (the action asset could not be read).
   const VirtualMouseInput* Input() const { return _input.get(); }
@@ -128,6 +161,40 @@ class VirtualMouse : public Engine::Component {
   Engine::Task<void> SubmitThenEnsureSelection();
 
   void StickReleased();
+
+  // Flowchart pan and zoom (VirtualMouseTimeline.cpp).
+  void SubscribeTimelineStreams();
+  void AttachTimelineHandlers();
+  void DetachTimelineHandlers();
+  void AttachDefaultHandlers();
+  void DetachDefaultHandlers();
+  Graph::CustomScrollRect* TimelineScrollRect();
+  Graph::Zoom* TimelineZoom();
+  Engine::Vector2 PanPointerPosition() const;
+  Engine::PointerEventData NewPointerEvent(Engine::Vector2 position) const;
+  void BeginPan();
+  void EndPan();
+  void UpdateTimelineControl();
+  void EdgePan(bool atEdge);
+  void RememberTouches();
+  void OnTimelinePan(const Engine::Input::ActionContext& context);
+  void OnTimelinePanCanceled(const Engine::Input::ActionContext& context);
+  void OnTimelineZoom(const Engine::Input::ActionContext& context);
+  void OnTimelineZoomCanceled(const Engine::Input::ActionContext& context);
+  // Video shortcuts.
+  void OnPlayVDO(const Engine::Input::ActionContext& context);
+  void OnSkipVDO(const Engine::Input::ActionContext& context);
+  void OnSeekVDO(const Engine::Input::ActionContext& context);
+  void OnVRPan(const Engine::Input::ActionContext& context);
+  void OnVRPanCanceled(const Engine::Input::ActionContext& context);
+  void OnOpenGameplayTimeline(const Engine::Input::ActionContext& context);
+  // The overlay's object active in the hierarchy.
+  VideoShortcuts* ActiveOverlay();
+  bool OverlayVisible();
+  // Pause or skip by the scene: in the flowchart scene when the overlay shows, in play when no
+  // active state holds the game (then OnTapScreen too).
+  void OverlayShortcut(void (VideoShortcuts::*call)());
+  void CloseFlowchartByBackButtons();
   void CancelIdleCountdown() { _idleDeadline.reset(); }
   void RestartIdleCountdown();
   // Fingers down on a touchscreen.
@@ -142,7 +209,7 @@ class VirtualMouse : public Engine::Component {
   std::unique_ptr<VirtualMouseInput> _input;
   Engine::Input::InputSystem* _inputSystem = nullptr;
   int _anyPressHook = 0, _actionChangeHook = 0;
-  std::vector<Handler> _moveHandlers, _pointerHandlers, _navHandlers;
+  std::vector<Handler> _moveHandlers, _pointerHandlers, _navHandlers, _timelineHandlers, _defaultHandlers;
 
   E_CursorState _cursorState = E_CursorState::Cursor;
   bool _isInTimelineControl = false;
@@ -159,6 +226,21 @@ class VirtualMouse : public Engine::Component {
   std::optional<double> _idleDeadline;
   int _frameCounter = 0;
   std::string _lastPressedControl, _lastAction;
+
+  std::weak_ptr<Graph::CustomScrollRect> _timelineScrollRect;
+  std::weak_ptr<Graph::Zoom> _timelineZoom;
+  Engine::Vector2 timelineInputDelta;
+  bool _hasStartedDrag = false;
+  Engine::Vector2 _cacheDragPosition;
+  float _timelinePanHoldTime = 0;
+  bool _isZooming = false, _isPinching = false;
+  float _cacheZoomValue = 0;
+  std::weak_ptr<Engine::Component> _uiVideoPlayerController;
+  bool lockUIVideoPlayerController = false;
+  std::optional<Engine::PointerEventData> _cachedDragEventData;
+  // Where touches 0 and 1 were at the end of the last frame, for a pinch's movement.
+  Engine::Vector2 _touchesLastFrame[2];
+  bool _timelineStreamsSubscribed = false;
 };
 
 }  // namespace Halfday

@@ -87,6 +87,8 @@ void VirtualMouse::Update() {
     }
   }
   if (++_frameCounter % MouseFrameInterval == 0) _previousPosition = _currentPosition;
+  UpdateTimelineControl();
+  RememberTouches();
 
   Engine::Input::InputSystem* input = LiveInputSystem();
   InputDevice* mouse = input ? input->FindDevice(DeviceKind::Mouse) : nullptr;
@@ -116,6 +118,7 @@ void VirtualMouse::UpdatePointer(InputDevice& mouse) {
       _wasMultiTouch = true;
       _blockPanUntilFreshSingleTouch = true;
       _inputDelta = {};
+      EndPan();
       CancelIdleCountdown();
       SetCursorState(E_CursorState::Cursor);
     } else if (touches == 1) {
@@ -135,6 +138,7 @@ void VirtualMouse::UpdatePointer(InputDevice& mouse) {
       _previousPosition = _newPosition = _currentPosition;
       _inputDelta = {};
       vrPanDelta = {};
+      EndPan();
       RestartIdleCountdown();
     }
     if (!multiTouch && _lastActiveTouchCount > 1) {
@@ -165,6 +169,7 @@ void VirtualMouse::MoveCursor(Vector2 framePointer) {
   const bool atEdge =
       _newPosition.x <= 0 || _newPosition.x >= screen.x || _newPosition.y <= 0 || _newPosition.y >= screen.y;
   vrPanDelta = atEdge ? DirectionFromCenter(_newPosition) * std::sqrt(SquaredLength(_deltaPosition)) : Vector2{};
+  EdgePan(atEdge);
   _newPosition.x = std::clamp(_newPosition.x, 0.0f, screen.x);
   _newPosition.y = std::clamp(_newPosition.y, 0.0f, screen.y);
   if (!_wasMultiTouch) LiveInputSystem()->Cursor().Warp(_newPosition);

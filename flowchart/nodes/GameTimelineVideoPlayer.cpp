@@ -86,7 +86,13 @@ void GameTimelineVideoPlayer::RestoreUrls() { _timelineVideoURLMapping.Restore()
 
 void GameTimelineVideoPlayer::OnEnable() { RestoreUrls(); }
 
-void GameTimelineVideoPlayer::OnDisable() { RestoreUrls(); }
+void GameTimelineVideoPlayer::OnDisable() {
+  // The chart closing ends its replay; in play the story clip it paused resumes.
+  if (Engine::Alive(_playableManager) && _playableManager->Director() && _playableManager->Director()->Asset())
+    _playableManager->Stop();
+  if (Engine::Alive(_uiVideoPlayer)) _uiVideoPlayer->Hide(0);
+  RestoreUrls();
+}
 
 void GameTimelineVideoPlayer::OnApplicationQuit() { RestoreUrls(); }
 

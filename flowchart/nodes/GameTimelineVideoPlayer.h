@@ -2,7 +2,8 @@
 // The story flowchart's replay of a watched scene: on OnSelectVideoTimeline it takes the
 // scene's timeline from TimelineTools, points its video at the player's own file in streamer
 // mode (each clip put back on enable, disable and quit), hands it to the replay PlayableManager
-// and shows the video overlay; the overlay's slider seeks. It acts only while it is active and
+// and shows the video overlay; the overlay's slider seeks. Disabled (its chart closing), it stops
+// the replay and hides the overlay. It acts only while it is active and
 // enabled, so placed under its panel's content it ignores selections while the panel is hidden
 // (play and the survey points publish the same stream).
 #include "engine/kernel/ComponentRegistry.h"

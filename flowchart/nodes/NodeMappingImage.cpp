@@ -20,7 +20,8 @@ std::shared_ptr<Engine::Sprite> NodeMappingImage::GetTimelineSprite(const std::s
     if (!sprite) Engine::Log::Error("Node picture: the atlas '{}' has no sprite '{}'", atlas->Name(), timelineName);
     return sprite;
   }
-  Engine::Log::Error("Node picture: no atlas for the prefix '{}' of '{}'", prefix, timelineName);
+  if (_loggedPrefixes.insert(prefix).second)
+    Engine::Log::Error("Node picture: no atlas for the prefix '{}' of '{}'", prefix, timelineName);
   return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/kernel/ComponentRegistry.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,9 +26,13 @@ class NodeMappingImage : public MonoInstance<NodeMappingImage> {
   // Name prefix to atlas ({"atlas": name} in scene data); a missing atlas is logged when read.
   std::vector<std::pair<std::string, std::shared_ptr<Engine::SpriteAtlas>>> _characterAtlas;
 
-  // Null for a checkpoint, a prefix without an atlas (logged) or a sprite the atlas lacks
-  // (logged by the atlas library, naming both).
+  // Null for a checkpoint, a prefix without an atlas (logged once a prefix) or a sprite the
+  // atlas lacks (logged, naming both).
   std::shared_ptr<Engine::Sprite> GetTimelineSprite(const std::string& timelineName) const;
+
+ private:
+  // Every node of a chart asks at each build; one line a prefix is enough.
+  mutable std::set<std::string> _loggedPrefixes;
 };
 
 }  // namespace Halfday

@@ -2,6 +2,7 @@
 // Turns the overlay's controls and the hub's events into calls of the clip player: play,
 // pause, seek, fast-forward, stop and skip (once per clip: the skip locks the overlay hidden
 // until the next clip). The slider follows the director's time and seeks when dragged.
+#include "devices/input/VideoShortcuts.h"
 #include "engine/kernel/ComponentRegistry.h"
 #include "engine/reactive/Disposable.h"
 #include "screens/videoplayer/UIVideoPlayer.h"
@@ -12,7 +13,7 @@
 
 namespace Halfday {
 
-class UIVideoPlayerController : public Engine::Component, public VideoPlayerOverlay {
+class UIVideoPlayerController : public Engine::Component, public VideoPlayerOverlay, public VideoShortcuts {
   HALFDAY_COMPONENT(UIVideoPlayerController, "Halfday::UIVideoPlayerController")
 
  public:
@@ -38,14 +39,14 @@ class UIVideoPlayerController : public Engine::Component, public VideoPlayerOver
 
   void Play();
   void Pause();
-  void SwitchPause();
+  void SwitchPause() override;
   void Seek(float seconds);
   // Negative goes back; the clip player keeps the time between 0 and the dialogue point.
-  void FastForward(float seconds);
+  void FastForward(float seconds) override;
   void Forward() { FastForward(_fastForwardSeconds); }
   void Backward() { FastForward(-_fastForwardSeconds); }
   void Stop();
-  void Skip();
+  void Skip() override;
   // The slider's range: 0 to one second before the clip's end (never below 0).
   void UpdateVideoSlider();
   bool IsCanvasHide() const;

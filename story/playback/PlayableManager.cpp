@@ -77,16 +77,19 @@ VideoUrlSwap& PlayableManager::StreamerSwap() {
 }
 
 void PlayableManager::OnEnable() {
-  RestoreURL();
-  GameManager::SwitchScene(SceneEnum::GameTimeline);
-  Subscribe();
+  if (!_replayOnly) {
+    RestoreURL();
+    GameManager::SwitchScene(SceneEnum::GameTimeline);
+    Subscribe();
+  }
   _playerCreated.Dispose();
   _playerCreated = VideoPlayableAsset::OnVideoPlayerCreated().Subscribe(
       [this](VideoPlayer* player) { HandleVideoPlayerCreated(player); });
 }
 
 void PlayableManager::OnDisable() {
-  RestoreURL();
+  // The swap is the story clip's; a replay's manager leaves it to the story's.
+  if (!_replayOnly) RestoreURL();
   CancelCurrentSync();
   CancelChatMusic();
   if (auto* director = Director()) director->Stop();

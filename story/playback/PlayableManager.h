@@ -53,7 +53,14 @@ class PlayableManager : public Engine::Component {
         [](PlayableManager& m, Engine::Ref<Engine::TimelineDirector> d) { m._director = d; });
     f.Add("_bindingAssets", &PlayableManager::_bindingAssets);
     f.Add("_saveSlotCheckpoint", &PlayableManager::_saveSlotCheckpoint);
+    f.Add("_replayOnly", &PlayableManager::_replayOnly);
   }
+
+  // A replay's own manager beside the story's (the story flowchart in play): enabling it
+  // neither switches the scene nor subscribes the story's streams, so a replayed clip never
+  // answers a selection, a stop, a slot change or a game start meant for the story; nor does
+  // it put back the story clip's streamer swap.
+  bool _replayOnly = false;
 
   void SetDirector(Engine::Ref<Engine::TimelineDirector> director) { _director = std::move(director); }
   Engine::TimelineDirector* Director() const;

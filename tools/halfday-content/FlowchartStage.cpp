@@ -3,6 +3,7 @@
 #include "flowchart/tables/NodeTables.h"
 #include "tools/halfday-content/HouseJson.h"
 #include "tools/halfday-content/PngBytes.h"
+#include "tools/halfday-content/SceneFieldEdit.h"
 
 #include <fmt/format.h>
 
@@ -17,6 +18,11 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kSource = "flowchart.txt";
+constexpr const char* kStoryTemplate = "templates/GameStoryView.json";
+// The story flowchart's route tables, in the order the generator merges them.
+constexpr const char* kRouteTables[] = {"_prologueConnection",        "_teyraConnection",     "_volmarinConnection",
+                                        "_endprologueNodeConnection", "_ossicNodeConnection", "_mainNodeConnection",
+                                        "_mirevaNodeConnection",      "_daskaNodeConnection", "_checkpointNodeConnection"};
 constexpr int kPictureWidth = 96;
 constexpr int kPictureHeight = 54;
 
@@ -30,6 +36,8 @@ struct List {
 };
 // One table: its lists in the order written.
 using Table = std::vector<List>;
+// The route tables by name, each a list of (scene, following scenes).
+using Routes = std::map<std::string, std::vector<Record>>;
 
 const Halfday::NodeEventField* FindField(const std::string& name) {
   for (const auto& field : Halfday::NodeEventFields())
@@ -54,9 +62,54 @@ std::set<std::string> KnownScenes(ContentBuild& build) {
   return scenes;
 }
 
-void ReadTables(const SourceFile& file, const std::set<std::string>& scenes, Table& nodes, Table& follows,
+// The records under a list: node NAME [SCENE...], every name a known scene.
+std::vector<Record> ReadNodes(const SourceRecord& list, const std::set<std::string>& scenes, ContentErrors& errors) {
+  std::vector<Record> records;
+  for (const auto& child : list.Children) {
+    if (child.Keyword != "node") {
+      errors.Add(child, fmt::format("unknown keyword \"{}\" (node)", child.Keyword));
+      continue;
+    }
+    const auto words = SplitWords(child.Rest);
+    if (words.empty()) {
+      errors.Add(child, "node NAME [SCENE...]");
+      continue;
+    }
+    bool known = true;
+    for (const auto& scene : words)
+      if (!scenes.contains(scene)) {
+        errors.Add(child, fmt::format("unknown scene {}: neither a clip nor a checkpoint", scene));
+        known = false;
+      }
+    if (known) records.push_back({words[0], {words.begin() + 1, words.end()}});
+  }
+  return records;
+}
+
+void ReadRoutes(const SourceRecord& record, const std::set<std::string>& scenes, Routes& routes,
                 ContentErrors& errors) {
+  FieldCursor fields(record, errors);
+  auto name = fields.Word("table");
+  if (!name || !fields.End()) return;
+  if (std::find_if(std::begin(kRouteTables), std::end(kRouteTables), [&](const char* t) { return *name == t; }) ==
+      std::end(kRouteTables)) {
+    errors.Add(record, fmt::format("unknown route table {}: not one of the story flowchart's nine", *name));
+    return;
+  }
+  if (routes.contains(*name)) {
+    errors.Add(record, fmt::format("the route table {} is given twice", *name));
+    return;
+  }
+  routes[*name] = ReadNodes(record, scenes, errors);
+}
+
+void ReadTables(const SourceFile& file, const std::set<std::string>& scenes, Table& nodes, Table& follows,
+                Routes& routes, ContentErrors& errors) {
   for (const auto& record : file.Records) {
+    if (record.Keyword == "routes") {
+      ReadRoutes(record, scenes, routes, errors);
+      continue;
+    }
     const bool isNodes = record.Keyword == "nodes";
     if (!isNodes && record.Keyword != "follows") {
       errors.Add(record, fmt::format("unknown keyword \"{}\" (nodes or follows)", record.Keyword));
@@ -79,26 +132,7 @@ void ReadTables(const SourceFile& file, const std::set<std::string>& scenes, Tab
       errors.Add(record, fmt::format("the list {} is given twice", *name));
       continue;
     }
-    List list{field, {}};
-    for (const auto& child : record.Children) {
-      if (child.Keyword != "node") {
-        errors.Add(child, fmt::format("unknown keyword \"{}\" (node)", child.Keyword));
-        continue;
-      }
-      const auto words = SplitWords(child.Rest);
-      if (words.empty()) {
-        errors.Add(child, "node NAME [SCENE...]");
-        continue;
-      }
-      bool known = true;
-      for (const auto& scene : words)
-        if (!scenes.contains(scene)) {
-          errors.Add(child, fmt::format("unknown scene {}: neither a clip nor a checkpoint", scene));
-          known = false;
-        }
-      if (known) list.Records.push_back({words[0], {words.begin() + 1, words.end()}});
-    }
-    table.push_back(std::move(list));
+    table.push_back({field, ReadNodes(record, scenes, errors)});
   }
 }
 
@@ -168,13 +202,34 @@ void WriteAtlases(ContentBuild& build, const Table& nodes, const Table& follows)
   }
 }
 
+// The nine tables into the story template's route generator; a table not given is empty.
+void WriteRoutes(ContentBuild& build, const Routes& routes) {
+  auto text = build.ExistingOutput(kStoryTemplate);
+  if (!text) return;
+  try {
+    for (const char* table : kRouteTables) {
+      Json value = Json::array();
+      if (auto it = routes.find(table); it != routes.end())
+        for (const auto& r : it->second) value.push_back(Json::array({r.Name, r.Group}));
+      *text = SetComponentField(*text, kStoryTemplate, "Halfday::NodeConnectGenerator", table, value);
+    }
+  } catch (const std::exception& e) {
+    build.Errors.Add(e.what());
+    return;
+  }
+  build.Output(kStoryTemplate, *text);
+}
+
 }  // namespace
 
 void RunFlowchartStage(ContentBuild& build) {
   const SourceFile* file = build.Source(kSource);
   if (!file) return;
   Table nodes, follows;
-  ReadTables(*file, KnownScenes(build), nodes, follows, build.Errors);
+  Routes routes;
+  ReadTables(*file, KnownScenes(build), nodes, follows, routes, build.Errors);
+  if (!build.Errors.Empty()) return;
+  if (!routes.empty()) WriteRoutes(build, routes);
   if (!build.Errors.Empty()) return;
   build.Output("flowchart/NodeCollection.json", TableJson(nodes));
   build.Output("flowchart/TimelineCollection.json", TableJson(follows));

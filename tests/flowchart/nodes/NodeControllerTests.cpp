@@ -379,6 +379,14 @@ TEST_F(Pictures, TheStartPutsTheScenePictureOnTheNode) {
   }
 }
 
+TEST_F(Pictures, APrefixWithoutAnAtlasGivesNoSpriteAndIsLoggedOnce) {
+  TestSupport::LogCapture log;
+  for (const char* name : {"Ossic_N1_S1", "Ossic_N1_S2", "Ossic_N2_S1"}) EXPECT_FALSE(images->GetTimelineSprite(name));
+  EXPECT_EQ(log.Count(LogLevel::Error), 1);
+  EXPECT_FALSE(images->GetTimelineSprite("Mireva_N1_S1"));
+  EXPECT_EQ(log.Count(LogLevel::Error), 2);
+}
+
 TEST_F(Pictures, ANullSpriteChangesNothingAndTheImageIsFoundUnderContent) {
   auto node = scene.Node("Teyra_Prologue_S1");
   auto image = Picture(*node);

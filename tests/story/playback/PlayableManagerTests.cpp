@@ -3,6 +3,8 @@
 #include "engine/timeline/TimelineDirector.h"
 #include "engine/timeline/TimelineFile.h"
 #include "engine/video/VideoDecodeThread.h"
+#include "core/events/GamePlayEvents.h"
+#include "core/game/GameManager.h"
 #include "story/playback/PlayableManager.h"
 #include "story/playback/VideoPlayableAsset.h"
 #include "tests/engine/video/VideoTestSupport.h"
@@ -266,6 +268,30 @@ TEST_F(SyncedStart, Transport) {
     EXPECT_TRUE(manager->IsPaused()) << row.name;
   }
   EXPECT_DOUBLE_EQ(manager->GetDialogueTimeTrack(), 12.0) << "the last dialog-control clip decides";
+}
+
+// A replay's own manager beside the story's: enabling it leaves the scene as it is, and the story's
+// streams (a stop here) reach only the story's manager.
+TEST(ReplayOnlyManager, NeitherSwitchesTheSceneNorHearsTheStorysStreams) {
+  for (bool replayOnly : {false, true}) {
+    SCOPED_TRACE(replayOnly ? "replay only" : "the story's");
+    Runtime runtime;
+    TrackTypeRegistry registry;
+    registry.Register(DialogControlStandIn());
+    GameManager::Instance()->CurrentScene = SceneEnum::GamePlay;
+    auto object = GameObject::Create("Playables");
+    object->SetActive(false);
+    auto director = object->AddComponent<TimelineDirector>();
+    auto manager = object->AddComponent<PlayableManager>();
+    manager->SetDirector(director);
+    manager->_replayOnly = replayOnly;
+    object->SetActive(true);
+    EXPECT_EQ(GameManager::Instance()->CurrentScene, replayOnly ? SceneEnum::GamePlay : SceneEnum::GameTimeline);
+    director->SetAsset(ParseTimeline(Timeline(""), "story", registry));
+    GamePlayEvents::OnStopVideo().OnNext();
+    EXPECT_EQ(director->Asset() != nullptr, replayOnly);
+    runtime.Shutdown();
+  }
 }
 
 }  // namespace

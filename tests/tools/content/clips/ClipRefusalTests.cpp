@@ -130,6 +130,12 @@ TEST_F(ClipRefusals, EachBrokenRuleIsRefusedWithItsFileAndLine) {
        "unknown scene Volmarin_Intro_D1_S9", ""},
       {"flowchart.txt", "follows _teyraNodeEvent1", "follow _teyraNodeEvent1", "unknown keyword \"follow\" (nodes or follows)",
        ""},
+      {"flowchart.txt", "routes _teyraConnection", "routes _teyraConnections",
+       "unknown route table _teyraConnections: not one of the story flowchart's nine", ""},
+      {"flowchart.txt", "routes _teyraConnection", "routes _prologueConnection",
+       "the route table _prologueConnection is given twice", ""},
+      {"flowchart.txt", "  node Checkpoint_Start Teyra_Prologue_S1", "  node Checkpoint_Start Teyra_Prologue_S9",
+       "unknown scene Teyra_Prologue_S9", ""},
   };
   const fs::path pristineSource = root / "pristine-source";
   const fs::path pristineOut = root / "pristine-assets";
