@@ -2,8 +2,9 @@
 //  - one fill of the whole line mesh (target under 5 ms), beside the same number of vertices
 //    and triangles copied into a vertex builder, the floor any fill pays;
 //  - 300 frames of pan and zoom from 0.1 to 1.2 on the null renderer, the mesh untouched as
-//    the game does (target under 1 ms a frame on average; mean and p95 reported), beside the
-//    same frames with the line renderer off;
+//    the game does (target under 1 ms a frame on average; mean and p95 reported, and the mean
+//    of the thread's CPU time, which a loaded machine's waits do not swell), beside the same
+//    frames with the line renderer off;
 //  - building the whole chart, nodes and connections with their points (target under 50 ms).
 #include "tests/flowchart/graph/StoryGraphFixture.h"
 
@@ -18,10 +19,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 struct ChartWorld {
   Engine::Runtime runtime;
@@ -70,6 +78,7 @@ void PanAndZoom(benchmark::State& state, bool lines) {
   world.runtime.Tick();
   auto& content = *world.chart.content;
   std::vector<double> frames;
+  double cpu = 0;
   for (auto _ : state) {
     frames.clear();
     for (int f = 0; f < 300; ++f) {
@@ -78,7 +87,9 @@ void PanAndZoom(benchmark::State& state, bool lines) {
       content.Owner().LocalTransform().LocalScale = {zoom, zoom, zoom};
       content.SetAnchoredPosition({-static_cast<float>(phase) * 30000 * zoom, static_cast<float>(phase) * 1000 * zoom});
       auto start = std::chrono::steady_clock::now();
+      double cpuStart = ThreadCpuMs();
       world.runtime.Tick();
+      cpu += ThreadCpuMs() - cpuStart;
       frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
   }
@@ -87,6 +98,7 @@ void PanAndZoom(benchmark::State& state, bool lines) {
   for (double t : frames) sum += t;
   state.counters["mean_ms"] = sum / static_cast<double>(frames.size());
   state.counters["p95_ms"] = frames[frames.size() * 95 / 100];
+  state.counters["cpu_mean_ms"] = cpu / (300.0 * static_cast<double>(state.iterations()));
   state.counters["vertices_last"] = static_cast<double>(world.ui.LastDrawList().Vertices().size());
 }
 

@@ -106,6 +106,7 @@ void ComponentCallbacks::Activate(Component& c) {
   }
   if (c._enabled && !c._on && !c._destroyed && c._gameObject->ActiveInHierarchy()) {
     c._on = true;
+    GameObject::HierarchyChanged();
     Runtime::Current().RegisterEnabled(c);
     Guard(c, "OnEnable", [&] { c.OnEnable(); });
   }
@@ -114,6 +115,7 @@ void ComponentCallbacks::Activate(Component& c) {
 void ComponentCallbacks::Deactivate(Component& c) {
   if (!c._on) return;
   c._on = false;
+  GameObject::HierarchyChanged();
   Runtime::Current().UnregisterEnabled(c);
   Guard(c, "OnDisable", [&] { c.OnDisable(); });
 }
@@ -124,6 +126,7 @@ void ComponentCallbacks::Destroy(Component& c) {
   c.StopAllRoutines();
   if (c._awake) Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
   c._destroyed = true;
+  GameObject::HierarchyChanged();
   if (c._on) Deactivate(c);  // enabled again from its own OnDestroy
   // Logged with the component's type, as its callbacks are.
   c._destroyListeners.ForEach([&](std::function<void()>& listener) { Guard(c, "destroy listener", listener); });
@@ -154,6 +157,7 @@ Ref<GameObject> GameObject::Create(std::string name, const Ref<GameObject>& pare
     object->_parent = parent.get();
     object->_scene = parent->_scene;
     parent->_children.push_back(object);
+    HierarchyChanged();
     return object;
   }
   if (parent) Log::Error("Create '{}': the parent is destroyed; made a root instead", object->_name);
@@ -195,6 +199,7 @@ void GameObject::SetActive(bool active) {
   if (_activeSelf == active) return;
   bool was = ActiveInHierarchy();
   _activeSelf = active;
+  HierarchyChanged();
   bool now = ActiveInHierarchy();
   if (was != now) PropagateActivation(now);
 }
@@ -242,6 +247,7 @@ void GameObject::SetSiblingIndex(int index) {
   list.erase(it);
   index = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + index, self);
+  HierarchyChanged();
 }
 
 void GameObject::SetSceneRecursive(Scene* scene) {
@@ -254,6 +260,7 @@ void GameObject::DetachFromParentOrScene() {
   if (_parent) std::erase_if(_parent->_children, matches);
   else if (_scene) std::erase_if(_scene->_roots, matches);
   _parent = nullptr;
+  HierarchyChanged();
 }
 
 void GameObject::SetParent(const Ref<GameObject>& parent, bool worldPositionStays) {
@@ -278,11 +285,13 @@ void GameObject::SetParent(const Ref<GameObject>& parent, bool worldPositionStay
   if (parent) {
     _parent = parent.get();
     parent->_children.push_back(self);
+    HierarchyChanged();
   } else if (scene) {
     scene->_roots.push_back(self);
   }
   SetSceneRecursive(scene);
   if (worldPositionStays) {
+    TransformChanged();
     Quaternion parentRotation = parent ? parent->Rotation() : Quaternion{};
     Vector3 parentScale = parent ? parent->LossyScale() : Vector3{1, 1, 1};
     Quaternion inverse{-parentRotation.x, -parentRotation.y, -parentRotation.z, parentRotation.w};
@@ -296,12 +305,23 @@ void GameObject::SetParent(const Ref<GameObject>& parent, bool worldPositionStay
   if (was != now) PropagateActivation(now);
 }
 
+Transform& GameObject::LocalTransform() {
+  TransformChanged();
+  return _transform;
+}
+
+void GameObject::TransformChanged() {
+  ++_transformVersion;
+  for (GameObject* o = this; o; o = o->_parent) o->_subtreeStamp = _transformVersion;
+}
+
 Vector3 GameObject::Position() const {
   if (!_parent) return _transform.LocalPosition;
   return _parent->Position() + _parent->Rotation().Rotate(Scale(_parent->LossyScale(), _transform.LocalPosition));
 }
 
 void GameObject::SetPosition(Vector3 world) {
+  TransformChanged();
   if (!_parent) {
     _transform.LocalPosition = world;
     return;
@@ -330,6 +350,7 @@ bool GameObject::AttachComponent(const Ref<Component>& component) {
   }
   component->_gameObject = shared_from_this();
   _components.push_back(component);
+  HierarchyChanged();
   if (ActiveInHierarchy()) ComponentCallbacks::Activate(*component);
   return true;
 }
@@ -347,6 +368,7 @@ void GameObject::Destroy(const Ref<Component>& component) {
     if (component->_destroyed) return;
     ComponentCallbacks::Destroy(*component);
     if (auto& owner = component->_gameObject) std::erase(owner->_components, component);
+    HierarchyChanged();
   });
 }
 
@@ -372,6 +394,7 @@ void GameObject::DestroyNow() {
   // Components keep their object alive; the object lets go of them to break the cycle.
   _components.clear();
   _children.clear();
+  HierarchyChanged();
 }
 
 // ---- Layers ----

@@ -137,7 +137,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   // when asked; the object takes the parent's scene.
   void SetParent(const Ref<GameObject>& parent, bool worldPositionStays = true);
 
-  Transform& LocalTransform() { return _transform; }
+  // Taking the transform to write counts as a change of it (TransformVersion, SubtreeStamp).
+  Transform& LocalTransform();
   const Transform& LocalTransform() const { return _transform; }
   Vector3 Position() const;
   void SetPosition(Vector3 world);
@@ -188,6 +189,15 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   // At once; for teardown and the platform's own use.
   static void DestroyImmediate(const Ref<GameObject>& object);
 
+  // Counts of changes over every object: transforms, and the hierarchy (children added, removed
+  // or reordered, activity, components attached, switched on or off, destroyed). Walks that
+  // keep what they read of a tree compare these instead of every object.
+  static std::uint64_t TransformVersion() { return _transformVersion; }
+  static std::uint64_t HierarchyVersion() { return _hierarchyVersion; }
+  // The TransformVersion of the last transform change of this object or any below it: a walk
+  // that kept a subtree as of version v finds it unmoved inside while this is at most v.
+  std::uint64_t SubtreeStamp() const { return _subtreeStamp; }
+
  private:
   friend class Scene;
   friend class SceneManager;
@@ -201,7 +211,11 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   // Runs wake/enable (or disable) for this subtree after its activity in the hierarchy changed.
   void PropagateActivation(bool nowActive);
   void DestroyNow();
+  static void HierarchyChanged() { ++_hierarchyVersion; }
+  void TransformChanged();
 
+  static inline std::uint64_t _transformVersion = 0;
+  static inline std::uint64_t _hierarchyVersion = 0;
   std::string _name;
   std::uint64_t _instanceId;
   std::string _tag = "Untagged";
@@ -214,6 +228,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   std::vector<Ref<GameObject>> _children;
   std::vector<Ref<Component>> _components;
   Transform _transform;
+  std::uint64_t _subtreeStamp = 0;
 };
 
 template <typename T>

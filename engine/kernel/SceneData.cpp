@@ -273,9 +273,15 @@ Ref<GameObject> Instantiate(const Ref<GameObject>& original, const Ref<GameObjec
     GameObject::DestroyImmediate(root);
     return nullptr;
   }
-  for (auto& [from, to] : components) {
-    const ComponentType* type = ComponentRegistry::Global().Find(typeid(*from));
-    for (auto& field : type->Fields) field.Copy(*from, *to, map);
+  try {
+    for (auto& [from, to] : components) {
+      const ComponentType* type = ComponentRegistry::Global().Find(typeid(*from));
+      for (auto& field : type->Fields) field.Copy(*from, *to, map);
+    }
+  } catch (...) {
+    // The half-made copy holds itself through its components: torn down before the caller hears.
+    GameObject::DestroyImmediate(root);
+    throw;
   }
   if (parent) {
     root->SetParent(parent, false);

@@ -59,10 +59,6 @@ Graphic* AsGraphic(Component& component, const TypeKind& k) {
   return reinterpret_cast<Graphic*>(reinterpret_cast<char*>(&component) + k.graphicOffset);
 }
 
-bool SameTransform(const Transform& a, const Transform& b) {
-  return a.LocalPosition == b.LocalPosition && a.LocalRotation == b.LocalRotation && a.LocalScale == b.LocalScale;
-}
-
 ClipRect BoundsOf(const Rect& r, const Affine2D& m) {
   Vector2 corners[4] = {m.Apply({r.XMin(), r.YMin()}), m.Apply({r.XMin(), r.YMax()}), m.Apply({r.XMax(), r.YMax()}),
                         m.Apply({r.XMax(), r.YMin()})};
@@ -78,6 +74,17 @@ ClipRect BoundsOf(const Rect& r, const Affine2D& m) {
 
 void Clip(std::optional<ClipRect>& clip, const ClipRect& bounds) { clip = clip ? clip->Intersect(bounds) : bounds; }
 
+// What the masks above an override-sorting canvas clip it to: it draws as if alone.
+std::optional<ClipRect> ClipAbove(const GameObject& object) {
+  std::vector<const GameObject*> chain;
+  for (const GameObject* o = object.Parent(); o; o = o->Parent()) chain.push_back(o);
+  std::optional<ClipRect> clip;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    if (EnabledExactComponent<RectMask2D>(**it))
+      if (const RectTransform* r = RectTransform::Of(**it)) Clip(clip, BoundsOf(r->GetRect(), r->WorldMatrix()));
+  return clip;
+}
+
 }  // namespace
 
 FrameWalk::Layer* FrameWalk::FindLayer(const Canvas& canvas) {
@@ -86,16 +93,26 @@ FrameWalk::Layer* FrameWalk::FindLayer(const Canvas& canvas) {
   return nullptr;
 }
 
+bool FrameWalk::SameShape() const {
+  return _ran && TreeVersion::Current() == _treeVersion && GameObject::HierarchyVersion() == _hierarchyVersion;
+}
+
 void FrameWalk::Run(std::vector<MeshWork>* work, std::uint64_t pass) {
-  _version = TreeVersion::Current();
+  if (!SameShape()) Walk();
+  else if (GameObject::TransformVersion() != _transformVersion) Resolve();
+  _treeVersion = TreeVersion::Current();
+  _hierarchyVersion = GameObject::HierarchyVersion();
+  _transformVersion = GameObject::TransformVersion();
   _ran = true;
+  Emit(work, pass);
+}
+
+void FrameWalk::Walk() {
   _entries.clear();
-  _children.clear();
-  _off.clear();
+  _graphics.clear();
   _items.clear();
+  _itemEntries.clear();
   _layers.clear();
-  _work = work;
-  _pass = pass;
 
   std::vector<Canvas*> order;
   for (Canvas* c : Canvas::AllEnabled())
@@ -107,32 +124,29 @@ void FrameWalk::Run(std::vector<MeshWork>* work, std::uint64_t pass) {
     Canvas& root = c->RootCanvas();
     bool raycastable = EnabledExactComponent<GraphicRaycaster>(root.Owner()) != nullptr ||
                        EnabledExactComponent<GraphicRaycaster>(c->Owner()) != nullptr;
-    _layers.push_back({c, raycastable, {}});
+    _layers.push_back({c, raycastable, {}, {}});
   }
 
   for (Canvas* canvas : Canvas::AllEnabled())
     if (canvas->IsActiveAndEnabled() && canvas->IsRootCanvas()) {
       State state;
       state.layer = FindLayer(*canvas);
-      if (state.layer) Visit(canvas->Owner(), nullptr, state);
+      if (state.layer) Visit(canvas->Owner(), -1, state);
     }
 
   std::size_t total = 0;
   for (const Layer& layer : _layers) total += layer.items.size();
   _items.reserve(total);
+  _itemEntries.reserve(total);
   for (Layer& layer : _layers) {
     _items.insert(_items.end(), layer.items.begin(), layer.items.end());
+    _itemEntries.insert(_itemEntries.end(), layer.entries.begin(), layer.entries.end());
     layer.items.clear();
+    layer.entries.clear();
   }
-  _work = nullptr;
 }
 
-void FrameWalk::Visit(const GameObject& object, const RectTransform::Resolved* parent, State state) {
-  const auto& children = object.Children();
-  _entries.push_back({&object, object.LocalTransform(), static_cast<std::uint32_t>(_children.size()),
-                      static_cast<std::uint32_t>(children.size())});
-  for (const auto& child : children) _children.push_back({child.get(), child->ActiveSelf()});
-
+void FrameWalk::Visit(const GameObject& object, std::int32_t parent, State state) {
   // One pass over the components finds everything the walk asks of them.
   const RectTransform* rect = nullptr;
   Canvas* canvas = nullptr;
@@ -147,10 +161,7 @@ void FrameWalk::Visit(const GameObject& object, const RectTransform::Resolved* p
       if (!rect) rect = static_cast<const RectTransform*>(c.get());
       continue;
     }
-    if (!c->IsActiveAndEnabled()) {
-      _off.push_back(c);
-      continue;
-    }
+    if (!c->IsActiveAndEnabled()) continue;
     switch (k.kind) {
       case Kind::Canvas:
         if (!canvas) canvas = static_cast<Canvas*>(c.get());
@@ -171,28 +182,28 @@ void FrameWalk::Visit(const GameObject& object, const RectTransform::Resolved* p
     }
   }
 
-  RectTransform::Resolved resolved = RectTransform::ResolveStep(object, rect, parent, true);
+  std::optional<RectTransform::Resolved> above;
+  if (parent >= 0) above = _entries[static_cast<std::size_t>(parent)].resolved;
+  RectTransform::Resolved resolved = RectTransform::ResolveStep(object, rect, above ? &*above : nullptr, true);
 
   // A nested canvas with override sorting is a layer of its own: it starts from what every
   // object above it contributes, as if drawn alone.
   Layer* own = canvas && canvas != state.layer->canvas && canvas->OverrideSorting() ? FindLayer(*canvas) : nullptr;
   if (own) {
     state.layer = own;
-    GroupState above;
-    std::optional<ClipRect> clip;
+    GroupState fromAbove;
     std::vector<const GameObject*> chain;
     for (const GameObject* o = object.Parent(); o; o = o->Parent()) chain.push_back(o);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-      above.Apply(**it);
-      if (EnabledExactComponent<RectMask2D>(**it))
-        if (const RectTransform* r = RectTransform::Of(**it)) Clip(clip, BoundsOf(r->GetRect(), r->WorldMatrix()));
-    }
-    above.Apply(object);
-    groups = above;
-    state.clip = clip;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) fromAbove.Apply(**it);
+    fromAbove.Apply(object);
+    groups = fromAbove;
+    state.clip = ClipAbove(object);
   }
   state.groups = groups;
   if (mask && rect) Clip(state.clip, BoundsOf(resolved.rect, resolved.world));
+
+  auto index = static_cast<std::uint32_t>(_entries.size());
+  _entries.push_back({&object, rect, parent, mask, own != nullptr, resolved, state.clip});
 
   if (graphics > 0)
     for (const auto& c : object.Components()) {
@@ -202,35 +213,47 @@ void FrameWalk::Visit(const GameObject& object, const RectTransform::Resolved* p
       Graphic* graphic = AsGraphic(*c, k);
       state.layer->items.push_back(
           {graphic, state.layer->canvas, state.groups, state.clip, state.layer->raycastable, resolved.world});
-      if (_work) {
-        graphic->SetMeshPass(_pass);
-        _work->push_back({graphic, resolved.rect});
-      }
+      state.layer->entries.push_back(index);
+      _graphics.emplace_back(graphic, index);
     }
 
-  for (const auto& child : children)
-    if (child->ActiveSelf()) Visit(*child, &resolved, state);
+  for (const auto& child : object.Children())
+    if (child->ActiveSelf()) Visit(*child, static_cast<std::int32_t>(index), state);
 }
 
-bool FrameWalk::StillValid() const {
-  if (!_ran || TreeVersion::Current() != _version) return false;
-  // In walk order: an object is looked at only after its parent's children were found as
-  // walked, so none that left the tree is touched.
-  for (const Entry& e : _entries) {
-    const GameObject& o = *e.object;
-    if (!o.ActiveSelf() || !SameTransform(o.LocalTransform(), e.transform)) return false;
-    const auto& children = o.Children();
-    if (children.size() != e.childCount) return false;
-    for (std::uint32_t i = 0; i < e.childCount; ++i) {
-      const Child& walked = _children[e.firstChild + i];
-      if (children[i].get() != walked.object || children[i]->ActiveSelf() != walked.active) return false;
+void FrameWalk::Resolve() {
+  const std::uint64_t since = _transformVersion;
+  for (Entry& e : _entries) {
+    const Entry* parent = e.parent >= 0 ? &_entries[static_cast<std::size_t>(e.parent)] : nullptr;
+    // A quiet parent answers for its whole subtree, so the object is read only below a written one.
+    e.quiet = (parent && parent->quiet) || e.object->SubtreeStamp() <= since;
+    if (e.quiet && !(parent && parent->rectChanged)) {
+      if (parent) e.resolved.world = parent->resolved.world * e.resolved.local;
+      e.rectChanged = false;
+    } else {
+      Rect before = e.resolved.rect;
+      e.resolved = RectTransform::ResolveStep(*e.object, e.rect, parent ? &parent->resolved : nullptr, true);
+      e.rectChanged = e.resolved.rect != before;
     }
+    e.clip = e.ownLayer ? ClipAbove(*e.object) : parent ? parent->clip : std::nullopt;
+    if (e.mask && e.rect) Clip(e.clip, BoundsOf(e.resolved.rect, e.resolved.world));
   }
-  for (const DrawItem& item : _items)
-    if (!item.graphic->IsActiveAndEnabled()) return false;
-  for (const auto& weak : _off)
-    if (auto c = weak.lock(); c && c->IsActiveAndEnabled()) return false;
-  return true;
+  for (std::size_t i = 0; i < _items.size(); ++i) {
+    const Entry& e = _entries[_itemEntries[i]];
+    _items[i].world = e.resolved.world;
+    _items[i].clip = e.clip;
+  }
 }
+
+void FrameWalk::Emit(std::vector<MeshWork>* work, std::uint64_t pass) {
+  if (!work) return;
+  work->reserve(work->size() + _graphics.size());
+  for (const auto& [graphic, entry] : _graphics) {
+    graphic->SetMeshPass(pass);
+    work->push_back({graphic, _entries[entry].resolved.rect});
+  }
+}
+
+bool FrameWalk::StillValid() const { return SameShape() && GameObject::TransformVersion() == _transformVersion; }
 
 }  // namespace Engine

@@ -3,10 +3,13 @@
 // canvas once, resolving each rectangle and world matrix from its parent's, and yields both
 // the graphics whose meshes to check (with their rectangles) and the draw items in draw order
 // (layers by sorting order, depth-first inside a layer; a nested override-sorting canvas
-// starts a layer of its own). Render and raycasts reuse those items while the walk's record
-// still holds: nothing the UI's types report changed (TreeVersion), every walked object has
-// its transform and children as walked, every collected graphic is still on and no
-// component the walk saw switched off has come on. Otherwise they walk again.
+// starts a layer of its own).
+// The walk keeps what it found. While the trees keep their shape (nothing the UI's types
+// report changed, TreeVersion, and no hierarchy change, GameObject::HierarchyVersion), the next
+// walk only resolves the kept objects' rectangles, matrices and clips again, in the same order
+// and by the same steps (from their kept local matrices where nothing below was written), so
+// a parent that moved takes its children's built vertices along exactly as a full walk would. Render and raycasts reuse the items while no transform changed
+// either (StillValid); otherwise they walk again.
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 
@@ -31,34 +34,46 @@ class FrameWalk {
  private:
   struct Entry {
     const GameObject* object;
-    Transform transform;
-    std::uint32_t firstChild, childCount;
-  };
-  struct Child {
-    const GameObject* object;
-    bool active;
+    const RectTransform* rect;
+    std::int32_t parent;  // entry index; -1 at the top of a tree
+    bool mask;
+    bool ownLayer;  // a nested override-sorting canvas: clipped by the masks above alone
+    RectTransform::Resolved resolved;
+    std::optional<ClipRect> clip;  // after its own mask: what its graphics and children get
+    // Of the last Resolve: nothing at or below it was written since the walk before; its
+    // rectangle came out other than before.
+    bool quiet = false, rectChanged = false;
   };
   struct Layer {
     Canvas* canvas;
     bool raycastable;
     std::vector<DrawItem> items;
+    std::vector<std::uint32_t> entries;  // of each item
   };
   struct State {
     Layer* layer = nullptr;
     GroupState groups;
     std::optional<ClipRect> clip;
   };
-  void Visit(const GameObject& object, const RectTransform::Resolved* parent, State state);
+  bool SameShape() const;
+  void Walk();
+  void Visit(const GameObject& object, std::int32_t parent, State state);
+  // The kept objects' rectangles, matrices and clips again, top down. Below an object whose
+  // subtree was not written (GameObject::SubtreeStamp) and whose parent kept its rectangle,
+  // only the matrices are multiplied again, from the kept local ones, without touching the
+  // objects.
+  void Resolve();
+  void Emit(std::vector<MeshWork>* work, std::uint64_t pass);
   Layer* FindLayer(const Canvas& canvas);
 
   std::vector<Entry> _entries;
-  std::vector<Child> _children;
-  std::vector<std::weak_ptr<Component>> _off;  // UI components seen switched off
+  std::vector<std::pair<Graphic*, std::uint32_t>> _graphics;  // reached, in walk order, with their entry
   std::vector<Layer> _layers;
   std::vector<DrawItem> _items;
-  std::vector<MeshWork>* _work = nullptr;
-  std::uint64_t _pass = 0;
-  std::uint64_t _version = 0;
+  std::vector<std::uint32_t> _itemEntries;
+  std::uint64_t _treeVersion = 0;
+  std::uint64_t _hierarchyVersion = 0;
+  std::uint64_t _transformVersion = 0;
   bool _ran = false;
 };
 

@@ -150,7 +150,18 @@ bool Graphic::RebuildIfDirty(const Engine::Rect* currentRect) {
   ApplyMaterialOutline();
   const auto& vertices = _mesh.Vertices();
   if (vertices.empty()) _meshBounds = {};
-  else {
+  else if (_mesh.BlocksCoverAll()) {
+    // The same corners as the vertices give, without reading a large mesh (a graph's lines) again.
+    const auto& blocks = _mesh.Blocks();
+    float x0 = blocks[0].bounds.x, y0 = blocks[0].bounds.y, x1 = blocks[0].max.x, y1 = blocks[0].max.y;
+    for (const MeshBlock& b : blocks) {
+      x0 = std::min(x0, b.bounds.x);
+      y0 = std::min(y0, b.bounds.y);
+      x1 = std::max(x1, b.max.x);
+      y1 = std::max(y1, b.max.y);
+    }
+    _meshBounds = {x0, y0, x1 - x0, y1 - y0};
+  } else {
     float x0 = vertices[0].position.x, y0 = vertices[0].position.y, x1 = x0, y1 = y0;
     for (const UIVertex& v : vertices) {
       x0 = std::min(x0, v.position.x);

@@ -98,8 +98,8 @@ RectTransform::Resolved RectTransform::ResolveStep(const GameObject& o, const Re
                                                    bool world) {
   const Transform& t = o.LocalTransform();
   Rect parentRect = parent ? parent->rect : Rect{0, 0, 0, 0};
-  Resolved out{{0, 0, 0, 0}, {}, {0, 0}};
-  Affine2D local;
+  Resolved out{{0, 0, 0, 0}, {}, {0, 0}, {}};
+  Affine2D& local = out.local;
   // Only the top of a walk can be a root canvas: below it there is an enabled canvas above.
   // One drawn through its camera keeps its own size, placed in 3D by its object (WorldCanvas.h).
   if (const Canvas* root = parent ? nullptr : RootCanvasOn(o); root && rect && !root->ProjectingCamera()) {
@@ -222,7 +222,7 @@ void RectTransform::OnEnable() { TreeVersion::Changed(); }
 void RectTransform::OnDisable() { TreeVersion::Changed(); }
 
 void RectTransform::SyncTransform() {
-  TreeVersion::Changed();
+  // Written even when equal: taking the transform tells the frame walk the rectangle changed.
   Vector2 p = LocalPivotPosition();
   Vector3& local = Owner().LocalTransform().LocalPosition;
   local.x = p.x;

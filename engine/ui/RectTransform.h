@@ -69,6 +69,7 @@ class RectTransform final : public Component {
     Rect rect;
     Affine2D world;
     Vector2 pivotPosition;
+    Affine2D local;  // world = the parent's world * local
   };
   static Resolved ResolveStep(const GameObject& object, const Resolved* parent, bool world);
   // The same with the object's rect transform (or nullptr) already found.

@@ -22,6 +22,7 @@ struct MeshBlock {
   std::uint32_t firstVertex = 0, vertexCount = 0;
   std::uint32_t firstIndex = 0, indexCount = 0;
   Rect bounds;
+  Vector2 max;  // the far corner as found, without the rounding of bounds' size
 };
 
 class VertexBuilder {
@@ -34,7 +35,9 @@ class VertexBuilder {
   void AddVert(Vector3 position, Color32 color, Vector4 uv0) { _vertices.push_back({position, color, uv0}); }
   void AddVert(const UIVertex& v) { _vertices.push_back(v); }
   void AddTriangle(std::uint32_t i0, std::uint32_t i1, std::uint32_t i2) {
-    _indices.insert(_indices.end(), {i0, i1, i2});
+    _indices.push_back(i0);
+    _indices.push_back(i1);
+    _indices.push_back(i2);
   }
   // Four corners in order (bottom left, top left, top right, bottom right): two triangles.
   void AddQuad(const UIVertex (&corners)[4]) {
@@ -65,8 +68,17 @@ class VertexBuilder {
       x1 = std::max(x1, p.x);
       y1 = std::max(y1, p.y);
     }
-    _blocks.push_back(
-        {firstVertex, vertexEnd - firstVertex, firstIndex, indexEnd - firstIndex, {x0, y0, x1 - x0, y1 - y0}});
+    _blocks.push_back({firstVertex, vertexEnd - firstVertex, firstIndex, indexEnd - firstIndex,
+                       {x0, y0, x1 - x0, y1 - y0}, {x1, y1}});
+  }
+  // Whether the blocks follow one another over every vertex.
+  bool BlocksCoverAll() const {
+    std::uint32_t next = 0;
+    for (const MeshBlock& b : _blocks) {
+      if (b.firstVertex != next) return false;
+      next += b.vertexCount;
+    }
+    return !_blocks.empty() && next == _vertices.size();
   }
   const std::vector<MeshBlock>& Blocks() const { return _blocks; }
   void DropBlocks() { _blocks.clear(); }

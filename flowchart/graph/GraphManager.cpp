@@ -135,6 +135,8 @@ void GraphManager::DrawConnections() {
   if (localConnections.size() < mine) UpdateLocalConnections();
   int perBlock = std::max(1, connectionsPerBlock);
   for (std::size_t i = 0; i < localConnections.size(); ++i) {
+    // The connections lie apart in memory: asking for the next one early hides most of its miss.
+    if (i + 1 < localConnections.size()) __builtin_prefetch(&localConnections[i + 1]->line);
     if (i % static_cast<std::size_t>(perBlock) == 0) lineRenderer->BeginBlock();
     localConnections[i]->line.Draw(*lineRenderer);
   }

@@ -69,20 +69,20 @@ PointAndAngle Line::LerpLineLength(float distance) const {
 void Line::Draw(PLXLineRenderer& renderer) {
   if (uvMode == UVMode::Tile) renderer.SetTilingScale(tileScale);
   // Points taken with the content's matrix go through it into the renderer's space of now.
-  std::vector<Vector2> screenPoints;
   float screenLength = _length;
   Vector2 offset = renderer.LineRendererOffset();
   if (_toContent) {
-    screenPoints = _points;
     Engine::Affine2D toRenderer = renderer.ContentToRenderer() * *_toContent;
-    for (Vector2& p : _points) p = toRenderer.Apply(p);
+    _drawPoints.resize(_points.size());
+    for (std::size_t i = 0; i < _points.size(); ++i) _drawPoints[i] = toRenderer.Apply(_points[i]);
+    _points.swap(_drawPoints);
     _length = GetLength();
     renderer.SetLineRendererOffset({0, 0});
   }
   LineStyle::DrawStyle(lineStyle, renderer, *this);
   animation.DrawLineAnimation(renderer, *this, renderer.FillDeltaTime());
   if (_toContent) {
-    _points = std::move(screenPoints);
+    _points.swap(_drawPoints);
     _length = screenLength;
     renderer.SetLineRendererOffset(offset);
   }

@@ -89,6 +89,7 @@ class Line {
   std::vector<Engine::Vector2> _points;
   float _length = 0;
   std::optional<Engine::Affine2D> _toContent;  // screen to the content's space when taken
+  std::vector<Engine::Vector2> _drawPoints;       // kept between fills, so a fill allocates nothing
 };
 
 }  // namespace Halfday::Graph

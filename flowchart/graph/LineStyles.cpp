@@ -29,8 +29,8 @@ WidthRemap Widths(const PLXLineRenderer& renderer, const Line& line) {
   return {line.startWidth / r, line.endWidth / r, line.Length()};
 }
 
-void EmitQuad(PLXLineRenderer& renderer, const Line& line, const Vector2 (&v)[4], float startLen, float endLen) {
-  Color32 color = Color32::From(line.color);
+void EmitQuad(PLXLineRenderer& renderer, const Line& line, Color32 color, const Vector2 (&v)[4], float startLen,
+              float endLen) {
   if (line.uvMode == UVMode::Tile) renderer.AddUIVertexQuadTiled(v, color, startLen, endLen);
   else renderer.AddUIVertexQuad(v, renderer.UVs(), color);
 }
@@ -56,6 +56,7 @@ void LineStyle::DrawSolid(PLXLineRenderer& renderer, const Line& line) {
   const auto& points = line.Points();
   if (points.empty()) return;
   WidthRemap w = Widths(renderer, line);
+  Color32 color = Color32::From(line.color);
   float acc = 0;
   float lastAngle = 0;
   bool drawnAny = false;
@@ -70,10 +71,10 @@ void LineStyle::DrawSolid(PLXLineRenderer& renderer, const Line& line) {
     float x0 = acc;
     acc += length;
     Vector2 quad[4] = {p + s * w.At(x0), p - s * w.At(x0), q - s * w.At(acc), q + s * w.At(acc)};
-    EmitQuad(renderer, line, quad, x0, acc);
+    EmitQuad(renderer, line, color, quad, x0, acc);
     if (drawnAny && a != lastAngle) {
       Vector2 joint[4] = {previous[3], previous[2], quad[1], quad[0]};
-      EmitQuad(renderer, line, joint, x0, x0);
+      EmitQuad(renderer, line, color, joint, x0, x0);
     }
     if (!drawnAny) DrawCap(renderer, line.capStart, points[0], a);
     for (int k = 0; k < 4; ++k) previous[k] = quad[k];
@@ -88,6 +89,7 @@ void LineStyle::DrawDashed(PLXLineRenderer& renderer, const Line& line) {
   if (points.empty()) return;
   WidthRemap w = Widths(renderer, line);
   float step = line.dashDistance / renderer.RectScaleX() * 4;
+  Color32 color = Color32::From(line.color);
   Vector2 prev = points[0];
   float prevX = 0, a = 0;
   bool on = true;
@@ -98,7 +100,7 @@ void LineStyle::DrawDashed(PLXLineRenderer& renderer, const Line& line) {
     if (on) {
       Vector2 quad[4] = {prev + s * w.At(prevX), prev - s * w.At(prevX), at.point - s * w.At(x),
                          at.point + s * w.At(x)};
-      EmitQuad(renderer, line, quad, prevX, x);
+      EmitQuad(renderer, line, color, quad, prevX, x);
     }
     if (x == step) DrawCap(renderer, line.capStart, points[0], a);
     prev = at.point;

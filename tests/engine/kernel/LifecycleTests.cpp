@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 using namespace Engine;
 using TestSupport::Journal;
 using TestSupport::Probe;
@@ -199,6 +202,56 @@ TEST(Transform, WorldPositionFollowsParentAndSetParentKeepsItWhenAsked) {
   EXPECT_EQ(child->LocalTransform().LocalPosition, (Vector3{12, 2, 0}));
   EXPECT_EQ(parent->Children().size(), 1u);
   EXPECT_TRUE(other->Children().empty());
+}
+
+// What each change tells the walks that keep a tree: which count moves and whose subtree stamp.
+TEST_F(LifecycleTest, ChangesMoveTheHierarchyOrTransformCountAndTheStampsAboveTheWrittenObject) {
+  struct Objects {
+    Ref<GameObject> root, a, leaf, b;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Objects&)> change;
+    bool hierarchy, transform;
+    bool rootStamp, aStamp, bStamp;  // advanced
+  };
+  const Case cases[] = {
+      {"a leaf's transform written", [](Objects& o) { o.leaf->LocalTransform().LocalScale = {2, 2, 2}; }, false, true,
+       true, true, false},
+      {"a transform only read", [](Objects& o) { (void)std::as_const(*o.leaf).LocalTransform().LocalScale; }, false,
+       false, false, false, false},
+      {"a world position set", [](Objects& o) { o.b->SetPosition({1, 2, 3}); }, false, true, true, false, true},
+      {"an object deactivated", [](Objects& o) { o.b->SetActive(false); }, true, false, false, false, false},
+      {"siblings reordered", [](Objects& o) { o.a->SetSiblingIndex(1); }, true, false, false, false, false},
+      {"a child created", [](Objects& o) { GameObject::Create("c", o.b); }, true, false, false, false, false},
+      {"a component added", [](Objects& o) { o.leaf->AddComponent<Probe>(); }, true, false, false, false, false},
+      {"a component disabled", [](Objects& o) { o.a->GetComponent<Probe>()->SetEnabled(false); }, true, false, false,
+       false, false},
+      {"a leaf moved keeping its place", [](Objects& o) { o.leaf->SetParent(o.b, true); }, true, true, true, false,
+       true},
+      {"a leaf destroyed", [](Objects& o) { GameObject::DestroyImmediate(o.leaf); }, true, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Objects o;
+    o.root = GameObject::Create("root");
+    o.a = GameObject::Create("a", o.root);
+    o.leaf = GameObject::Create("leaf", o.a);
+    o.b = GameObject::Create("b", o.root);
+    o.a->AddComponent<Probe>();
+    const auto hierarchy = GameObject::HierarchyVersion(), transform = GameObject::TransformVersion();
+    const auto root = o.root->SubtreeStamp(), a = o.a->SubtreeStamp(), b = o.b->SubtreeStamp();
+    c.change(o);
+    EXPECT_EQ(GameObject::HierarchyVersion() != hierarchy, c.hierarchy);
+    EXPECT_EQ(GameObject::TransformVersion() != transform, c.transform);
+    EXPECT_EQ(o.root->SubtreeStamp() != root, c.rootStamp);
+    EXPECT_EQ(o.a->SubtreeStamp() != a, c.aStamp);
+    EXPECT_EQ(o.b->SubtreeStamp() != b, c.bStamp);
+    if (c.rootStamp) {
+      EXPECT_EQ(o.root->SubtreeStamp(), GameObject::TransformVersion()) << "the newest change";
+    }
+    GameObject::DestroyImmediate(o.root);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectMask2D.h"
 
+#include <algorithm>
+
 using namespace Engine;
 
 namespace {
@@ -132,6 +134,55 @@ TEST_F(DrawListTest, GraphicsOutsideTheScreenOrTheirClipAreNotDrawn) {
     runtime.Tick();
     EXPECT_EQ(renderer.Frame()[0].Vertices().size(), c.drawn ? 4u : 0u) << c.name;
     GameObject::DestroyImmediate(image->OwnerRef());
+  }
+}
+
+// Quads at awkward coordinates, grouped into blocks as the case says.
+class BlockedQuads : public Graphic {
+ public:
+  enum class Blocks { None, Each, LastLeftOut, Overlapping };
+  Blocks blocks = Blocks::Each;
+
+ protected:
+  void OnPopulateMesh(VertexBuilder& builder) override {
+    const Vector2 corners[] = {{0.1f, -3.7f}, {1234.567f, 0.3f}, {-77.77f, 9.99f}, {16777.2f, -0.001f}};
+    for (int q = 0; q < 4; ++q) {
+      auto first = static_cast<std::uint32_t>(builder.CurrentVertCount());
+      auto firstIndex = static_cast<std::uint32_t>(builder.CurrentIndexCount());
+      Vector2 at = corners[q];
+      UIVertex quad[4] = {{{at.x, at.y, 0}, {}, {}}, {{at.x, at.y + 10.3f, 0}, {}, {}},
+                          {{at.x + 20.7f, at.y + 10.3f, 0}, {}, {}}, {{at.x + 20.7f, at.y, 0}, {}, {}}};
+      builder.AddQuad(quad);
+      if (blocks == Blocks::Each || (blocks == Blocks::LastLeftOut && q < 3)) builder.AddBlock(first, firstIndex);
+      if (blocks == Blocks::Overlapping) builder.AddBlock(0, 0);
+    }
+  }
+};
+
+TEST_F(DrawListTest, AMeshsBoundsAreThoseOfItsVerticesWithOrWithoutBlocks) {
+  auto canvas = MakeCanvas("Canvas");
+  for (auto blocks : {BlockedQuads::Blocks::None, BlockedQuads::Blocks::Each, BlockedQuads::Blocks::LastLeftOut,
+                      BlockedQuads::Blocks::Overlapping}) {
+    SCOPED_TRACE(static_cast<int>(blocks));
+    auto object = MakeRect("Quads", canvas, {0, 0, 10, 10});
+    auto quads = object->AddComponent<BlockedQuads>();
+    quads->blocks = blocks;
+    runtime.Tick();
+    const auto& vertices = quads->Mesh().Vertices();
+    ASSERT_EQ(vertices.size(), 16u);
+    float x0 = vertices[0].position.x, y0 = vertices[0].position.y, x1 = x0, y1 = y0;
+    for (const UIVertex& v : vertices) {
+      x0 = std::min(x0, v.position.x);
+      y0 = std::min(y0, v.position.y);
+      x1 = std::max(x1, v.position.x);
+      y1 = std::max(y1, v.position.y);
+    }
+    const Rect& bounds = quads->MeshBounds();
+    EXPECT_EQ(bounds.x, x0);
+    EXPECT_EQ(bounds.y, y0);
+    EXPECT_EQ(bounds.width, x1 - x0);
+    EXPECT_EQ(bounds.height, y1 - y0);
+    GameObject::DestroyImmediate(object);
   }
 }
 

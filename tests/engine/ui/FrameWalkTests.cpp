@@ -161,4 +161,105 @@ TEST_F(FrameWalkTest, AParentThatMovesTakesItsChildrensBuiltVerticesAlongExactly
   }
 }
 
+// viewport (a mask) → content → a box with a stretched fan and a leaf, an inner mask with an
+// image past its edge, a tilted image, and a nested canvas drawn in a layer of its own.
+struct MovedTree {
+  Ref<GameObject> canvas, content, box, leaf, nested;
+  Ref<CountedFan> fan;
+  Ref<Image> leafImage;
+};
+
+class MovedTreeTest : public FrameWalkTest {
+ protected:
+  MovedTree MakeMovedTree() {
+    MovedTree tree;
+    tree.canvas = MakeCanvas("Canvas");
+    auto viewport = MakeRect("Viewport", tree.canvas, {50, 50, 600, 400});
+    viewport->AddComponent<RectMask2D>();
+    tree.content = MakeRect("Content", viewport, {20, 30, 500, 300});
+    tree.box = MakeRect("Box", tree.content, {10, 10, 120, 80});
+    auto stretch = GameObject::Create("Stretch", tree.box);
+    RectTransform::Ensure(*stretch)->Stretch();
+    tree.fan = stretch->AddComponent<CountedFan>();
+    tree.leaf = MakeRect("Leaf", tree.box, {90, 60, 16, 16});
+    tree.leafImage = tree.leaf->AddComponent<Image>();
+    auto inner = MakeRect("Inner", tree.content, {200, 0, 60, 60});
+    inner->AddComponent<RectMask2D>();
+    MakeImage("Past", inner, {40, 40, 50, 50}, {0, 1, 0, 1});
+    auto tilt = MakeImage("Tilt", tree.content, {300, 100, 40, 20}, {0, 0, 1, 1});
+    tilt->Owner().LocalTransform().LocalRotation = Quaternion::Euler({0, 0, 30});
+    tree.nested = MakeRect("Nested", tree.content, {350, 200, 100, 50});
+    auto nestedCanvas = tree.nested->AddComponent<Canvas>();
+    nestedCanvas->SetOverrideSorting(true);
+    nestedCanvas->SetSortingOrder(5);
+    MakeImage("Above", tree.nested, {0, 0, 30, 30}, {1, 0, 1, 1});
+    return tree;
+  }
+};
+
+TEST_F(MovedTreeTest, AMovedSubtreeDrawsExactlyAsAFullWalkWithoutRebuilding) {
+  MovedTree tree = MakeMovedTree();
+  runtime.TickFrames(2);
+  ASSERT_EQ(tree.fan->builds, 1);
+  struct Step {
+    Vector2 position;
+    float scale;
+    float degrees;
+  };
+  std::string before = Describe(renderer.Frame()[0]);
+  for (Step step : {Step{{-40, 70}, 1.7f, 0}, Step{{123.25f, -17.5f}, 0.1f, 0}, Step{{60, 20}, 0.63f, 12},
+                    Step{{20, 30}, 1, 0}}) {
+    SCOPED_TRACE(step.scale);
+    RectTransform::Of(*tree.content)->SetAnchoredPosition(step.position);
+    tree.content->LocalTransform().LocalScale = {step.scale, step.scale, 1};
+    tree.content->LocalTransform().LocalRotation = Quaternion::Euler({0, 0, step.degrees});
+    runtime.Tick();
+    std::string drawn = Describe(renderer.Frame()[0]);
+    EXPECT_NE(drawn, before);
+    EXPECT_EQ(drawn, FreshDraw());
+    EXPECT_EQ(tree.fan->builds, 1) << "only moved with its parent: not rebuilt";
+    before = drawn;
+  }
+}
+
+TEST_F(MovedTreeTest, AChangeBelowAnUnmovedParentIsStillTaken) {
+  struct Case {
+    const char* name;
+    std::function<void(MovedTree&)> change;
+    int builds;  // of the fan afterwards
+  };
+  const Case cases[] = {
+      {"a leaf moved", [](MovedTree& t) { RectTransform::Of(*t.leaf)->SetAnchoredPosition({5, 5}); }, 1},
+      {"a leaf scaled", [](MovedTree& t) { t.leaf->LocalTransform().LocalScale = {3, 3, 1}; }, 1},
+      {"a leaf rotated", [](MovedTree& t) { t.leaf->LocalTransform().LocalRotation = Quaternion::Euler({0, 0, 45}); }, 1},
+      {"a box resized: the stretched fan rebuilt",
+       [](MovedTree& t) { RectTransform::Of(*t.box)->SetSizeDelta({200, 40}); }, 2},
+      {"a box's pivot", [](MovedTree& t) { RectTransform::Of(*t.box)->SetPivot({0.5f, 0.5f}); }, 1},
+      {"the nested canvas moved", [](MovedTree& t) { RectTransform::Of(*t.nested)->SetAnchoredPosition({0, 0}); }, 1},
+      {"a leaf moved while the content moves",
+       [](MovedTree& t) {
+         RectTransform::Of(*t.content)->SetAnchoredPosition({70, 10});
+         RectTransform::Of(*t.leaf)->SetAnchoredPosition({0, 40});
+       },
+       1},
+      {"a leaf's colour", [](MovedTree& t) { t.leafImage->SetColor({1, 0, 0, 1}); }, 1},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    MovedTree tree = MakeMovedTree();
+    runtime.TickFrames(2);
+    // A frame in which only the content moved: the walk keeps the box's subtree as resolved.
+    RectTransform::Of(*tree.content)->SetAnchoredPosition({25, 35});
+    runtime.Tick();
+    std::string before = Describe(renderer.Frame()[0]);
+    test.change(tree);
+    runtime.Tick();
+    std::string drawn = Describe(renderer.Frame()[0]);
+    EXPECT_NE(drawn, before) << "the change shows nothing";
+    EXPECT_EQ(drawn, FreshDraw());
+    EXPECT_EQ(tree.fan->builds, test.builds);
+    GameObject::DestroyImmediate(tree.canvas);
+  }
+}
+
 }  // namespace

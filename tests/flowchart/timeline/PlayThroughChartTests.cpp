@@ -2,6 +2,12 @@
 // which are linked, where the drawn lines end, and what reopening and bad content leave.
 #include "ChartFixture.h"
 
+#include "engine/kernel/JsonRead.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
 namespace ChartTest {
 namespace {
 
@@ -213,6 +219,59 @@ TEST_F(PlayThroughChart, BadContentIsLoggedByFileAndEntryAndTheChartStillOpens) 
     Run(0.1);
     loadsComplete = 0;
   }
+}
+
+// A mark whose copy fails, so a node made from a template holding it throws out of the build.
+class UncopyableMark : public Engine::Component {
+  HALFDAY_COMPONENT(UncopyableMark, "ChartTest.UncopyableMark")
+
+ public:
+  static void DescribeFields(Engine::FieldList<UncopyableMark>& f) {
+    f.AddProperty<bool>(
+        "copied", [](const UncopyableMark&) { return true; },
+        [](UncopyableMark&, bool) { throw std::runtime_error("the mark cannot be copied"); });
+  }
+};
+
+// The fixture assets with one more node template, "UncopyableNode": the fixture node with the mark.
+class ThrowingBuild : public PlayThroughChart {
+ protected:
+  std::filesystem::path Assets() const override {
+    auto assets = _data / "assets";
+    std::filesystem::copy(FixtureAssets(), assets, std::filesystem::copy_options::recursive);
+    auto node = Engine::Json::Parse(ReadText(FixtureAssets() / "templates" / "FixtureNode.json"), "FixtureNode.json");
+    node["objects"][0]["components"].push_back({{"type", "ChartTest.UncopyableMark"}});
+    std::ofstream(assets / "templates" / "UncopyableNode.json") << node.dump();
+    return assets;
+  }
+  static std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+};
+
+TEST_F(ThrowingBuild, ABuildsExceptionIsLoggedAndClearsTheFader) {
+  Engine::ComponentRegistry::Global().Register<UncopyableMark>();
+  SetJourney(kJourney);
+  auto panel = MakePanel();
+  panel->_timelineNodeCharacterEvent->_nodePrefab = {"UncopyableNode"};
+  panel->Show();
+  Run(0.1);
+  ASSERT_EQ(FaderAlpha(*panel), 1) << "the fader covers the chart while it is built";
+  Run(2);
+  EXPECT_EQ(Count(Engine::LogLevel::Error, "the chart build failed: the mark cannot be copied"), 1);
+  EXPECT_EQ(FaderAlpha(*panel), 0) << "no fader left over a failed build";
+  EXPECT_FALSE(panel->IsBuilding());
+  EXPECT_EQ(loadsComplete, 0) << "a failed build announces no chart";
+  // The panel still works: closed and opened again with a sound template, it builds the chart.
+  panel->_timelineNodeCharacterEvent->_nodePrefab = {"FixtureNode"};
+  panel->Show();
+  Run(0.1);
+  panel->Show();
+  Run(2.5);
+  EXPECT_EQ(loadsComplete, 1);
+  EXPECT_EQ(ShownNodes(*panel).size(), 7u);
+  EXPECT_EQ(FaderAlpha(*panel), 0);
 }
 
 // The shipped chart: its panel, column and node templates, the demo's node and slot tables and
