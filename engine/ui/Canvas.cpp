@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/ui/Camera.h"
 #include "engine/ui/ComponentLookup.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/TreeVersion.h"
@@ -31,6 +32,21 @@ void Canvas::SetScaleFactor(float factor) {
   if (!(factor > 0 && std::isfinite(factor)) || factor == _scaleFactor) return;
   _scaleFactor = factor;
   TreeVersion::Changed();
+}
+
+void Canvas::SetRenderMode(RenderMode mode) {
+  _renderMode = mode;
+  TreeVersion::Changed();
+}
+
+void Canvas::SetWorldCamera(Ref<Camera> camera) {
+  _worldCamera = std::move(camera);
+  TreeVersion::Changed();
+}
+
+Camera* Canvas::ProjectingCamera() const {
+  if (_renderMode != RenderMode::WorldSpace || !Alive(_worldCamera) || !_worldCamera->IsActiveAndEnabled()) return nullptr;
+  return IsRootCanvas() ? _worldCamera.get() : nullptr;
 }
 
 bool Canvas::IsRootCanvas() const {

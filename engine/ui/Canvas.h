@@ -9,6 +9,8 @@
 
 namespace Engine {
 
+class Camera;
+
 class Canvas final : public Component {
   HALFDAY_COMPONENT(Canvas, "Engine.Canvas")
 
@@ -17,10 +19,10 @@ class Canvas final : public Component {
   static constexpr int MinSortingOrder = -32768;
   static constexpr int MaxSortingOrder = 32767;
 
-  // Every mode draws in screen space; camera and world canvases have no camera projection
-  // here, so they are laid out like overlays.
+  // A world-space canvas with a world camera is projected through it (WorldCanvas.h); every
+  // other canvas draws in screen space (a camera canvas, a world one without camera, laid out
+  // like overlays).
   enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
-
 
   int SortingOrder() const { return _sortingOrder; }
   void SetSortingOrder(int order);
@@ -29,7 +31,12 @@ class Canvas final : public Component {
   float ScaleFactor() const { return _scaleFactor; }
   void SetScaleFactor(float factor);
   RenderMode Mode() const { return _renderMode; }
-  void SetRenderMode(RenderMode mode) { _renderMode = mode; }
+  void SetRenderMode(RenderMode mode);
+  const Ref<Camera>& WorldCamera() const { return _worldCamera; }
+  void SetWorldCamera(Ref<Camera> camera);
+  // The camera this canvas is drawn and hit through: a root world-space canvas's live,
+  // enabled world camera; nullptr otherwise.
+  Camera* ProjectingCamera() const;
 
   // No enabled canvas above it.
   bool IsRootCanvas() const;
@@ -51,6 +58,7 @@ class Canvas final : public Component {
   bool _overrideSorting = false;
   float _scaleFactor = 1;
   RenderMode _renderMode = RenderMode::ScreenSpaceOverlay;
+  Ref<Camera> _worldCamera;
 };
 
 // Sets its canvas's scale factor from a reference resolution: the screen is matched by width,

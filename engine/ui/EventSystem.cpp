@@ -6,6 +6,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputSystemUIInputModule.h"
 #include "engine/ui/UISystem.h"
+#include "engine/ui/WorldCanvas.h"
 
 #include <algorithm>
 
@@ -72,11 +73,18 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screen) const {
   UISystem* ui = UISystem::Current();
   if (!ui) return hits;
   auto items = ui->CollectDrawItems();
+  // In draw order: world canvases with a camera under the rest, hit along the pointer's ray.
+  const bool projecting = HasProjected(items);
+  if (projecting) OrderWorldCanvases(items);
   for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
     const DrawItem& item = items[static_cast<std::size_t>(i)];
     if (!item.raycastable || !item.groups.blocksRaycasts || !item.graphic->RaycastTarget()) continue;
-    if (item.clip && !item.clip->Contains(screen)) continue;
-    if (!item.graphic->Raycast(screen)) continue;
+    if (const Camera* camera = projecting ? ProjectingCamera(item) : nullptr) {
+      if (!RaycastProjected(*item.graphic, *camera, screen)) continue;
+    } else {
+      if (item.clip && !item.clip->Contains(screen)) continue;
+      if (!item.graphic->Raycast(screen)) continue;
+    }
     hits.push_back({&item.graphic->Owner(), item.graphic, item.layer->SortingOrder(), i, screen});
   }
   return hits;

@@ -22,4 +22,10 @@ void Material::SetFloat(const std::string& property, float value) {
   ++_version;
 }
 
+void Material::SetTexture(TextureId texture, std::string source) {
+  _texture = texture;
+  _textureSource = std::move(source);
+  ++_version;
+}
+
 }  // namespace Engine

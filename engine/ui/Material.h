@@ -1,9 +1,11 @@
 #pragma once
 // A property bag read by the graphics in place of shader properties: "_Color" tints,
 // "_OutlineColor" (with "_OutlineWidth") draws an outline pass, "_Speed" is read by animated
-// graphics. Graphics share a material until one asks for its own copy.
+// graphics; a texture (the sky's) is named by what feeds it, for the log. Graphics share a
+// material until one asks for its own copy.
 #include "engine/kernel/Math.h"
 #include "engine/kernel/Ref.h"
+#include "engine/render/DrawList.h"
 
 #include <map>
 #include <memory>
@@ -22,6 +24,9 @@ class Material {
   bool HasFloat(const std::string& property) const { return _floats.count(property) != 0; }
   float GetFloat(const std::string& property, float fallback = 0) const;
   void SetFloat(const std::string& property, float value);
+  TextureId Texture() const { return _texture; }
+  const std::string& TextureSource() const { return _textureSource; }
+  void SetTexture(TextureId texture, std::string source);
   // Bumped by every change, so graphics can tell they need a new mesh.
   std::uint64_t Version() const { return _version; }
   Ref<Material> Clone() const { return std::make_shared<Material>(*this); }
@@ -30,6 +35,8 @@ class Material {
   std::string _name;
   std::map<std::string, Color, std::less<>> _colors;
   std::map<std::string, float, std::less<>> _floats;
+  TextureId _texture = 0;
+  std::string _textureSource;
   std::uint64_t _version = 0;
 };
 

@@ -101,7 +101,8 @@ RectTransform::Resolved RectTransform::ResolveStep(const GameObject& o, const Re
   Resolved out{{0, 0, 0, 0}, {}, {0, 0}};
   Affine2D local;
   // Only the top of a walk can be a root canvas: below it there is an enabled canvas above.
-  if (const Canvas* root = parent ? nullptr : RootCanvasOn(o); root && rect) {
+  // One drawn through its camera keeps its own size, placed in 3D by its object (WorldCanvas.h).
+  if (const Canvas* root = parent ? nullptr : RootCanvasOn(o); root && rect && !root->ProjectingCamera()) {
     float s = root->ScaleFactor();
     Vector2 size = Screen::Size() * (1.0f / s);
     out.rect = {-rect->_pivot.x * size.x, -rect->_pivot.y * size.y, size.x, size.y};

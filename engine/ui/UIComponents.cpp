@@ -1,6 +1,7 @@
 #include "engine/ui/UIComponents.h"
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Dropdown.h"
@@ -95,6 +96,8 @@ void Canvas::DescribeFields(FieldList<Canvas>& f) {
   HALFDAY_UI_PROPERTY(f, Canvas, bool, "overrideSorting", OverrideSorting, SetOverrideSorting);
   HALFDAY_UI_PROPERTY(f, Canvas, float, "scaleFactor", ScaleFactor, SetScaleFactor);
   HALFDAY_UI_PROPERTY(f, Canvas, RenderMode, "renderMode", Mode, SetRenderMode);
+  f.AddProperty<Ref<Camera>>(
+      "worldCamera", [](const Canvas& c) { return c.WorldCamera(); }, [](Canvas& c, Ref<Camera> camera) { c.SetWorldCamera(std::move(camera)); });
 }
 
 void CanvasGroup::DescribeFields(FieldList<CanvasGroup>& f) {
@@ -222,6 +225,7 @@ void RegisterUIComponents() {
   ComponentRegistry& r = ComponentRegistry::Global();
   r.Register<RectTransform>();
   r.Register<Canvas>();
+  r.Register<Camera>();
   r.Register<CanvasScaler>();
   r.Register<GraphicRaycaster>();
   r.Register<CanvasGroup>();

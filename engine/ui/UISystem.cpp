@@ -1,5 +1,6 @@
 #include "engine/ui/UISystem.h"
 
+#include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FrameWalk.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/WorldCanvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,11 +89,25 @@ std::vector<DrawItem> UISystem::CollectDrawItems() const {
   return fresh.Items();
 }
 
-void UISystem::BuildDrawList(const std::vector<DrawItem>& items, DrawList& out) const {
+void UISystem::BuildDrawList(const std::vector<DrawItem>& given, DrawList& out) const {
   std::vector<RenderVertex> vertices;
   std::vector<std::uint32_t> indices;
   Vector2 screen = Screen::Size();
+  // World canvases with a camera go first, farthest first, projected (WorldCanvas.h).
+  std::vector<DrawItem> ordered;
+  const bool projecting = HasProjected(given);
+  if (projecting) {
+    ordered = given;
+    OrderWorldCanvases(ordered);
+  }
+  const std::vector<DrawItem>& items = projecting ? ordered : given;
+  ClipSpaceMesh projected;
   for (const DrawItem& item : items) {
+    if (projecting)
+      if (const Camera* camera = ProjectingCamera(item)) {
+        AppendProjected(item, *camera, projected, out);
+        continue;
+      }
     if (item.groups.alpha <= 0) continue;
     if (item.clip && item.clip->Empty()) continue;
     const VertexBuilder& mesh = item.graphic->Mesh();
@@ -144,6 +160,7 @@ void UISystem::Render() {
   _drawList.Clear();
   // What changed since the mesh stage (a late continuation, a test between stages) walks again.
   if (!_walk->StillValid()) _walk->Run(nullptr, 0);
+  if (Camera* sky = Camera::SkyCamera(); sky && _renderer) sky->BuildSky(*_renderer, _drawList);
   BuildDrawList(_walk->Items(), _drawList);
   if (_renderer) {
     _renderer->BeginFrame(clearColor);

@@ -54,7 +54,8 @@ class UISystem {
 
   // Every visible graphic in draw order (first drawn first): the frame walk's while they hold.
   std::vector<DrawItem> CollectDrawItems() const;
-  // Screen-space triangles for the items.
+  // Screen-space triangles for the items: those of world canvases with a camera first,
+  // projected (WorldCanvas.h). Render puts the sky before them when a camera clears to it.
   void BuildDrawList(const std::vector<DrawItem>& items, DrawList& out) const;
   const DrawList& LastDrawList() const { return _drawList; }
 

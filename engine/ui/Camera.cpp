@@ -1,0 +1,141 @@
+#include "engine/ui/Camera.h"
+
+#include "engine/kernel/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/TreeVersion.h"
+#include "engine/ui/UIFieldCodecs.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+
+namespace {
+
+std::vector<Camera*>& EnabledCameras() {
+  static std::vector<Camera*> cameras;
+  return cameras;
+}
+
+bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+void Camera::DescribeFields(FieldList<Camera>& f) {
+  f.AddProperty<float>("fieldOfView", [](const Camera& c) { return c.FieldOfView(); },
+                       [](Camera& c, float v) { c.SetFieldOfView(v); });
+  f.AddProperty<float>("nearClipPlane", [](const Camera& c) { return c.NearClip(); },
+                       [](Camera& c, float v) { c.SetNearClip(v); });
+  f.AddProperty<float>("farClipPlane", [](const Camera& c) { return c.FarClip(); },
+                       [](Camera& c, float v) { c.SetFarClip(v); });
+  f.AddProperty<ClearMode>("clearFlags", [](const Camera& c) { return c.GetClearMode(); },
+                           [](Camera& c, ClearMode v) { c.SetClearMode(v); });
+  f.AddProperty<Type>("cameraType", [](const Camera& c) { return c.GetType(); }, [](Camera& c, Type v) { c.SetType(v); });
+  f.AddProperty<Ref<Material>>("skyMaterial", [](const Camera& c) { return c.SkyMaterial(); },
+                               [](Camera& c, Ref<Material> m) { c.SetSkyMaterial(std::move(m)); });
+}
+
+Vector3 Camera::EulerAngles() const {
+  // Angles set here stay as set while the object keeps the rotation they gave.
+  const Quaternion now = Owner().LocalTransform().LocalRotation;
+  if (now == _eulerRotation) return _euler;
+  return EulerFromQuaternion(now);
+}
+
+void Camera::SetEulerAngles(Vector3 degrees) {
+  if (!Finite(degrees)) {
+    Log::Error("Camera '{}': refused non-finite Euler angles", Owner().Name());
+    return;
+  }
+  _euler = degrees;
+  _eulerRotation = Quaternion::Euler(degrees);
+  Owner().LocalTransform().LocalRotation = _eulerRotation;
+}
+
+void Camera::SetFieldOfView(float degrees) {
+  if (std::isfinite(degrees)) _fieldOfView = std::clamp(degrees, 1.0f, 179.0f);
+}
+
+void Camera::SetNearClip(float distance) {
+  if (std::isfinite(distance) && distance > 0) _nearClip = distance;
+}
+
+void Camera::SetFarClip(float distance) {
+  if (std::isfinite(distance) && distance > 0) _farClip = distance;
+}
+
+void Camera::SetClearMode(ClearMode mode) {
+  if (mode != ClearMode::SolidColor && mode != ClearMode::Sky) {
+    Log::Warning("Camera '{}': unknown clear mode {}; clearing to the colour", Owner().Name(), static_cast<int>(mode));
+    mode = ClearMode::SolidColor;
+  }
+  _clearMode = mode;
+}
+
+void Camera::SetType(Type type) {
+  if (type != Type::Game && type != Type::HeadMounted) {
+    Log::Warning("Camera '{}': unknown camera type {}; a game camera", Owner().Name(), static_cast<int>(type));
+    type = Type::Game;
+  }
+  _type = type;
+}
+
+CameraView Camera::View() const {
+  const Vector2 size = Screen::Size();
+  return View(static_cast<int>(size.x), static_cast<int>(size.y));
+}
+
+CameraView Camera::View(int width, int height) const {
+  CameraView view;
+  view.Position = Owner().Position();
+  view.Rotation = Owner().Rotation();
+  view.VerticalFieldOfView = _fieldOfView;
+  view.NearClip = _nearClip;
+  view.FarClip = std::max(_farClip, _nearClip * 1.001f);
+  view.Width = width;
+  view.Height = height;
+  return view;
+}
+
+const std::vector<Camera*>& Camera::AllEnabled() { return EnabledCameras(); }
+
+Camera* Camera::SkyCamera() {
+  for (Camera* camera : EnabledCameras())
+    if (camera->GetClearMode() == ClearMode::Sky && camera->IsActiveAndEnabled()) return camera;
+  return nullptr;
+}
+
+void Camera::BuildSky(Renderer& renderer, DrawList& out) {
+  if (!_sky) _sky = std::make_unique<SkySphere>();
+  const Material* material = _skyMaterial.get();
+  const TextureId texture = material ? material->Texture() : 0;
+  std::string fault;
+  if (!material) fault = "has no sky material";
+  else if (!texture) fault = "has no texture from clip '" + material->TextureSource() + "'";
+  else if (renderer.TextureSize(texture).x <= 0) fault = "cannot read the texture of clip '" + material->TextureSource() + "'";
+  if (fault != _skyFault) {
+    if (!fault.empty()) Log::Error("Camera '{}': the sky {}; drawing it black", Owner().Name(), fault);
+    _skyFault = fault;
+  }
+  const CameraView view = View(renderer.Width(), renderer.Height());
+  if (!fault.empty()) {
+    _sky->Build(view, 0, {0, 0, 0, 1}, out);
+    return;
+  }
+  _sky->Build(view, texture, material->GetColor("_Tint", {1, 1, 1, 1}), out);
+}
+
+// A world canvas's rectangle depends on whether its camera is on.
+void Camera::OnEnable() {
+  EnabledCameras().push_back(this);
+  TreeVersion::Changed();
+}
+
+void Camera::OnDisable() {
+  auto& list = EnabledCameras();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  TreeVersion::Changed();
+}
+
+}  // namespace Engine
