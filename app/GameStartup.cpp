@@ -1,6 +1,7 @@
 #include "app/GameStartup.h"
 
 #include "authoring/common/TimelineTools.h"
+#include "authoring/nodes/NodeToolsRegistration.h"
 #include "content/bundles/BundleComponents.h"
 #include "content/downloaders/Downloader.h"
 #include "content/keyloader/KeyLoaderComponents.h"
@@ -107,6 +108,7 @@ void RegisterGameComponentTypes() {
   RegisterFlowchartNodeComponents();
   RegisterFlowchartTableComponents();
   RegisterAuthoringComponents();
+  RegisterNodeToolComponents();
   RegisterFlowchartTimelineComponents();
   RegisterGameTimelineSceneComponents();
   Engine::Localization::RegisterLocalizationComponents();

@@ -53,6 +53,7 @@ struct Transfer {
   std::shared_ptr<Detail::HttpFileSink> sink;
   std::string body;
   bool fileFailed = false;
+  bool bodyOverCap = false;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
@@ -64,6 +65,11 @@ struct Transfer {
     auto* t = static_cast<Transfer*>(user);
     std::size_t bytes = size * count;
     if (t->state->abortRequested.load(std::memory_order_relaxed)) return 0;
+    const std::int64_t cap = t->state->options.MaxBodyBytes;
+    if (cap > 0 && t->state->downloaded.load(std::memory_order_relaxed) + static_cast<std::int64_t>(bytes) > cap) {
+      t->bodyOverCap = true;
+      return 0;
+    }
     bool httpError = t->state->status.load(std::memory_order_relaxed) >= 400;
     if (t->sink && !httpError) {
       if (!t->sink->Write(data, bytes)) {
@@ -227,7 +233,8 @@ class HttpClient::Worker {
     curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
+                     o.RedirectProtocols.empty() ? "http,https" : o.RedirectProtocols.c_str());
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, o.MaxRedirects > 0 ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, o.MaxRedirects)));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -281,6 +288,9 @@ class HttpClient::Worker {
     } else if (result == CURLE_OK) {
       r.Outcome = HttpOutcome::Success;
       r.Body = std::move(t->body);
+    } else if (t->bodyOverCap) {
+      r.Outcome = HttpOutcome::TransportError;
+      r.Error = fmt::format("the body is larger than {} bytes", t->state->options.MaxBodyBytes);
     } else if (t->fileFailed) {
       r.Outcome = HttpOutcome::FileError;
       r.Error = t->sink->Error();

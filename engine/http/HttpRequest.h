@@ -35,6 +35,11 @@ struct HttpRequestOptions {
   // deleted right after can skip it).
   bool SyncFile = true;
   int MaxRedirects = 5;
+  // Body bytes past which the request ends as a TransportError (memory and file targets);
+  // zero: no cap.
+  std::int64_t MaxBodyBytes = 0;
+  // Schemes a redirect may lead to, as curl lists them ("https"); empty: http and https.
+  std::string RedirectProtocols;
   // Cancelling aborts the request; an await on it then throws OperationCanceledException.
   CancellationToken Token;
 };
