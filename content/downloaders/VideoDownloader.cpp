@@ -550,11 +550,12 @@ Task<bool> VideoDownloader::DownloadChunk(std::string url, std::filesystem::path
     co_return false;
   }
   const std::int64_t length = Files::SizeOf(path) - start;
-  if (auto wrong = DownloadVideo::CheckRangedAnswer(response.StatusCode, response.Headers, std::max<std::int64_t>(0, length),
-                                                    start, end, total, wholeAllowed)) {
+  if (auto wrong = DownloadVideo::CheckRangedAnswer(
+          response.StatusCode, response.Headers, std::max<std::int64_t>(0, length), start, end, total, wholeAllowed)) {
     std::error_code ec;
     if (length > 0) std::filesystem::resize_file(path, static_cast<std::uintmax_t>(start), ec);
-    if (ec) Log::Error("[Downloader] Error: {} could not be cut back to {} bytes: {}", path.string(), start, ec.message());
+    if (ec)
+      Log::Error("[Downloader] Error: {} could not be cut back to {} bytes: {}", path.string(), start, ec.message());
     Log::Warning("[Downloader] Error: " + *wrong);
     co_return false;
   }

@@ -41,7 +41,8 @@ bool HttpFileSink::Open() {
 
 bool HttpFileSink::Write(const char* data, std::size_t size) {
   while (size > 0) {
-    ssize_t n = _writeAt ? ::pwrite(_fd, data, size, static_cast<off_t>(*_writeAt + _written)) : ::write(_fd, data, size);
+    ssize_t n =
+        _writeAt ? ::pwrite(_fd, data, size, static_cast<off_t>(*_writeAt + _written)) : ::write(_fd, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       _error = fmt::format("cannot write {}: {}", _temporary.string(), std::strerror(n < 0 ? errno : ENOSPC));
