@@ -522,19 +522,19 @@ Task<std::int64_t> VideoDownloader::GetRemoteFileSize(std::string url, Cancellat
   throw DownloadVideo::FetchError("Failed to get remote file size after retries.");
 }
 
-// Only whole accepted chunks reach the zip; a failed write is cut back, so the zip's length
-// stays the resume point. The answer goes to "<zip>.chunk" beside the zip (no chunk is held in
-// memory) and is appended on a worker, so neither the bytes nor the disk hold up a frame.
+// Only whole accepted chunks stay in the zip, so its length stays the resume point. The answer
+// is written into the zip at its end (no chunk is held in memory or copied again); a try that
+// fails is cut back by the client, one whose answer is not the range asked is cut back here.
 Task<bool> VideoDownloader::DownloadChunk(std::string url, std::filesystem::path path, std::int64_t start,
                                           std::int64_t end, std::int64_t total, CancellationToken token) {
   auto self = std::static_pointer_cast<VideoDownloader>(shared_from_this());
   const bool wholeAllowed = start == 0 && end == total - 1;
-  const std::filesystem::path chunkFile = path.string() + ".chunk";
   Engine::HttpRequestOptions options;
   options.Url = url;
   options.Headers = {{"Range", fmt::format("bytes={}-{}", start, end)}, {"Accept-Encoding", "identity"}};
-  options.File = chunkFile;
-  options.SyncFile = false;  // appended and deleted right after; the zip is synced once whole
+  options.File = path;
+  options.FileOffset = start;
+  options.SyncFile = false;  // the zip is synced once whole
   options.Token = token;
   Engine::HttpRequest request = Http().Send(std::move(options));
   bool stalled = false;
@@ -549,33 +549,14 @@ Task<bool> VideoDownloader::DownloadChunk(std::string url, std::filesystem::path
                                                : response.ErrorText()));
     co_return false;
   }
-  const std::int64_t length = Files::SizeOf(chunkFile);
-  if (auto wrong = DownloadVideo::CheckRangedAnswer(response.StatusCode, response.Headers, std::max<std::int64_t>(0, length),
-                                                    start, end, total, wholeAllowed)) {
-    Files::RemoveQuietly(chunkFile);
+  const std::int64_t length = Files::SizeOf(path) - start;
+  if (auto wrong = DownloadVideo::CheckRangedAnswer(
+          response.StatusCode, response.Headers, std::max<std::int64_t>(0, length), start, end, total, wholeAllowed)) {
+    std::error_code ec;
+    if (length > 0) std::filesystem::resize_file(path, static_cast<std::uintmax_t>(start), ec);
+    if (ec)
+      Log::Error("[Downloader] Error: {} could not be cut back to {} bytes: {}", path.string(), start, ec.message());
     Log::Warning("[Downloader] Error: " + *wrong);
-    co_return false;
-  }
-  auto append = Engine::Runtime::Current().RunOnWorker([chunkFile, path, start, length]() -> std::string {
-    std::string error;
-    auto chunk = Files::OpenFile::Open(chunkFile, Files::OpenFile::Mode::Read, &error);
-    auto zip = chunk.IsOpen() ? Files::OpenFile::Open(path, Files::OpenFile::Mode::Update, &error) : Files::OpenFile();
-    const bool written = zip.IsOpen() && zip.Size() == start &&
-                         zip.CopyRange(chunk, 0, static_cast<std::uint64_t>(start), static_cast<std::uint64_t>(length),
-                                       &error) &&
-                         zip.Close(&error);
-    if (!written) {
-      std::error_code ec;
-      if (std::filesystem::exists(path, ec) && Files::SizeOf(path) > start)
-        std::filesystem::resize_file(path, static_cast<std::uintmax_t>(start), ec);
-      if (error.empty()) error = "the zip changed meanwhile";
-    }
-    Files::RemoveQuietly(chunkFile);
-    return written ? std::string() : error;
-  });
-  const std::string error = co_await append;
-  if (!error.empty()) {
-    Log::Error("[Downloader] Error: the chunk could not be appended to {}: {}", path.string(), error);
     co_return false;
   }
   co_return true;

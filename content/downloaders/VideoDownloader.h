@@ -7,8 +7,8 @@
 // A chunk is appended only when the answer is exactly the bytes asked for (CheckRangedAnswer:
 // 206 with the matching Content-Range and length, 200 only for a zip of one chunk at its full
 // length); an empty, short, long or whole-file answer, a drop, an error or 8 s without a byte is
-// a failed try and appends nothing. A chunk comes to a file beside the zip and is appended on a
-// worker; the zip is synced once whole, so the progress file, written atomically afterwards,
+// a failed try and leaves nothing in the zip. A chunk is written into the zip at its end by the
+// HTTP client and cut back when the try fails; the zip is synced once whole, so the progress file, written atomically afterwards,
 // lists only zips whose bytes are on disk; the resume point is the zip's length. Extraction runs on a worker job with the checking extraction (entries kept
 // inside their folder, no symlinks); a zip that fails it is deleted and fetched again. Manifest
 // paths are checked by ResolvePackFile and percent-encoded. Every stop that is not a success

@@ -1,6 +1,8 @@
 #include "core/loadinglayer/SimplePopup.h"
 
 #include "engine/kernel/Await.h"
+#include "engine/kernel/Log.h"
+#include "engine/ui/Camera.h"
 #include "engine/tween/Tweens.h"
 
 namespace Halfday {
@@ -25,6 +27,22 @@ void SimplePopup::Moving() {
   Engine::Tweens::Move(object, end, _duration).SetEase(_ease).OnComplete([weak, linger] {
     if (auto target = weak.lock()) DestroyAfter(target, linger).Forget();
   });
+}
+
+void SimplePopup::SetRectPosition(Engine::Vector3 worldPosition) {
+  const Engine::Camera* camera = Engine::Camera::Main();
+  if (!camera) {
+    Engine::Log::Error("SimplePopup '{}': no main camera to place it by; it stays where it is", Owner().Name());
+  } else if (auto screen = camera->WorldToScreenPoint(worldPosition)) {
+    Engine::Vector3 position = Owner().Position();
+    position.x = screen->x;
+    position.y = screen->y;
+    Owner().SetPosition(position);
+  } else {
+    Engine::Log::Warning("SimplePopup '{}': its world position is behind the main camera; it stays where it is",
+                         Owner().Name());
+  }
+  Moving();
 }
 
 void TextSimplePopup::DescribeFields(Engine::FieldList<TextSimplePopup>& f) {

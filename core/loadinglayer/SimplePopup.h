@@ -1,6 +1,9 @@
 #pragma once
 // Floating markers: when set to move, a popup drifts by its offset over its duration and
 // destroys itself a while after; one that is not set to move stays where it is.
+// SetRectPosition places a popup over a world position as the main camera sees it; with no
+// main camera, or the position behind it, the popup stays where it was (logged) and still
+// moves, so it still goes away.
 #include "engine/kernel/ComponentRegistry.h"
 #include "engine/kernel/Math.h"
 #include "engine/tween/Ease.h"
@@ -23,6 +26,7 @@ class SimplePopup : public Engine::Component {
   float _destroyDuration = 0;
 
   virtual void Moving();
+  void SetRectPosition(Engine::Vector3 worldPosition);
 
  protected:
   template <typename T>

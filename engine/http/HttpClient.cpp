@@ -252,7 +252,9 @@ class HttpClient::Worker {
     if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
 
     if (!o.File.empty() && o.Method != HttpMethod::Head) {
-      t->sink = std::make_shared<Detail::HttpFileSink>(o.File);
+      std::optional<std::uint64_t> writeAt;
+      if (o.FileOffset) writeAt = static_cast<std::uint64_t>(std::max<std::int64_t>(0, *o.FileOffset));
+      t->sink = std::make_shared<Detail::HttpFileSink>(o.File, writeAt);
       if (!t->sink->Open()) {
         HttpResponse r;
         r.Outcome = HttpOutcome::FileError;

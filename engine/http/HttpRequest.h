@@ -31,6 +31,9 @@ struct HttpRequestOptions {
   std::chrono::milliseconds Timeout{0};
   // Empty: the body is kept in memory. Otherwise the body goes to this file (see above).
   std::filesystem::path File;
+  // Set: the body is written into File itself from this offset, which must be the file's
+  // length (no "<file>.part"); a request that does not succeed cuts the file back to it.
+  std::optional<std::int64_t> FileOffset;
   // Flushes the file to disk before the rename (a temporary chunk that is merged and
   // deleted right after can skip it).
   bool SyncFile = true;

@@ -106,6 +106,12 @@ Camera* Camera::SkyCamera() {
   return nullptr;
 }
 
+Camera* Camera::Main() {
+  for (Camera* camera : EnabledCameras())
+    if (camera->Owner().CompareTag("MainCamera") && camera->IsActiveAndEnabled()) return camera;
+  return nullptr;
+}
+
 void Camera::BuildSky(Renderer& renderer, DrawList& out) {
   if (!_sky) _sky = std::make_unique<SkySphere>();
   const Material* material = _skyMaterial.get();

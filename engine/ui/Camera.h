@@ -56,6 +56,9 @@ class Camera final : public Component {
   static const std::vector<Camera*>& AllEnabled();
   // The first enabled camera clearing to the sky; nullptr when none does.
   static Camera* SkyCamera();
+  // The main camera: the first enabled camera whose object is tagged "MainCamera"; nullptr
+  // when none is.
+  static Camera* Main();
 
   // Appends the sky for an output of the renderer's size (it checks the texture).
   void BuildSky(Renderer& renderer, DrawList& out);

@@ -4,9 +4,12 @@
 #include "core/loadinglayer/LoadingScreen.h"
 #include "core/loadinglayer/SimplePopup.h"
 #include "engine/kernel/Await.h"
+#include "engine/ui/Camera.h"
 #include "tests/engine/ui/UiFixture.h"
 #include "tests/support/LogCapture.h"
 
+#include <cmath>
+#include <optional>
 #include <stdexcept>
 
 using namespace Engine;
@@ -263,6 +266,57 @@ TEST_F(LoadingLayerTest, AMovingPopupDriftsByItsOffsetAndGoesAfterItsLinger) {
     EXPECT_EQ(Alive(object), !moving);
     if (moving) continue;
     GameObject::Destroy(object);
+    runtime.Tick();
+  }
+}
+
+// The main camera sits at the origin looking along +z over the 800 × 600 output, with a 60°
+// vertical field: a point at depth 10 and height 0 lands mid-screen, one 5 to the right at
+// 400 + 400 · 0.5 / (tan 30° · 4/3). A popup it cannot place stays at (10, 20) and is logged;
+// every popup then drifts by its offset.
+TEST_F(LoadingLayerTest, APopupPlacedByAWorldPositionTakesItsMainCameraScreenPoint) {
+  enum class Eye { None, Untagged, Main, MainDisabled };
+  struct Case {
+    const char* name;
+    Eye eye;
+    Vector3 world;
+    std::optional<LogLevel> logged;
+    float x, y;
+  };
+  const float side = 400 + 400 * 0.5f / (std::tan(30 * 3.14159265f / 180) * 4.0f / 3.0f);
+  const Case cases[] = {
+      {"ahead", Eye::Main, {0, 0, 10}, std::nullopt, 400, 300},
+      {"off to the side", Eye::Main, {5, 0, 10}, std::nullopt, side, 300},
+      {"behind the camera", Eye::Main, {0, 0, -10}, LogLevel::Warning, 10, 20},
+      {"no camera", Eye::None, {0, 0, 10}, LogLevel::Error, 10, 20},
+      {"a camera not tagged main", Eye::Untagged, {0, 0, 10}, LogLevel::Error, 10, 20},
+      {"a disabled main camera", Eye::MainDisabled, {0, 0, 10}, LogLevel::Error, 10, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ref<GameObject> eye;
+    if (c.eye != Eye::None) {
+      eye = GameObject::Create("Eye");
+      if (c.eye != Eye::Untagged) eye->SetTag("MainCamera");
+      eye->AddComponent<Camera>()->SetEnabled(c.eye != Eye::MainDisabled);
+    }
+    runtime.Tick(0.05);
+    auto object = GameObject::Create("Popup");
+    object->SetPosition({10, 20, 0});
+    auto popup = object->AddComponent<SimplePopup>();
+    popup->IsMoving = true;
+    popup->_moveRectTransform = {30, -40};
+    log.Clear();
+    popup->SetRectPosition(c.world);
+    EXPECT_NEAR(object->Position().x, c.x, 0.05f);
+    EXPECT_NEAR(object->Position().y, c.y, 0.05f);
+    EXPECT_EQ(log.Count(LogLevel::Error), c.logged == LogLevel::Error ? 1 : 0);
+    EXPECT_EQ(log.Count(LogLevel::Warning), c.logged == LogLevel::Warning ? 1 : 0);
+    Seconds(1.1);
+    EXPECT_NEAR(object->Position().x, c.x + 30, 0.05f);
+    EXPECT_NEAR(object->Position().y, c.y - 40, 0.05f);
+    GameObject::Destroy(object);
+    if (eye) GameObject::Destroy(eye);
     runtime.Tick();
   }
 }
