@@ -33,6 +33,13 @@ void SurveyVRPrefab::Wake() {
       .AddTo(*this);
 }
 
+void SurveyVRPrefab::Leave() {
+  if (_left) return;
+  _left = true;
+  GamePlayEvents::OnSkipVideo().OnNext(0.0f);
+  GamePlayEvents::OnPlayVideo().OnNext({});
+}
+
 void RegisterSurveyScreenComponents() {
   auto& registry = Engine::ComponentRegistry::Global();
   registry.Register<UIWorldSurway>();

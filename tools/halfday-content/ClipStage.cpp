@@ -40,11 +40,12 @@ MediaList ReadMedia(const SourceFile& file, ContentErrors& errors) {
     const auto words = SplitWords(r.Rest);
     if (words.empty()) continue;  // make-media refuses its own faults
     if (r.Keyword == "music" || r.Keyword == "effect") media.Sounds.insert(words[0]);
-    if (r.Keyword != "clip") continue;
+    // A survey is a clip too, only drawn as an equirectangular grid.
+    if (r.Keyword != "clip" && r.Keyword != "survey") continue;
     double seconds = 0;
     if (words.size() != 3 ||
         std::from_chars(words[2].data(), words[2].data() + words[2].size(), seconds).ec != std::errc()) {
-      errors.Add(r, "clip NAME PACK SECONDS");
+      errors.Add(r, r.Keyword + " NAME PACK SECONDS");
       continue;
     }
     media.Clips[words[0]] = {words[1], seconds, {r.File, r.Line}};

@@ -86,6 +86,8 @@ TEST_F(ClipRefusals, EachBrokenRuleIsRefusedWithItsFileAndLine) {
        "the clip Teyra_Prologue_S2 is 7 s in pack_teyra, but media.txt:", ""},
       {"clips.txt", "clip Teyra_Event1_S2_True pack_teyra 5", "clip Teyra_Event1_S2_Tru pack_teyra 5",
        "the clip Teyra_Event1_S2_Tru is not in media.txt", ""},
+      {"media.txt", "survey Teyra_SurveyVR_S1 pack_teyra 12", "survey Teyra_SurveyVR_S1 pack_teyra",
+       "survey NAME PACK SECONDS", ""},
       {"clips.txt", "  music Volmarin_Intro_D1_S1_BGM 0 6", "  music Volmarin_BGM 0 6", "unknown sound Volmarin_BGM",
        ""},
       {"clips.txt", "  music Volmarin_Intro_D1_S1_BGM 0 6", "  music Volmarin_Intro_D1_S1_BGM 1 6",

@@ -86,9 +86,9 @@ TEST(ShippedClips, EveryConversationsLoaderDataLoadsReadableTimelines) {
         reached.insert(location.PrimaryKey);
       }
     }
-    // Every one of the eight clips is reached by some conversation.
+    // Every one of the nine clips (the survey too) is reached by some conversation.
     EXPECT_EQ(loaders, 6);
-    EXPECT_EQ(reached.size(), 8u);
+    EXPECT_EQ(reached.size(), 9u);
     runtime.Shutdown();
   }
   std::filesystem::remove_all(data);
