@@ -1,7 +1,8 @@
 // The story flowchart: the path highlight's index against the pair-by-pair scan it replaces
 // (200 journey entries over 2,000 connections, both timed in the same run: index_ms and
 // scan_over_index; targets 2 ms and 20 times), and opening a 1,000-node story chart on the null
-// renderer (longest_frame_ms over the frames of the opening; target 16.7 ms).
+// renderer (longest_frame_ms over the frames of the opening, with the costliest frame's CPU time
+// beside it; target 16.7 ms).
 #include "tests/flowchart/graph/StoryGraphFixture.h"
 
 #include "core/game/GameManager.h"
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <time.h>
 #include "tests/support/ProcessId.h"
 
 namespace {
@@ -40,6 +42,14 @@ using namespace Halfday;
 
 double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// This thread's CPU time: on a loaded machine the wall time of a frame also holds the waits
+// for a core.
+double ThreadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 std::string Name(int column, int row) { return "S" + std::to_string(column) + "_" + std::to_string(row); }
@@ -93,6 +103,7 @@ struct StoryChart1000 {
   static constexpr int Columns = 100, Rows = 10;
   Engine::Ref<Engine::GameObject> root;
   Engine::Ref<Engine::CanvasGroup> group;
+  Engine::Ref<TimelineStory> story;
 
   void Build(VideoPermanantWatchedData& watched, GameplayData& gameplay) {
     root = Engine::GameObject::Create("StoryChart");
@@ -141,7 +152,7 @@ struct StoryChart1000 {
     controller->_nodeConnectGenerator = generator;
     controller->_nodeHightlightConnection = highlight;
     root->SetActive(false);
-    auto story = root->AddComponent<TimelineStory>();
+    story = root->AddComponent<TimelineStory>();
     story->_nodeConnectionController = controller;
     story->_nodeCollection = nodes;
     story->_canvasGroup = group;
@@ -185,8 +196,8 @@ struct StoryChart1000 {
 void BM_OpenStoryChart1000Nodes(benchmark::State& state) {
   const auto data = std::filesystem::temp_directory_path() /
                     ("halfday-storychart-bench-" + std::to_string(TestSupport::ThisProcessId()));
-  double longest = 0, total = 0;
-  int frames = 0;
+  double longest = 0, total = 0, longestCpu = 0;
+  int frames = 0, longestFrame = 0;
   std::size_t connections = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -218,15 +229,22 @@ void BM_OpenStoryChart1000Nodes(benchmark::State& state) {
       runtime.TickFrames(2);
       state.ResumeTiming();
       chart.group->SetAlpha(1);
-      for (int i = 0; i < 10; ++i) {
+      // The opening spreads over frames: enough of them for the whole build and the lines after.
+      for (int i = 0; i < 30; ++i) {
         const auto start = Clock::now();
+        const double cpuStart = ThreadCpuMilliseconds();
         runtime.Tick();
         const double ms = MillisecondsSince(start);
-        longest = std::max(longest, ms);
+        longestCpu = std::max(longestCpu, ThreadCpuMilliseconds() - cpuStart);
+        if (ms > longest) {
+          longest = ms;
+          longestFrame = i + 1;
+        }
         total += ms;
         ++frames;
       }
       state.PauseTiming();
+      if (!chart.story->HaveSetup()) state.SkipWithError("the chart was not built within the frames measured");
       connections = Graph::PLXSystemManager::Connections().size();
       runtime.Shutdown();
     }
@@ -234,6 +252,8 @@ void BM_OpenStoryChart1000Nodes(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["longest_frame_ms"] = longest;
+  state.counters["longest_frame_cpu_ms"] = longestCpu;
+  state.counters["longest_frame"] = longestFrame;  // 1: the frame the chart starts opening
   state.counters["mean_frame_ms"] = frames ? total / frames : 0;
   state.counters["connections"] = double(connections);
 }

@@ -102,10 +102,11 @@ Graph::Node* NodeConnectGenerator::FindNode(const std::string& id) {
 
 void NodeConnectGenerator::UpdateNodeStatus() {
   std::unordered_set<const Graph::Node*> handled;
+  const TimelineNodeController::WatchedNames watched = TimelineNodeController::WatchedNow();
   auto update = [&](const std::string& id) {
     Graph::Node* node = FindNode(id);
     if (!node || !handled.insert(node).second) return;
-    if (auto* controller = ControllerOf(*node)) controller->UpdateNodeStatus();
+    if (auto* controller = ControllerOf(*node)) controller->UpdateNodeStatus(watched);
   };
   for (const auto& [key, followers] : _merged) {
     update(key);
