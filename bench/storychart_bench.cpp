@@ -4,6 +4,7 @@
 // renderer (longest_frame_ms over the frames of the opening, with the costliest frame's CPU time
 // beside it; target 16.7 ms).
 #include "tests/flowchart/graph/StoryGraphFixture.h"
+#include "tests/flowchart/story/LargeStoryChart.h"
 
 #include "core/game/GameManager.h"
 #include "core/persistence/PersistentDataCenter.h"
@@ -95,104 +96,6 @@ void BM_HighlightIndexedAgainstScan(benchmark::State& state) {
 }
 BENCHMARK(BM_HighlightIndexedAgainstScan)->Unit(benchmark::kMillisecond);
 
-// A story chart of 1,000 hand-laid nodes (100 columns of 10), each scene followed by two in the
-// next column, every scene watched and a journey of 100 along the first row; the node table
-// holds a record a column (its first scene, the other nine grouped under it), as the shipped
-// tables group a scene's variants.
-struct StoryChart1000 {
-  static constexpr int Columns = 100, Rows = 10;
-  Engine::Ref<Engine::GameObject> root;
-  Engine::Ref<Engine::CanvasGroup> group;
-  Engine::Ref<TimelineStory> story;
-
-  void Build(VideoPermanantWatchedData& watched, GameplayData& gameplay) {
-    root = Engine::GameObject::Create("StoryChart");
-    Engine::RectTransform::Ensure(*root);
-    root->AddComponent<Engine::Canvas>();
-    group = root->AddComponent<Engine::CanvasGroup>();
-    group->SetAlpha(0);
-    auto viewport = Engine::GameObject::Create("Viewport", root);
-    Engine::RectTransform::Ensure(*viewport)->Stretch();
-    auto contentObject = Engine::GameObject::Create("Content", viewport);
-    auto content = Engine::RectTransform::Ensure(*contentObject);
-    content->SetAnchors({0, 1}, {0, 1});
-    content->SetPivot({0, 1});
-    contentObject->LocalTransform().LocalScale = {0.6f, 0.6f, 0.6f};
-    auto contentRoot = Engine::GameObject::Create("ContentRoot", contentObject);
-    auto rootRect = Engine::RectTransform::Ensure(*contentRoot);
-    rootRect->SetAnchors({0, 1}, {0, 1});
-    auto lines = Engine::GameObject::Create("Lines", contentRoot);
-    Engine::RectTransform::Ensure(*lines);
-    auto renderer = lines->AddComponent<Graph::PLXLineRenderer>();
-    renderer->SetCompensateScaleOfParents(true);
-    auto graph = root->AddComponent<Graph::GraphManager>();
-    graph->lineRenderer = renderer;
-
-    auto nodes = root->AddComponent<NodeCollection>();
-    NodeConnectionList* list = nodes->List("_teyraNodePrologue");
-    auto generator = root->AddComponent<NodeConnectGenerator>();
-    generator->_graphManager = graph;
-    for (int c = 0; c < Columns; ++c)
-      for (int r = 0; r < Rows; ++r) {
-        const std::string name = Name(c, r);
-        AddNode(*contentRoot, name, c, r);
-        if (r == 0) list->push_back({name, {}});
-        else list->back().Group.push_back(name);
-        watched.Data->VideoWatchedList.push_back(name);
-        if (c + 1 < Columns)
-          generator->_prologueConnection.push_back({name, {Name(c + 1, r), Name(c + 1, (r + 1) % Rows)}});
-      }
-    std::string journey;
-    for (int c = 0; c < Columns; ++c) journey += (c ? "|" : "") + Name(c, 0);
-    gameplay.Data->CurrentTimeline = journey;
-
-    auto highlight = root->AddComponent<NodeHightlightConnection>();
-    highlight->_graphManager = graph;
-    auto controller = root->AddComponent<NodeConnectionController>();
-    controller->_nodeConnectGenerator = generator;
-    controller->_nodeHightlightConnection = highlight;
-    root->SetActive(false);
-    story = root->AddComponent<TimelineStory>();
-    story->_nodeConnectionController = controller;
-    story->_nodeCollection = nodes;
-    story->_canvasGroup = group;
-    story->contentRectTransform = content;
-    story->contentRootTransform = rootRect;
-    story->viewportRectTransform = Engine::RectTransform::Ensure(*viewport);
-    story->graphManager = graph;
-    root->SetActive(true);
-  }
-
-  static void AddNode(Engine::GameObject& parent, const std::string& name, int column, int row) {
-    auto object = Engine::GameObject::Create(name, parent.shared_from_this());
-    auto rect = Engine::RectTransform::Ensure(*object);
-    rect->SetAnchors({0, 1}, {0, 1});
-    rect->SetSizeDelta({200, 100});
-    rect->SetAnchoredPosition({150 + column * 400.0f, -(100 + row * 250.0f)});
-    auto frame = Engine::GameObject::Create("Content", object);
-    Engine::RectTransform::Ensure(*frame)->Stretch();
-    auto image = frame->AddComponent<Engine::Image>();
-    auto ports = Engine::GameObject::Create("Ports", object);
-    Engine::RectTransform::Ensure(*ports)->Stretch();
-    auto node = object->AddComponent<Graph::Node>();
-    node->SetID(name);
-    for (auto [polarity, x] :
-         {std::pair{Graph::PolarityType::In, -100.0f}, std::pair{Graph::PolarityType::Out, 100.0f}}) {
-      auto portObject = Engine::GameObject::Create(polarity == Graph::PolarityType::In ? "In" : "Out", ports);
-      auto portRect = Engine::RectTransform::Ensure(*portObject);
-      portRect->SetSizeDelta({20, 20});
-      portRect->SetAnchoredPosition({x, 0});
-      auto port = portObject->AddComponent<Graph::Port>();
-      port->SetPolarity(polarity);
-      port->SetID(name);
-    }
-    auto controller = object->AddComponent<TimelineNodeController>();
-    controller->_imgFrame = image;
-    frame->SetActive(false);
-    ports->SetActive(false);
-  }
-};
-
 void BM_OpenStoryChart1000Nodes(benchmark::State& state) {
   const auto data = std::filesystem::temp_directory_path() /
                     ("halfday-storychart-bench-" + std::to_string(TestSupport::ThisProcessId()));
@@ -208,24 +111,10 @@ void BM_OpenStoryChart1000Nodes(benchmark::State& state) {
       Engine::Runtime runtime(options);
       Engine::NullRenderer renderer{1080, 2400};
       Engine::UISystem ui{runtime, &renderer};
-      auto centerObject = Engine::GameObject::Create("PersistentDataCenter");
-      centerObject->SetActive(false);
-      PersistentDataCenter::Holders holders;
-      auto gameplay = Engine::GameObject::Create("GameplayData", centerObject)->AddComponent<GameplayData>();
-      auto watched = Engine::GameObject::Create("Permanent", centerObject)->AddComponent<VideoPermanantWatchedData>();
-      for (PersistentDataHolderBase* holder : {static_cast<PersistentDataHolderBase*>(gameplay.get()),
-                                               static_cast<PersistentDataHolderBase*>(watched.get())}) {
-        holder->DirectoryPath = "Gameplay";
-        holder->Filename = holder == gameplay.get() ? "GameplayData" : "Permanent";
-      }
-      holders.Gameplay = gameplay;
-      holders.PermanentWatched = watched;
-      auto center = centerObject->AddComponent<PersistentDataCenter>();
-      center->SetHolders(std::move(holders));
-      centerObject->SetActive(true);
+      StoryTest::StoryRecords records;
       GameManager::Instance()->TimelineMode = TimelineMode::Story;
-      StoryChart1000 chart;
-      chart.Build(*watched, *gameplay);
+      StoryTest::LargeStoryChart chart{100, 10};
+      chart.Build(*records.watched, *records.gameplay);
       runtime.TickFrames(2);
       state.ResumeTiming();
       chart.group->SetAlpha(1);

@@ -148,7 +148,7 @@ TEST_F(GraphModel, PortLookupsAgreeWithTheListThroughAddsAndRemoves) {
         if (q->IsDestroyed()) continue;
         std::shared_ptr<Connection> first;
         for (auto& c : expected)
-          if (c->port0.get() == q || c->port1.get() == q) {
+          if ((c->port0.get() == p && c->port1.get() == q) || (c->port0.get() == q && c->port1.get() == p)) {
             first = c;
             break;
           }
