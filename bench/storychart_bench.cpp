@@ -1,8 +1,10 @@
 // The story flowchart: the path highlight's index against the pair-by-pair scan it replaces
 // (200 journey entries over 2,000 connections, both timed in the same run: index_ms and
 // scan_over_index; targets 2 ms and 20 times), and opening a 1,000-node story chart on the null
-// renderer (longest_frame_ms over the frames of the opening; target 16.7 ms).
+// renderer (longest_frame_ms over the frames of the opening, with the costliest frame's CPU time
+// beside it; target 16.7 ms).
 #include "tests/flowchart/graph/StoryGraphFixture.h"
+#include "tests/flowchart/story/LargeStoryChart.h"
 
 #include "core/game/GameManager.h"
 #include "core/persistence/PersistentDataCenter.h"
@@ -31,6 +33,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <time.h>
 #include "tests/support/ProcessId.h"
 
 namespace {
@@ -40,6 +43,14 @@ using namespace Halfday;
 
 double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// This thread's CPU time: on a loaded machine the wall time of a frame also holds the waits
+// for a core.
+double ThreadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 std::string Name(int column, int row) { return "S" + std::to_string(column) + "_" + std::to_string(row); }
@@ -85,108 +96,11 @@ void BM_HighlightIndexedAgainstScan(benchmark::State& state) {
 }
 BENCHMARK(BM_HighlightIndexedAgainstScan)->Unit(benchmark::kMillisecond);
 
-// A story chart of 1,000 hand-laid nodes (100 columns of 10), each scene followed by two in the
-// next column, every scene watched and a journey of 100 along the first row; the node table
-// holds a record a column (its first scene, the other nine grouped under it), as the shipped
-// tables group a scene's variants.
-struct StoryChart1000 {
-  static constexpr int Columns = 100, Rows = 10;
-  Engine::Ref<Engine::GameObject> root;
-  Engine::Ref<Engine::CanvasGroup> group;
-
-  void Build(VideoPermanantWatchedData& watched, GameplayData& gameplay) {
-    root = Engine::GameObject::Create("StoryChart");
-    Engine::RectTransform::Ensure(*root);
-    root->AddComponent<Engine::Canvas>();
-    group = root->AddComponent<Engine::CanvasGroup>();
-    group->SetAlpha(0);
-    auto viewport = Engine::GameObject::Create("Viewport", root);
-    Engine::RectTransform::Ensure(*viewport)->Stretch();
-    auto contentObject = Engine::GameObject::Create("Content", viewport);
-    auto content = Engine::RectTransform::Ensure(*contentObject);
-    content->SetAnchors({0, 1}, {0, 1});
-    content->SetPivot({0, 1});
-    contentObject->LocalTransform().LocalScale = {0.6f, 0.6f, 0.6f};
-    auto contentRoot = Engine::GameObject::Create("ContentRoot", contentObject);
-    auto rootRect = Engine::RectTransform::Ensure(*contentRoot);
-    rootRect->SetAnchors({0, 1}, {0, 1});
-    auto lines = Engine::GameObject::Create("Lines", contentRoot);
-    Engine::RectTransform::Ensure(*lines);
-    auto renderer = lines->AddComponent<Graph::PLXLineRenderer>();
-    renderer->SetCompensateScaleOfParents(true);
-    auto graph = root->AddComponent<Graph::GraphManager>();
-    graph->lineRenderer = renderer;
-
-    auto nodes = root->AddComponent<NodeCollection>();
-    NodeConnectionList* list = nodes->List("_teyraNodePrologue");
-    auto generator = root->AddComponent<NodeConnectGenerator>();
-    generator->_graphManager = graph;
-    for (int c = 0; c < Columns; ++c)
-      for (int r = 0; r < Rows; ++r) {
-        const std::string name = Name(c, r);
-        AddNode(*contentRoot, name, c, r);
-        if (r == 0) list->push_back({name, {}});
-        else list->back().Group.push_back(name);
-        watched.Data->VideoWatchedList.push_back(name);
-        if (c + 1 < Columns)
-          generator->_prologueConnection.push_back({name, {Name(c + 1, r), Name(c + 1, (r + 1) % Rows)}});
-      }
-    std::string journey;
-    for (int c = 0; c < Columns; ++c) journey += (c ? "|" : "") + Name(c, 0);
-    gameplay.Data->CurrentTimeline = journey;
-
-    auto highlight = root->AddComponent<NodeHightlightConnection>();
-    highlight->_graphManager = graph;
-    auto controller = root->AddComponent<NodeConnectionController>();
-    controller->_nodeConnectGenerator = generator;
-    controller->_nodeHightlightConnection = highlight;
-    root->SetActive(false);
-    auto story = root->AddComponent<TimelineStory>();
-    story->_nodeConnectionController = controller;
-    story->_nodeCollection = nodes;
-    story->_canvasGroup = group;
-    story->contentRectTransform = content;
-    story->contentRootTransform = rootRect;
-    story->viewportRectTransform = Engine::RectTransform::Ensure(*viewport);
-    story->graphManager = graph;
-    root->SetActive(true);
-  }
-
-  static void AddNode(Engine::GameObject& parent, const std::string& name, int column, int row) {
-    auto object = Engine::GameObject::Create(name, parent.shared_from_this());
-    auto rect = Engine::RectTransform::Ensure(*object);
-    rect->SetAnchors({0, 1}, {0, 1});
-    rect->SetSizeDelta({200, 100});
-    rect->SetAnchoredPosition({150 + column * 400.0f, -(100 + row * 250.0f)});
-    auto frame = Engine::GameObject::Create("Content", object);
-    Engine::RectTransform::Ensure(*frame)->Stretch();
-    auto image = frame->AddComponent<Engine::Image>();
-    auto ports = Engine::GameObject::Create("Ports", object);
-    Engine::RectTransform::Ensure(*ports)->Stretch();
-    auto node = object->AddComponent<Graph::Node>();
-    node->SetID(name);
-    for (auto [polarity, x] :
-         {std::pair{Graph::PolarityType::In, -100.0f}, std::pair{Graph::PolarityType::Out, 100.0f}}) {
-      auto portObject = Engine::GameObject::Create(polarity == Graph::PolarityType::In ? "In" : "Out", ports);
-      auto portRect = Engine::RectTransform::Ensure(*portObject);
-      portRect->SetSizeDelta({20, 20});
-      portRect->SetAnchoredPosition({x, 0});
-      auto port = portObject->AddComponent<Graph::Port>();
-      port->SetPolarity(polarity);
-      port->SetID(name);
-    }
-    auto controller = object->AddComponent<TimelineNodeController>();
-    controller->_imgFrame = image;
-    frame->SetActive(false);
-    ports->SetActive(false);
-  }
-};
-
 void BM_OpenStoryChart1000Nodes(benchmark::State& state) {
   const auto data = std::filesystem::temp_directory_path() /
                     ("halfday-storychart-bench-" + std::to_string(TestSupport::ThisProcessId()));
-  double longest = 0, total = 0;
-  int frames = 0;
+  double longest = 0, total = 0, longestCpu = 0;
+  int frames = 0, longestFrame = 0;
   std::size_t connections = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -197,36 +111,29 @@ void BM_OpenStoryChart1000Nodes(benchmark::State& state) {
       Engine::Runtime runtime(options);
       Engine::NullRenderer renderer{1080, 2400};
       Engine::UISystem ui{runtime, &renderer};
-      auto centerObject = Engine::GameObject::Create("PersistentDataCenter");
-      centerObject->SetActive(false);
-      PersistentDataCenter::Holders holders;
-      auto gameplay = Engine::GameObject::Create("GameplayData", centerObject)->AddComponent<GameplayData>();
-      auto watched = Engine::GameObject::Create("Permanent", centerObject)->AddComponent<VideoPermanantWatchedData>();
-      for (PersistentDataHolderBase* holder : {static_cast<PersistentDataHolderBase*>(gameplay.get()),
-                                               static_cast<PersistentDataHolderBase*>(watched.get())}) {
-        holder->DirectoryPath = "Gameplay";
-        holder->Filename = holder == gameplay.get() ? "GameplayData" : "Permanent";
-      }
-      holders.Gameplay = gameplay;
-      holders.PermanentWatched = watched;
-      auto center = centerObject->AddComponent<PersistentDataCenter>();
-      center->SetHolders(std::move(holders));
-      centerObject->SetActive(true);
+      StoryTest::StoryRecords records;
       GameManager::Instance()->TimelineMode = TimelineMode::Story;
-      StoryChart1000 chart;
-      chart.Build(*watched, *gameplay);
+      StoryTest::LargeStoryChart chart{100, 10};
+      chart.Build(*records.watched, *records.gameplay);
       runtime.TickFrames(2);
       state.ResumeTiming();
       chart.group->SetAlpha(1);
-      for (int i = 0; i < 10; ++i) {
+      // The opening spreads over frames: enough of them for the whole build and the lines after.
+      for (int i = 0; i < 30; ++i) {
         const auto start = Clock::now();
+        const double cpuStart = ThreadCpuMilliseconds();
         runtime.Tick();
         const double ms = MillisecondsSince(start);
-        longest = std::max(longest, ms);
+        longestCpu = std::max(longestCpu, ThreadCpuMilliseconds() - cpuStart);
+        if (ms > longest) {
+          longest = ms;
+          longestFrame = i + 1;
+        }
         total += ms;
         ++frames;
       }
       state.PauseTiming();
+      if (!chart.story->HaveSetup()) state.SkipWithError("the chart was not built within the frames measured");
       connections = Graph::PLXSystemManager::Connections().size();
       runtime.Shutdown();
     }
@@ -234,6 +141,8 @@ void BM_OpenStoryChart1000Nodes(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["longest_frame_ms"] = longest;
+  state.counters["longest_frame_cpu_ms"] = longestCpu;
+  state.counters["longest_frame"] = longestFrame;  // 1: the frame the chart starts opening
   state.counters["mean_frame_ms"] = frames ? total / frames : 0;
   state.counters["connections"] = double(connections);
 }

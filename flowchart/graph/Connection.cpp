@@ -32,13 +32,15 @@ const std::string& Connection::SID() {
 }
 
 std::shared_ptr<Connection> Connection::Self() const {
-  for (auto& c : PLXSystemManager::Connections())
+  const auto& listed = port0 ? PLXSystemManager::ConnectionsOf(*port0) : PLXSystemManager::Connections();
+  for (auto& c : listed)
     if (c.get() == this) return c;
   return nullptr;
 }
 
+// a's connections are in list order, so the first match is the list's first.
 std::shared_ptr<Connection> Connection::GetConnection(const Port& a, const Port& b) {
-  for (auto& c : PLXSystemManager::Connections())
+  for (auto& c : PLXSystemManager::ConnectionsOf(a))
     if ((c->port0.get() == &a && c->port1.get() == &b) || (c->port0.get() == &b && c->port1.get() == &a)) return c;
   return nullptr;
 }

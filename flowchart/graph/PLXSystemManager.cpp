@@ -2,6 +2,7 @@
 
 #include "flowchart/graph/Connection.h"
 #include "flowchart/graph/Node.h"
+#include "flowchart/graph/Port.h"
 
 #include "core/events/GamePlayEvents.h"
 #include "engine/kernel/ListenerList.h"
@@ -34,11 +35,6 @@ KitState& State() {
   return states.Get(Engine::Runtime::Current());
 }
 
-template <typename T>
-bool Contains(const std::vector<T>& list, const T& item) {
-  return std::find(list.begin(), list.end(), item) != list.end();
-}
-
 }  // namespace
 
 PLXSystemManager* PLXSystemManager::Instance() {
@@ -64,17 +60,15 @@ const std::vector<std::shared_ptr<Connection>>& PLXSystemManager::Connections() 
 
 void PLXSystemManager::AddNodeToList(Node& node) {
   PLXSystemManager* m = Instance();
-  if (!m || Contains(m->_nodes, &node)) return;
+  if (!m || !m->_nodeSet.insert(&node).second) return;
   m->_nodes.push_back(&node);
   PLXEvents().TriggerEvent(PLXEventType::NodeAdded, &node);
 }
 
 void PLXSystemManager::RemoveNodeFromList(Node& node) {
   PLXSystemManager* m = Instance();
-  if (!m) return;
-  auto it = std::find(m->_nodes.begin(), m->_nodes.end(), &node);
-  if (it == m->_nodes.end()) return;
-  m->_nodes.erase(it);
+  if (!m || !m->_nodeSet.erase(&node)) return;
+  m->_nodes.erase(std::find(m->_nodes.begin(), m->_nodes.end(), &node));
   PLXEvents().TriggerEvent(PLXEventType::NodeRemoved, &node);
 }
 
@@ -82,8 +76,11 @@ void PLXSystemManager::AddConnectionToList(const std::shared_ptr<Connection>& co
   if (!connection) return;
   PLXSystemManager* m = Instance();
   if (m) {
-    if (Contains(m->_connections, connection)) return;
+    // A listed connection is in its first port's list (its ports are set before it is added).
+    const auto& listed = connection->port0 ? ConnectionsOf(*connection->port0) : m->_connections;
+    if (std::find(listed.begin(), listed.end(), connection) != listed.end()) return;
     m->_connections.push_back(connection);
+    m->IndexConnection(connection);
   }
   PLXEvents().TriggerEvent(PLXEventType::ConnectionAdded, connection.get());
   connection->UpdateLine(false);
@@ -96,16 +93,41 @@ void PLXSystemManager::RemoveConnectionFromList(const std::shared_ptr<Connection
   if (it == m->_connections.end()) return;
   std::shared_ptr<Connection> keep = connection;  // alive through its removal events
   m->_connections.erase(it);
+  m->UnindexConnection(*keep);
   PLXEvents().TriggerEvent(PLXEventType::ConnectionRemoved, keep.get());
+}
+
+const std::vector<std::shared_ptr<Connection>>& PLXSystemManager::ConnectionsOf(const Port& port) {
+  static const std::vector<std::shared_ptr<Connection>> none;
+  PLXSystemManager* m = Instance();
+  if (!m) return none;
+  auto it = m->_byPort.find(&port);
+  return it == m->_byPort.end() ? none : it->second;
+}
+
+void PLXSystemManager::IndexConnection(const std::shared_ptr<Connection>& connection) {
+  if (connection->port0) _byPort[connection->port0.get()].push_back(connection);
+  if (connection->port1 && connection->port1 != connection->port0)
+    _byPort[connection->port1.get()].push_back(connection);
+}
+
+void PLXSystemManager::UnindexConnection(const Connection& connection) {
+  for (const Port* port : {connection.port0.get(), connection.port1.get()}) {
+    auto it = port ? _byPort.find(port) : _byPort.end();
+    if (it == _byPort.end()) continue;
+    std::erase_if(it->second, [&connection](const auto& c) { return c.get() == &connection; });
+    if (it->second.empty()) _byPort.erase(it);
+  }
 }
 
 void PLXSystemManager::UpdateNodeList() {
   PLXSystemManager* m = Instance();
   if (!m || !Engine::Runtime::HasCurrent()) return;
   m->_nodes.clear();
+  m->_nodeSet.clear();
   Engine::Runtime::Current().Scenes().ForEachActiveObject([m](Engine::GameObject& o) {
     for (auto& node : o.GetComponents<Node>())
-      if (node->IsActiveAndEnabled()) m->_nodes.push_back(node.get());
+      if (node->IsActiveAndEnabled() && m->_nodeSet.insert(node.get()).second) m->_nodes.push_back(node.get());
     return true;
   });
 }

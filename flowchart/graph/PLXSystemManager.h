@@ -7,6 +7,9 @@
 //
 // The shared state (selection, hub, hook, graph managers) lives once per Runtime, from its
 // first use until the runtime's teardown.
+//
+// Each port's connections are also kept by port, in list order and in step with every add and
+// remove, so a port's lookups cost its own connections, not the whole list's.
 #include "flowchart/graph/EventManager.h"
 
 #include "engine/kernel/ComponentRegistry.h"
@@ -14,6 +17,8 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Halfday::Graph {
@@ -23,6 +28,7 @@ class GraphManager;
 class IElement;
 class ISelectable;
 class Node;
+class Port;
 
 class PLXSystemManager : public Engine::Component {
   HALFDAY_COMPONENT(PLXSystemManager, "Halfday.Graph.PLXSystemManager")
@@ -42,6 +48,8 @@ class PLXSystemManager : public Engine::Component {
   static void RemoveNodeFromList(Node& node);
   static void AddConnectionToList(const std::shared_ptr<Connection>& connection);
   static void RemoveConnectionFromList(const std::shared_ptr<Connection>& connection);
+  // The listed connections with `port` at either end, in list order; empty without a manager.
+  static const std::vector<std::shared_ptr<Connection>>& ConnectionsOf(const Port& port);
   static void UpdateNodeList();
 
   static EventManager& PLXEvents();
@@ -65,8 +73,13 @@ class PLXSystemManager : public Engine::Component {
   void OnDestroy() override;
 
  private:
+  void IndexConnection(const std::shared_ptr<Connection>& connection);
+  void UnindexConnection(const Connection& connection);
+
   std::vector<Node*> _nodes;
+  std::unordered_set<const Node*> _nodeSet;  // _nodes' members, for the add's duplicate check
   std::vector<std::shared_ptr<Connection>> _connections;
+  std::unordered_map<const Port*, std::vector<std::shared_ptr<Connection>>> _byPort;
   Engine::DisposableList _disposables;
   bool _running = false;
 };

@@ -133,32 +133,22 @@ void Port::OnDestroy() {
 
 void Port::Remove() { Engine::GameObject::Destroy(OwnerRef()); }
 
-std::vector<std::shared_ptr<Connection>> Port::Connections() const {
-  std::vector<std::shared_ptr<Connection>> out;
-  for (auto& c : PLXSystemManager::Connections())
-    if (c->port0.get() == this || c->port1.get() == this) out.push_back(c);
-  return out;
-}
+std::vector<std::shared_ptr<Connection>> Port::Connections() const { return PLXSystemManager::ConnectionsOf(*this); }
 
-int Port::ConnectionsCount() const {
-  int count = 0;
-  for (auto& c : PLXSystemManager::Connections())
-    if (c->port0.get() == this || c->port1.get() == this) ++count;
-  return count;
-}
+int Port::ConnectionsCount() const { return static_cast<int>(PLXSystemManager::ConnectionsOf(*this).size()); }
 
 bool Port::HasSpots() const { return maxConnections == 0 || ConnectionsCount() < maxConnections; }
 
 std::vector<std::shared_ptr<Connection>> Port::GetOutConnections() const {
   std::vector<std::shared_ptr<Connection>> out;
-  for (auto& c : PLXSystemManager::Connections())
+  for (auto& c : PLXSystemManager::ConnectionsOf(*this))
     if (c->port0.get() == this) out.push_back(c);
   return out;
 }
 
 std::vector<std::shared_ptr<Connection>> Port::GetInConnections() const {
   std::vector<std::shared_ptr<Connection>> out;
-  for (auto& c : PLXSystemManager::Connections())
+  for (auto& c : PLXSystemManager::ConnectionsOf(*this))
     if (c->port1.get() == this) out.push_back(c);
   return out;
 }
@@ -189,10 +179,7 @@ std::shared_ptr<Connection> Port::ConnectTo(Port& other, const Connection& conne
 
 void Port::UpdateIcon() {
   if (!image) return;
-  // From the newest: a port's icon is updated as its connection is made.
-  const auto& all = PLXSystemManager::Connections();
-  bool connected = std::any_of(all.rbegin(), all.rend(),
-                               [this](const auto& c) { return c->port0.get() == this || c->port1.get() == this; });
+  const bool connected = !PLXSystemManager::ConnectionsOf(*this).empty();
   image->SetSprite(connected ? iconConnected : iconUnconnected);
   image->SetColor(connected ? iconColorConnected : iconColorDefault);
 }

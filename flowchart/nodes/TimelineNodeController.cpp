@@ -17,6 +17,7 @@
 
 #include "engine/kernel/Await.h"
 #include "engine/kernel/Log.h"
+#include "engine/kernel/PerRuntime.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/localization/Localization.h"
 #include "engine/localization/LocalizeComponents.h"
@@ -27,6 +28,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +40,24 @@ constexpr const char* kTable = "GoogleLocalTable";
 bool StoryMode() { return GameManager::Instance()->TimelineMode == TimelineMode::Story; }
 
 bool CanPlayPreviousScenes() { return DebugManager::Instance()->EnableCanPlayPreviousScenes; }
+
+// A chart's nodes start on one frame: the picture map is searched for once that frame, not once
+// a node.
+Engine::Ref<NodeMappingImage> PictureMap() {
+  struct Found {
+    std::int64_t frame = -1;
+    std::weak_ptr<NodeMappingImage> map;
+  };
+  static Engine::PerRuntime<Found> perRuntime;
+  auto& runtime = Engine::Runtime::Current();
+  Found& found = perRuntime.Get(runtime);
+  if (found.frame != runtime.Time().FrameCount) {
+    found.frame = runtime.Time().FrameCount;
+    found.map = runtime.Scenes().FindFirst<NodeMappingImage>();
+  }
+  auto map = found.map.lock();
+  return Engine::Alive(map) ? map : nullptr;
+}
 
 // Whole "|"-separated entries, so slot 3 is found in "0|3|7" and slot 37 is not.
 bool SlotHistoryHolds(std::string_view history, int slot) {
@@ -116,6 +136,24 @@ void TimelineNodeController::UpdateNodeStatus() {
   UpdateLock(ShowNode());
 }
 
+TimelineNodeController::WatchedNames TimelineNodeController::WatchedNow() {
+  auto center = PersistentDataCenter::Instance();
+  const std::vector<std::string>* list = nullptr;
+  if (StoryMode()) {
+    auto permanent = center ? center->VideoPermanantWatchedData() : nullptr;
+    if (permanent && permanent->Data) list = &permanent->Data->VideoWatchedList;
+  } else {
+    auto watched = center ? center->VideoWatchedData() : nullptr;
+    if (watched && watched->Data) list = &watched->Data->VideoWatchedList;
+  }
+  return list ? WatchedNames(list->begin(), list->end()) : WatchedNames{};
+}
+
+void TimelineNodeController::UpdateNodeStatus(const WatchedNames& watched) {
+  _hasWatched = watched.contains(Owner().Name());
+  UpdateLock(ShowNode());
+}
+
 void TimelineNodeController::UpdateLock(bool unlocked) {
   if (Engine::Alive(_timelineImage)) _timelineImage->SetEnabled(unlocked);
   if (Engine::Alive(_lockGameObject)) _lockGameObject->SetActive(!unlocked);
@@ -183,7 +221,7 @@ void TimelineNodeController::FirstFrame() { StartNode().Forget(); }
 Engine::Task<void> TimelineNodeController::StartNode() {
   std::weak_ptr<Engine::Component> weak = shared_from_this();
   const std::string name = Owner().Name();
-  if (auto images = Engine::Runtime::Current().Scenes().FindFirst<NodeMappingImage>())
+  if (auto images = PictureMap())
     SetTimelineImage(images->GetTimelineSprite(name));
 
   const bool story = StoryMode();

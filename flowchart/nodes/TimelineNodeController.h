@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 namespace Engine {
 class Button;
@@ -47,9 +48,14 @@ class TimelineNodeController : public Engine::Component {
   // Checkpoint, watched, start node, linked, or either debug flag that shows every scene.
   bool ShowNode() const;
 
-  // Watched by the flowchart's mode (permanent list in the story flowchart, the play-through's
-  // otherwise), then locked or unlocked by ShowNode.
+  // The watched list of the flowchart's mode (permanent in the story flowchart, the
+  // play-through's otherwise) as a set: a build that updates every node reads the list once.
+  using WatchedNames = std::unordered_set<std::string>;
+  static WatchedNames WatchedNow();
+  // Watched by the flowchart's mode, then locked or unlocked by ShowNode.
   void UpdateNodeStatus();
+  // The same with the watched names already gathered by WatchedNow.
+  void UpdateNodeStatus(const WatchedNames& watched);
   // Picture and enter button on exactly when unlocked, the lock mark exactly when locked.
   void UpdateLock(bool unlocked);
   // Frame image and every direct child to `active`; a story-mode checkpoint stays unenterable.

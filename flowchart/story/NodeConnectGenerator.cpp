@@ -53,7 +53,8 @@ Engine::Task<void> NodeConnectGenerator::UpdateNodeConnection() {
     MergeAllConnections();
     BuildNodeCache();
     UpdateNodeStatus();
-    UpdateNode();
+    auto connect = UpdateNode();
+    co_await connect;
     UpdateLine();
     auto lastStage = Engine::Yield(Engine::Timing::LastPostLateUpdate);
     co_await lastStage;
@@ -102,10 +103,11 @@ Graph::Node* NodeConnectGenerator::FindNode(const std::string& id) {
 
 void NodeConnectGenerator::UpdateNodeStatus() {
   std::unordered_set<const Graph::Node*> handled;
+  const TimelineNodeController::WatchedNames watched = TimelineNodeController::WatchedNow();
   auto update = [&](const std::string& id) {
     Graph::Node* node = FindNode(id);
     if (!node || !handled.insert(node).second) return;
-    if (auto* controller = ControllerOf(*node)) controller->UpdateNodeStatus();
+    if (auto* controller = ControllerOf(*node)) controller->UpdateNodeStatus(watched);
   };
   for (const auto& [key, followers] : _merged) {
     update(key);
@@ -129,16 +131,27 @@ void NodeConnectGenerator::Connect(Graph::Node& source, Graph::Node& target, Gra
   connection->SetDisableClick(true);
 }
 
-void NodeConnectGenerator::UpdateNode() {
-  Graph::GraphManager* graph = ResolveGraphManager();
-  if (!graph) return;
-  for (const auto& [key, followers] : _merged) {
+Engine::Task<void> NodeConnectGenerator::UpdateNode() {
+  auto self = shared_from_this();  // held through the frames a large chart takes
+  std::size_t made = 0;
+  for (std::size_t k = 0; k < _merged.size(); ++k) {
+    if (made >= ConnectionsPerFrame) {
+      auto frame = Engine::NextFrame();
+      co_await frame;
+      if (IsDestroyed()) co_return;
+      made = 0;
+    }
+    // Looked up again after a pause: the nodes or the graph may have gone meanwhile.
+    Graph::GraphManager* graph = ResolveGraphManager();
+    if (!graph) co_return;
+    const auto& [key, followers] = _merged[k];
     Graph::Node* source = FindNode(key);
     if (!source || source->ports.size() < 2) continue;
     for (const auto& id : *followers) {
       Graph::Node* target = FindNode(id);
       if (!target || target->ports.empty()) continue;
       Connect(*source, *target, *graph, key + "-" + id);
+      ++made;
     }
   }
 }

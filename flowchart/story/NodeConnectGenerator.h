@@ -3,6 +3,7 @@
 // follow it), merged so that the first table in the merge order wins a key; the node states set
 // from them, and every shown scene connected to its shown followers with one inert line look.
 // A run that starts while one is running returns at once; each run ends with one redraw request.
+// A run's lines are all taken again once every connection is made.
 #include "flowchart/timeline/NodeLineConfig.h"
 
 #include "engine/kernel/ComponentRegistry.h"
@@ -50,7 +51,10 @@ class NodeConnectGenerator : public Engine::Component {
   void BuildNodeCache();
   Graph::Node* FindNode(const std::string& id);
   void UpdateNodeStatus();
-  void UpdateNode();
+  // Connects every shown scene to its shown followers, at most ConnectionsPerFrame a frame: a
+  // large chart spreads over frames (a small one finishes at once).
+  Engine::Task<void> UpdateNode();
+  static constexpr std::size_t ConnectionsPerFrame = 400;
   void UpdateLine();
   // Shows the scene and its followers (when showNodeIn), connected in the route look.
   void CreateConnectionById(const std::string& id, bool showNodeIn);

@@ -12,6 +12,7 @@
 #include "flowchart/tables/NodeTables.h"
 #include "story/state/GameplayRecords.h"
 
+#include "engine/kernel/Await.h"
 #include "engine/kernel/Log.h"
 #include "engine/reactive/FrameSources.h"
 #include "engine/tween/Tweens.h"
@@ -89,10 +90,12 @@ void TimelineStory::OnDisable() {
 
 Engine::Task<void> TimelineStory::Build(std::shared_ptr<TimelineStory> self) {
   if (self->_haveSetup) self->TryReset();
+  const std::uint64_t build = ++self->_build;
   if (Alive(self->_nodeCollection)) self->_nodeCollection->MergeEvent();
   if (Alive(self->_timelineCollection)) self->_timelineCollection->MergeEvent();
   auto journey = self->CheckTimelineJourney();
   co_await journey;
+  if (self->Overtaken(build)) co_return;
   if (Alive(self->_nodeConnectionController)) {
     auto controller = self->_nodeConnectionController;
     auto start = controller->ComponentStart();
@@ -106,12 +109,14 @@ Engine::Task<void> TimelineStory::Build(std::shared_ptr<TimelineStory> self) {
 
 void TimelineStory::ShowNode(Graph::Node& node) {
   if (auto controller = node.Owner().GetComponentInParent<TimelineNodeController>()) controller->ActiveChild(true);
-  auto held = std::static_pointer_cast<Graph::Node>(node.shared_from_this());
-  if (std::find(activeNodes.begin(), activeNodes.end(), held) == activeNodes.end()) activeNodes.push_back(held);
+  if (_shown.insert(&node).second) activeNodes.push_back(std::static_pointer_cast<Graph::Node>(node.shared_from_this()));
 }
 
 Engine::Task<void> TimelineStory::CheckTimelineJourney() {
+  auto self = shared_from_this();  // held through the frames a long list takes
+  const std::uint64_t build = _build;
   activeNodes.clear();
+  _shown.clear();
   hasReparented = false;
   auto center = PersistentDataCenter::Instance();
   auto permanent = center ? center->VideoPermanantWatchedData() : nullptr;
@@ -119,15 +124,24 @@ Engine::Task<void> TimelineStory::CheckTimelineJourney() {
     // A copy: showing a node may record nothing, but a watcher could.
     const std::vector<std::string> watched = permanent->Data->VideoWatchedList;
     // FindNode's answers at once for every id: the first node of the kit's list with it. Showing
-    // a node adds none to the list (its ports, not nodes, join theirs).
-    std::unordered_map<std::string, Graph::Node*> byId;
+    // a node adds none to the list (its ports, not nodes, join theirs). Weak: a node may go
+    // between the frames of a long list.
+    std::unordered_map<std::string, std::weak_ptr<Graph::Node>> byId;
     for (Graph::Node* node : Graph::PLXSystemManager::Nodes())
-      if (Alive(node)) byId.emplace(node->ID(), node);
+      if (Alive(node)) byId.emplace(node->ID(), std::static_pointer_cast<Graph::Node>(node->shared_from_this()));
     auto find = [&byId](const std::string& id) -> Graph::Node* {
       auto it = byId.find(id);
-      return it == byId.end() || !Alive(it->second) ? nullptr : it->second;
+      auto node = it == byId.end() ? nullptr : it->second.lock();
+      return Alive(node) ? node.get() : nullptr;
     };
+    std::size_t nextPause = NodesPerFrame;
     for (const std::string& name : watched) {
+      if (activeNodes.size() >= nextPause) {
+        auto frame = Engine::NextFrame();
+        co_await frame;
+        if (Overtaken(build)) co_return;
+        nextPause = activeNodes.size() + NodesPerFrame;
+      }
       const NodeConnectionData* record = JourneyRecord(*_nodeCollection, name);
       if (!record || record->Name.empty()) continue;
       Graph::Node* node = find(record->Name);
@@ -198,6 +212,7 @@ void TimelineStory::AdjustContentSizeToFitNodes() {
 
 void TimelineStory::TryReset() {
   _haveSetup = false;
+  ++_build;
   if (Alive(contentRootTransform)) contentRootTransform->SetAnchoredPosition(_temp_size);
 }
 

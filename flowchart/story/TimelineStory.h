@@ -12,8 +12,10 @@
 #include "engine/kernel/Task.h"
 #include "engine/reactive/Disposable.h"
 
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Engine {
@@ -67,7 +69,10 @@ class TimelineStory : public MonoInstance<TimelineStory> {
   void FocusOnNode(const Graph::Node* node, float duration);
   // The first node of the kit's global list with that id.
   static Graph::Node* FindNode(const std::string& id);
+  // Shows the watched records' nodes, at most NodesPerFrame a frame: a long list spreads over
+  // frames (a short one finishes at once). A newer build, a reset or a disable stops it.
   Engine::Task<void> CheckTimelineJourney();
+  static constexpr std::size_t NodesPerFrame = 100;
   void ReparentNodesToContentRoot();
   void AdjustContentSizeToFitNodes();
   void TryAdjustCameraPosition();
@@ -84,10 +89,14 @@ class TimelineStory : public MonoInstance<TimelineStory> {
  private:
   static Engine::Task<void> Build(std::shared_ptr<TimelineStory> self);
   void ShowNode(Graph::Node& node);
+  bool Overtaken(std::uint64_t build) const { return build != _build || IsDestroyed(); }
 
   Engine::DisposableList _disposables;
   Engine::Vector2 _temp_size{0, 0};
   bool _haveSetup = false;
+  // Moved by every build, reset and disable, so a build spread over frames knows it is stale.
+  std::uint64_t _build = 0;
+  std::unordered_set<const Graph::Node*> _shown;  // activeNodes' members
 };
 
 }  // namespace Halfday

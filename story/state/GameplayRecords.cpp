@@ -210,9 +210,7 @@ void VideoPermanantWatchedData::AddTimelineToWatchList(const std::string& timeli
 }
 
 bool VideoPermanantWatchedData::HasWatchedVideo(const std::string& timelineName) const {
-  bool has = Holds(Data->VideoWatchedList, timelineName);
-  Engine::Log::Info("HasWatchedVideo: {} contain {}", timelineName, has);
-  return has;
+  return Holds(Data->VideoWatchedList, timelineName);
 }
 
 void VideoPermanantWatchedData::AddAllTimelineToWatchList() {

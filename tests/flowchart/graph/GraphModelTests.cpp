@@ -122,6 +122,63 @@ TEST_F(GraphModel, RemovingANodeRemovesItsConnectionsAndResetsFarIcons) {
   EXPECT_EQ(manager->localNodes.size(), 2u);
 }
 
+// Each port's lookups go through the manager's index by port: after every step of a mixed run
+// of joins, reversed joins, removals and a node's destruction they must answer what a scan of
+// the whole list answers, in its order.
+TEST_F(GraphModel, PortLookupsAgreeWithTheListThroughAddsAndRemoves) {
+  std::vector<NodeParts> nodes;
+  for (int i = 0; i < 6; ++i) nodes.push_back(AddNode("N" + std::to_string(i), {200.0f + 150 * i, 200}));
+  std::vector<Port*> ports;
+  for (auto& n : nodes) ports.insert(ports.end(), {n.in, n.out});
+  Frames();  // the ports' first icons
+  auto scanned = [](const Port* port) {
+    std::vector<std::shared_ptr<Connection>> out;
+    for (auto& c : PLXSystemManager::Connections())
+      if (c->port0.get() == port || c->port1.get() == port) out.push_back(c);
+    return out;
+  };
+  auto check = [&](int step) {
+    for (Port* p : ports) {
+      if (p->IsDestroyed()) continue;
+      const auto expected = scanned(p);
+      EXPECT_EQ(p->Connections(), expected) << "step " << step << " port " << p->node->ID();
+      EXPECT_EQ(p->ConnectionsCount(), static_cast<int>(expected.size())) << step;
+      EXPECT_EQ(p->image->GetColor(), expected.empty() ? p->iconColorDefault : p->iconColorConnected) << step;
+      for (Port* q : ports) {
+        if (q->IsDestroyed()) continue;
+        std::shared_ptr<Connection> first;
+        for (auto& c : expected)
+          if ((c->port0.get() == p && c->port1.get() == q) || (c->port0.get() == q && c->port1.get() == p)) {
+            first = c;
+            break;
+          }
+        EXPECT_EQ(Connection::GetConnection(*p, *q), first) << step;
+      }
+    }
+  };
+  for (Port* p : ports) p->iconColorConnected = {0.2f, 0.9f, 0.2f, 1};
+  struct Step {
+    int from, to;  // node indices: from's out to to's in; to < 0 removes from's first connection
+  };
+  const Step steps[] = {{0, 1}, {0, 2}, {1, 2}, {2, 3}, {0, 1}, {3, 4}, {1, -1}, {4, 5}, {2, 5}, {0, -1}, {5, 0}};
+  int step = 0;
+  for (const Step& s : steps) {
+    if (s.to >= 0) nodes[s.from].out->ConnectTo(*nodes[s.to].in);
+    else if (auto list = nodes[s.from].out->Connections(); !list.empty()) list.front()->Remove();
+    check(++step);
+  }
+  // Reversed joins replace: the old connection leaves both ports' lists.
+  manager->replaceConnectionByReverse = true;
+  nodes[2].in->ConnectTo(*nodes[1].out);
+  check(++step);
+  // A node's destruction takes its ports' connections with it.
+  nodes[2].node->Remove();
+  Frames();
+  check(++step);
+  EXPECT_EQ(nodes[1].out->ConnectionsCount(), 0);
+  EXPECT_FALSE(PLXSystemManager::Connections().empty());
+}
+
 TEST_F(GraphModel, TheFirstGraphManagerMakesTheOnlySystemManager) {
   auto other = Engine::GameObject::Create("Second graph", canvas);
   Engine::RectTransform::Ensure(*other);

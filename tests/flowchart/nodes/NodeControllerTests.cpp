@@ -74,8 +74,13 @@ TEST(FlowchartNode, ShowNodeAndTheLockFollowModeFlagsAndWatchedLists) {
     node->_isStartNode = row.start;
     node->SetIsNodeConnected(row.connected);
 
+    const bool watched = (row.playList && row.mode == GT) || (row.permanentList && row.mode == ST);
+    // A chart build gathers the mode's list once for every node: it must read the same list.
+    node->UpdateNodeStatus(TimelineNodeController::WatchedNow());
+    EXPECT_EQ(node->HasWatched(), watched);
+    EXPECT_EQ(node->ShowNode(), row.shown);
     node->UpdateNodeStatus();
-    EXPECT_EQ(node->HasWatched(), (row.playList && row.mode == GT) || (row.permanentList && row.mode == ST));
+    EXPECT_EQ(node->HasWatched(), watched);
     EXPECT_EQ(node->ShowNode(), row.shown);
     EXPECT_EQ(Picture(*node)->Enabled(), row.shown);
     EXPECT_EQ(node->_lockGameObject->ActiveSelf(), !row.shown);
@@ -377,6 +382,28 @@ TEST_F(Pictures, TheStartPutsTheScenePictureOnTheNode) {
       EXPECT_EQ(log.Count(LogLevel::Error), 0);
     }
   }
+}
+
+// The map is looked up once a frame for all the nodes starting then; a node starting on a later
+// frame sees the map of its own frame, not one gone since.
+TEST_F(Pictures, ANodeStartingLaterSeesTheMapOfItsFrame) {
+  auto first = scene.Node("Teyra_Prologue_S1");
+  auto second = scene.Node("Teyra_Prologue_S2");
+  scene.Tick();
+  EXPECT_TRUE(Picture(*first)->GetSprite());
+  EXPECT_TRUE(Picture(*second)->GetSprite());
+
+  Engine::GameObject::Destroy(images->OwnerRef());
+  scene.Tick();
+  auto unmapped = scene.Node("Teyra_Prologue_S1");
+  scene.Tick();
+  EXPECT_FALSE(Picture(*unmapped)->GetSprite());
+
+  auto again = Engine::GameObject::Create("NodeMappingImage")->AddComponent<NodeMappingImage>();
+  again->_characterAtlas = {{"Teyra", Engine::SpriteAtlasLibrary::Current()->Find("FlowchartTeyra")}};
+  auto mapped = scene.Node("Teyra_Prologue_S2");
+  scene.Tick();
+  EXPECT_TRUE(Picture(*mapped)->GetSprite());
 }
 
 TEST_F(Pictures, APrefixWithoutAnAtlasGivesNoSpriteAndIsLoggedOnce) {
