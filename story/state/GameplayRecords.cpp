@@ -210,7 +210,9 @@ void VideoPermanantWatchedData::AddTimelineToWatchList(const std::string& timeli
 }
 
 bool VideoPermanantWatchedData::HasWatchedVideo(const std::string& timelineName) const {
-  return Holds(Data->VideoWatchedList, timelineName);
+  bool has = Holds(Data->VideoWatchedList, timelineName);
+  Engine::Log::Info("HasWatchedVideo: {} contain {}", timelineName, has);
+  return has;
 }
 
 void VideoPermanantWatchedData::AddAllTimelineToWatchList() {
