@@ -18,4 +18,8 @@ void WarmTextsUnder(TextEngine& texts, const GameObject& root, float scale) {
   for (const auto& child : root.Children()) WarmTextsUnder(texts, *child, scale);
 }
 
+void LookUpFontFaces() {
+  for (FontFace face : {FontFace::Latin, FontFace::Thai, FontFace::Chinese}) FontLibrary::FindFace(face);
+}
+
 }  // namespace Engine

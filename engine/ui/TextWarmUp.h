@@ -11,4 +11,8 @@ namespace Engine {
 // scale draws it.
 void WarmTextsUnder(TextEngine& texts, const GameObject& root, float scale);
 
+// Finds every face through fontconfig, whose first look-up reads its whole configuration; any
+// thread, so a worker can take it off the frames.
+void LookUpFontFaces();
+
 }  // namespace Engine

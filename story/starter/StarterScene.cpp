@@ -138,6 +138,8 @@ Engine::Task<void> StarterScene::RunStartWithPreloadData(std::weak_ptr<StarterSc
 Engine::Task<void> StarterScene::WarmMenuTexts(std::weak_ptr<StarterScene> weak) {
   namespace Content = Engine::Content;
   if (!Content::ContentSystem::HasCurrent() || !Engine::UISystem::Current()) co_return;
+  auto lookUp = Engine::Runtime::Current().RunOnWorker([] { Engine::LookUpFontFaces(); });
+  co_await lookUp;
   auto read = ReadLoaderData(std::string(kMainMenuLoaderName));
   std::optional<AssetLoaderData> data = co_await read;
   if (!data) co_return;
