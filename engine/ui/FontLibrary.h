@@ -43,6 +43,7 @@ class FontLibrary {
   void Warm(std::string_view utf8, std::string_view language, int pixelSize);
   // Whether the face was opened at that size (tried, even if it failed).
   bool IsOpen(FontFace face, int pixelSize) const { return _fonts.contains({static_cast<int>(face), pixelSize}); }
+  std::size_t OpenCount() const { return _fonts.size(); }
   // White glyphs with coverage in alpha; lines aligned inside the widest (alignX 0, 0.5, 1).
   PixelImage Render(std::string_view text, const std::vector<TextLine>& lines, std::string_view language,
                     int pixelSize, float alignX, float lineSpacing);
