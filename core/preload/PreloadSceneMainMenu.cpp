@@ -13,10 +13,6 @@
 
 namespace Halfday {
 
-namespace {
-constexpr std::string_view kMainMenuLoader = "MainMenuLoader";
-}
-
 void MainMenuHandle::OnAllAssetsLoaded() {
   Engine::Log::Info("PreloadSceneMainMenu All Asset Loaded");
   Engine::Log::Info("Count {}", _disposables.size());
@@ -54,9 +50,9 @@ Engine::Task<void> PreloadSceneMainMenuFormStarter::Steps() {
   Listen();
   Step("empty pools");
   EmptyPools();
-  Depug::LogColor("path " + std::string(LoaderDataFolder) + std::string(kMainMenuLoader), LogColors::White);
+  Depug::LogColor("path " + std::string(LoaderDataFolder) + std::string(kMainMenuLoaderName), LogColors::White);
   Step("loader data");
-  auto read = LoadLoaderData(std::string(kMainMenuLoader));
+  auto read = LoadLoaderData(std::string(kMainMenuLoaderName));
   AssetLoaderData data = co_await read;
   Step("preload");
   Preload(data);
@@ -86,7 +82,7 @@ Engine::Task<void> PreloadSceneMainMenu::Steps() {
   Step("listen");
   Listen();
   Step("loader data");
-  auto read = LoadLoaderData(std::string(kMainMenuLoader));
+  auto read = LoadLoaderData(std::string(kMainMenuLoaderName));
   AssetLoaderData data = co_await read;
   Step("switch");
   auto switching = SwitchTo(std::string(SceneName::MAIN_MENU));

@@ -5,6 +5,9 @@
 
 namespace Halfday {
 
+// The loader data naming what the main menu loads.
+inline constexpr std::string_view kMainMenuLoaderName = "MainMenuLoader";
+
 // Both main-menu handles give the selection to the menu's first usable button once its
 // assets are in (after the frame's layout), once per handle.
 class MainMenuHandle : public PreloadSceneHandle {

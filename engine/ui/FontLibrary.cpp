@@ -170,6 +170,16 @@ float FontLibrary::Measure(std::string_view utf8, std::string_view language, int
   return total;
 }
 
+void FontLibrary::Warm(std::string_view utf8, std::string_view language, int pixelSize) {
+  // Rendering fills the font's glyph cache with outlines, metrics and coverage alike.
+  SDL_Color white{255, 255, 255, 255};
+  for (const Run& run : Runs(utf8, language, pixelSize)) {
+    if (!run.font || !run.font->font) continue;
+    std::string piece(utf8.substr(run.begin, run.end - run.begin));
+    if (SDL_Surface* rendered = TTF_RenderUTF8_Blended(run.font->font, piece.c_str(), white)) SDL_FreeSurface(rendered);
+  }
+}
+
 int FontLibrary::LineHeight(std::string_view language, int pixelSize) {
   Font* font = Get(FaceForLanguage(language), pixelSize);
   return font && font->font ? TTF_FontLineSkip(font->font) : pixelSize;

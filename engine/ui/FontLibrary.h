@@ -38,6 +38,12 @@ class FontLibrary {
 
   float Measure(std::string_view utf8, std::string_view language, int pixelSize);
   int LineHeight(std::string_view language, int pixelSize);
+  // Opens the fonts a text needs at that size and loads its glyphs, so the first frame that
+  // draws it finds them ready; what is drawn stays the same.
+  void Warm(std::string_view utf8, std::string_view language, int pixelSize);
+  // Whether the face was opened at that size (tried, even if it failed).
+  bool IsOpen(FontFace face, int pixelSize) const { return _fonts.contains({static_cast<int>(face), pixelSize}); }
+  std::size_t OpenCount() const { return _fonts.size(); }
   // White glyphs with coverage in alpha; lines aligned inside the widest (alignX 0, 0.5, 1).
   PixelImage Render(std::string_view text, const std::vector<TextLine>& lines, std::string_view language,
                     int pixelSize, float alignX, float lineSpacing);

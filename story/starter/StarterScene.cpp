@@ -10,12 +10,16 @@
 #include "core/sceneflow/SceneFlow.h"
 #include "core/sceneflow/SceneName.h"
 #include "core/settings/SettingsHolders.h"
+#include "content/fragments/LoaderDataResource.h"
 #include "engine/content/ContentSystem.h"
 #include "engine/kernel/Await.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/localization/Localization.h"
 #include "engine/reactive/CombineLatest.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/TextWarmUp.h"
+#include "engine/ui/UISystem.h"
 #include "screens/loading/UISceneLoader.h"
 
 #include <cmath>
@@ -102,6 +106,7 @@ Engine::Task<void> StarterScene::RunStartWithPreloadData(std::weak_ptr<StarterSc
     auto self = weak.lock();
     if (!self) co_return;
     SceneFlow::Instance()->PreloadCoreScene().Forget();
+    WarmMenuTexts(weak).Forget();
     delay = std::isfinite(self->_delayLogo) && self->_delayLogo > 0 ? self->_delayLogo : 0.0;
   }
   co_await Engine::Delay(delay);
@@ -127,6 +132,40 @@ Engine::Task<void> StarterScene::RunStartWithPreloadData(std::weak_ptr<StarterSc
     throw;
   } catch (const std::exception& e) {
     Log::Error("Start-up: the video fader could not be shown: {}", e.what());
+  }
+}
+
+Engine::Task<void> StarterScene::WarmMenuTexts(std::weak_ptr<StarterScene> weak) {
+  namespace Content = Engine::Content;
+  if (!Content::ContentSystem::HasCurrent() || !Engine::UISystem::Current()) co_return;
+  auto lookUp = Engine::Runtime::Current().RunOnWorker([] { Engine::LookUpFontFaces(); });
+  co_await lookUp;
+  auto read = ReadLoaderData(std::string(kMainMenuLoaderName));
+  std::optional<AssetLoaderData> data = co_await read;
+  if (!data) co_return;
+  std::vector<std::string> labels;
+  for (const auto& pool : data->LabelToPoolDatas) labels.push_back(pool.Key);
+  auto& content = Content::ContentSystem::Current();
+  auto find = content.LoadResourceLocations(labels, Content::MergeMode::Union, Content::AssetType::Template);
+  while (!find.IsDone()) co_await Engine::NextFrame();
+  if (find.Status() != Content::OperationStatus::Succeeded) co_return;
+  const std::vector<Content::ResourceLocation> locations = *find.Result();
+  find.Release();
+  for (const auto& location : locations) {
+    auto self = weak.lock();
+    if (!self || self->IsDestroyed() || self->_handedOver) co_return;
+    auto canvas = self->Owner().GetComponentInChildren<Engine::Canvas>(true);
+    const float scale = canvas ? canvas->RootCanvas().ScaleFactor() : 1.0f;
+    self.reset();
+    // Built and let go again: the menu's own load builds what it keeps.
+    auto load = content.LoadAsset(location);
+    while (!load.IsDone()) co_await Engine::NextFrame();
+    if (load.Status() == Content::OperationStatus::Succeeded) {
+      if (auto asset = std::dynamic_pointer_cast<Content::TemplateAsset>(*load.Result()); asset && asset->Root())
+        if (Engine::UISystem* ui = Engine::UISystem::Current()) Engine::WarmTextsUnder(ui->Texts(), *asset->Root(), scale);
+    }
+    load.Release();
+    co_await Engine::NextFrame();
   }
 }
 

@@ -44,6 +44,9 @@ class StarterScene : public Engine::Component {
  private:
   Engine::Routine StarterScript();
   static Engine::Task<void> RunStartWithPreloadData(std::weak_ptr<StarterScene> weak);
+  // While the logo shows: the fonts and glyphs of the main menu's screens, one template a
+  // frame, so the menu's first frame does not open them.
+  static Engine::Task<void> WarmMenuTexts(std::weak_ptr<StarterScene> weak);
   void EndOfStartUp();
   void CompleteSceneLoader();
 

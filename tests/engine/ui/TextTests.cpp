@@ -5,6 +5,7 @@
 #include "engine/ui/TextEngine.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/TextMeasureCache.h"
+#include "engine/ui/TextWarmUp.h"
 
 #include <set>
 
@@ -179,6 +180,55 @@ TEST_F(TextTest, RealFontsShapeAndWrapEachLanguageAndCacheTheResult) {
   text->SetText("Hello");
   runtime.Tick();
   EXPECT_EQ(ui.Texts().LayoutsComputed(), computed + 1);
+}
+
+// Warming a template's tree opens every face its texts need, inactive and nested ones
+// included, at the canvas-scaled size a text asks for; what is drawn afterwards is the same as
+// from a library that was never warmed.
+TEST_F(TextTest, WarmingATreeOpensTheFacesItsTextsNeedAndDrawsTheSame) {
+  FontLibrary warmed;
+  TextEngine texts(nullptr, warmed);
+  auto root = MakeCanvas("Template");
+  auto title = MakeRect("Title", root, {0, 0, 200, 40})->AddComponent<Text>();
+  title->SetFontSize(20);
+  title->SetText("New Game");
+  auto hidden = MakeRect("Hidden", root, {0, 0, 200, 40});
+  auto thai = MakeRect("Subtitle", hidden, {0, 0, 200, 40})->AddComponent<Text>();
+  thai->SetFontSize(15);
+  thai->SetLanguage("th");
+  thai->SetText(kThai + " 3");
+  auto chinese = MakeRect("Line", hidden, {0, 0, 200, 40})->AddComponent<Text>();
+  chinese->SetFontSize(11);
+  chinese->SetLanguage("zh");
+  chinese->SetText("我们");
+  MakeRect("Empty", root, {0, 0, 10, 10})->AddComponent<Text>()->SetFontSize(40);
+  hidden->SetActive(false);
+
+  WarmTextsUnder(texts, *root, 1.5f);
+  const struct {
+    FontFace face;
+    int size;
+    bool open;
+  } cases[] = {
+      {FontFace::Latin, 30, true},     // 20 × 1.5
+      {FontFace::Thai, 23, true},      // 15 × 1.5 rounds as a text's request does
+      {FontFace::Latin, 23, true},     // the digit in the Thai line comes from the Latin face
+      {FontFace::Chinese, 17, true},   // 11 × 1.5
+      {FontFace::Latin, 20, false},    // never the unscaled size
+      {FontFace::Latin, 60, false},    // an empty text needs no font
+  };
+  for (const auto& c : cases) EXPECT_EQ(warmed.IsOpen(c.face, c.size), c.open) << static_cast<int>(c.face) << "/" << c.size;
+
+  FontLibrary cold;
+  const std::string line = kThai + " 3";
+  const std::vector<TextLine> lines{{0, line.size(), warmed.Measure(line, "th", 23)}};
+  EXPECT_EQ(cold.Measure(line, "th", 23), lines[0].width);
+  PixelImage fromWarm = warmed.Render(line, lines, "th", 23, 0, 1);
+  PixelImage fromCold = cold.Render(line, lines, "th", 23, 0, 1);
+  ASSERT_FALSE(fromWarm.Empty());
+  EXPECT_EQ(fromWarm.width, fromCold.width);
+  EXPECT_EQ(fromWarm.height, fromCold.height);
+  EXPECT_EQ(fromWarm.pixels, fromCold.pixels);
 }
 
 }  // namespace

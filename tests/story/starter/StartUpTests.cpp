@@ -14,6 +14,7 @@
 #include "core/settings/SettingsHolders.h"
 #include "core/sound/SoundManager.h"
 #include "devices/settings/GameSettings.h"
+#include "engine/kernel/PendingWork.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/ui/UISystem.h"
@@ -200,6 +201,25 @@ TEST_F(StartUpTest, CoreScenesSlowerThanTheLogoShowTheVideoFaderUntilTheyAreIn) 
   EXPECT_TRUE(Active("MainMenu"));
   runtime->TickFrames(40, kFrame);
   EXPECT_EQ(runtime->Scenes().CountAll<UISceneLoader>(), 0);
+  ExpectNoErrors();
+}
+
+// The logo's frames open the fonts the menu's screens draw with, so showing them opens none.
+// Each frame waits for worker jobs, as a scripted run does: the faces are looked up on one.
+TEST_F(StartUpTest, TheMenuScreensFontsAreOpenBeforeTheHandOver) {
+  Start(1);
+  for (int i = 0; i < 3000 && !starter->IsHandedOver(); ++i) {
+    ASSERT_TRUE(PendingWork::WaitIdle(std::chrono::seconds(10)));
+    runtime->Tick(kFrame);
+  }
+  ASSERT_TRUE(starter->IsHandedOver());
+  FontLibrary& fonts = ui->Texts().Fonts();
+  const std::size_t opened = fonts.OpenCount();
+  EXPECT_GT(opened, 3u);
+  RunUntil([&] { return completions == 1; });
+  runtime->TickFrames(40, kFrame);
+  EXPECT_TRUE(Active("MainMenu"));
+  EXPECT_EQ(fonts.OpenCount(), opened);
   ExpectNoErrors();
 }
 
