@@ -1,6 +1,7 @@
 #include "engine/physics/ColliderSet.h"
 
 #include "engine/kernel/PerRuntime.h"
+#include "engine/physics/Colliders.h"
 
 #include <algorithm>
 
@@ -12,36 +13,68 @@ PerRuntime<ColliderSet>& Sets() {
   return sets;
 }
 
+ColliderSet* FindSet() { return Runtime::HasCurrent() ? Sets().Find(Runtime::Current()) : nullptr; }
+
 template <typename T>
-void Remove(std::vector<T*>& list, T* item) {
-  auto it = std::find(list.begin(), list.end(), item);
-  if (it != list.end()) list.erase(it);
+void Add(T& collider, std::vector<T*> ColliderSet::*list) {
+  if (!Runtime::HasCurrent()) return;
+  ColliderSet& set = Sets().Get(Runtime::Current());
+  (set.*list).push_back(&collider);
+  set.Stale = true;
+}
+
+template <typename T>
+void Remove(T& collider, std::vector<T*> ColliderSet::*list) {
+  ColliderSet* set = FindSet();
+  if (!set) return;
+  auto& items = set->*list;
+  auto it = std::find(items.begin(), items.end(), &collider);
+  if (it == items.end()) return;
+  items.erase(it);
+  set->Stale = true;
 }
 
 }  // namespace
 
-const ColliderSet* FindColliders() {
-  if (!Runtime::HasCurrent()) return nullptr;
-  return Sets().Find(Runtime::Current());
+void BoundsArrays::Resize(std::size_t n) {
+  std::size_t padded = (n + kBoundsBlock - 1) / kBoundsBlock * kBoundsBlock;
+  X.assign(padded, 0);
+  Y.assign(padded, 0);
+  Z.assign(padded, 0);
+  Radius.assign(padded, 0);
 }
 
-void Track(Collider& collider) {
-  if (Runtime::HasCurrent()) Sets().Get(Runtime::Current()).Colliders.push_back(&collider);
+void BoundsArrays::Set(std::size_t i, const Bounds& b) {
+  X[i] = b.Center.x;
+  Y[i] = b.Center.y;
+  Z[i] = b.Center.z;
+  Radius[i] = Widened(b.Radius);
 }
 
-void Untrack(Collider& collider) {
-  if (!Runtime::HasCurrent()) return;
-  if (auto* set = Sets().Find(Runtime::Current())) Remove(set->Colliders, &collider);
+const ColliderSet* CurrentColliders() {
+  ColliderSet* set = FindSet();
+  if (!set) return nullptr;
+  std::int64_t frame = Runtime::Current().Time().FrameCount;
+  if (set->Stale || set->BoundsFrame != frame) {
+    set->Bounds3D.Resize(set->Colliders.size());
+    for (std::size_t i = 0; i < set->Colliders.size(); ++i) set->Bounds3D.Set(i, set->Colliders[i]->WorldBounds());
+    set->Bounds2D.Resize(set->Colliders2D.size());
+    for (std::size_t i = 0; i < set->Colliders2D.size(); ++i)
+      set->Bounds2D.Set(i, set->Colliders2D[i]->WorldBounds());
+    set->BoundsFrame = frame;
+    set->Stale = false;
+  }
+  return set;
 }
 
-void Track(Collider2D& collider) {
-  if (Runtime::HasCurrent()) Sets().Get(Runtime::Current()).Colliders2D.push_back(&collider);
+void MarkStale() {
+  if (ColliderSet* set = FindSet()) set->Stale = true;
 }
 
-void Untrack(Collider2D& collider) {
-  if (!Runtime::HasCurrent()) return;
-  if (auto* set = Sets().Find(Runtime::Current())) Remove(set->Colliders2D, &collider);
-}
+void Track(Collider& collider) { Add(collider, &ColliderSet::Colliders); }
+void Untrack(Collider& collider) { Remove(collider, &ColliderSet::Colliders); }
+void Track(Collider2D& collider) { Add(collider, &ColliderSet::Colliders2D); }
+void Untrack(Collider2D& collider) { Remove(collider, &ColliderSet::Colliders2D); }
 
 WorldPose PoseOf(const GameObject& object) {
   const Transform& t = object.LocalTransform();

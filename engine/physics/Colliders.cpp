@@ -73,12 +73,14 @@ void BoxCollider::DescribeFields(FieldList<BoxCollider>& f) {
 void BoxCollider::SetCenter(Vector3 center) {
   if (!PhysicsDetail::IsFinite(center)) return Refuse(*this, "center", Text(center));
   _center = center;
+  PhysicsDetail::MarkStale();
 }
 
 void BoxCollider::SetSize(Vector3 size) {
   if (!FiniteAndNotNegative(size.x) || !FiniteAndNotNegative(size.y) || !FiniteAndNotNegative(size.z))
     return Refuse(*this, "size", Text(size));
   _size = size;
+  PhysicsDetail::MarkStale();
 }
 
 bool BoxCollider::Raycast(const WorldRay& ray, float maxDistance, RaycastHit& hit) const {
@@ -119,6 +121,12 @@ bool BoxCollider::Raycast(const WorldRay& ray, float maxDistance, RaycastHit& hi
   return true;
 }
 
+PhysicsDetail::Bounds BoxCollider::WorldBounds() const {
+  WorldPose pose = PoseOf(Owner());
+  Vector3 half = Scale(_size, pose.Scale) * 0.5f;
+  return {pose.Position + pose.Rotation.Rotate(Scale(pose.Scale, _center)), std::sqrt(Dot(half, half))};
+}
+
 void SphereCollider::DescribeFields(FieldList<SphereCollider>& f) {
   f.AddProperty<Vector3>("center", &SphereCollider::Center, &SphereCollider::SetCenter);
   f.AddProperty<float>("radius", &SphereCollider::Radius, &SphereCollider::SetRadius);
@@ -128,11 +136,13 @@ void SphereCollider::DescribeFields(FieldList<SphereCollider>& f) {
 void SphereCollider::SetCenter(Vector3 center) {
   if (!PhysicsDetail::IsFinite(center)) return Refuse(*this, "center", Text(center));
   _center = center;
+  PhysicsDetail::MarkStale();
 }
 
 void SphereCollider::SetRadius(float radius) {
   if (!FiniteAndNotNegative(radius)) return Refuse(*this, "radius", fmt::format("{}", radius));
   _radius = radius;
+  PhysicsDetail::MarkStale();
 }
 
 bool SphereCollider::Raycast(const WorldRay& ray, float maxDistance, RaycastHit& hit) const {
@@ -153,6 +163,11 @@ bool SphereCollider::Raycast(const WorldRay& ray, float maxDistance, RaycastHit&
   return true;
 }
 
+PhysicsDetail::Bounds SphereCollider::WorldBounds() const {
+  WorldPose pose = PoseOf(Owner());
+  return {pose.Position + pose.Rotation.Rotate(Scale(pose.Scale, _center)), _radius * MaxAbs(pose.Scale)};
+}
+
 // ---- 2D ----
 
 void Collider2D::OnEnable() { PhysicsDetail::Track(*this); }
@@ -161,6 +176,7 @@ void Collider2D::OnDisable() { PhysicsDetail::Untrack(*this); }
 void Collider2D::SetOffset(Vector2 offset) {
   if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) return Refuse(*this, "offset", Text(offset));
   _offset = offset;
+  PhysicsDetail::MarkStale();
 }
 
 void BoxCollider2D::DescribeFields(FieldList<BoxCollider2D>& f) {
@@ -172,6 +188,7 @@ void BoxCollider2D::DescribeFields(FieldList<BoxCollider2D>& f) {
 void BoxCollider2D::SetSize(Vector2 size) {
   if (!FiniteAndNotNegative(size.x) || !FiniteAndNotNegative(size.y)) return Refuse(*this, "size", Text(size));
   _size = size;
+  PhysicsDetail::MarkStale();
 }
 
 bool BoxCollider2D::OverlapPoint(Vector2 point) const {
@@ -191,6 +208,13 @@ Vector2 BoxCollider2D::ClosestPoint(Vector2 point) const {
   return center + Turn(clamped, pose.Axis);
 }
 
+PhysicsDetail::Bounds BoxCollider2D::WorldBounds() const {
+  Pose2D pose = Pose2DOf(Owner());
+  Vector2 center = Center2D(pose, Offset());
+  float hx = _size.x * pose.Scale.x * 0.5f, hy = _size.y * pose.Scale.y * 0.5f;
+  return {{center.x, center.y, 0}, std::sqrt(hx * hx + hy * hy)};
+}
+
 void CircleCollider2D::DescribeFields(FieldList<CircleCollider2D>& f) {
   f.AddProperty<Vector2>("offset", &CircleCollider2D::Offset, &CircleCollider2D::SetOffset);
   f.AddProperty<float>("radius", &CircleCollider2D::Radius, &CircleCollider2D::SetRadius);
@@ -200,6 +224,7 @@ void CircleCollider2D::DescribeFields(FieldList<CircleCollider2D>& f) {
 void CircleCollider2D::SetRadius(float radius) {
   if (!FiniteAndNotNegative(radius)) return Refuse(*this, "radius", fmt::format("{}", radius));
   _radius = radius;
+  PhysicsDetail::MarkStale();
 }
 
 namespace {
@@ -223,6 +248,12 @@ Vector2 CircleCollider2D::ClosestPoint(Vector2 point) const {
   float length = std::sqrt(d.x * d.x + d.y * d.y);
   if (length <= r) return point;
   return center + d * (r / length);
+}
+
+PhysicsDetail::Bounds CircleCollider2D::WorldBounds() const {
+  Pose2D pose = Pose2DOf(Owner());
+  Vector2 center = Center2D(pose, Offset());
+  return {{center.x, center.y, 0}, CircleRadius(pose, _radius)};
 }
 
 void RegisterPhysicsComponents() {

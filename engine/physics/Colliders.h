@@ -12,6 +12,9 @@ namespace Engine {
 
 struct RaycastHit;
 struct WorldRay;
+namespace PhysicsDetail {
+struct Bounds;
+}
 
 // A 3D collider.
 class Collider : public Component {
@@ -21,6 +24,8 @@ class Collider : public Component {
   // The nearest entry of the ray (unit direction) into the shape within maxDistance; a ray that
   // starts inside the shape does not hit it.
   virtual bool Raycast(const WorldRay& ray, float maxDistance, RaycastHit& hit) const = 0;
+  // A sphere holding the shape where its object is now.
+  virtual PhysicsDetail::Bounds WorldBounds() const = 0;
 
  protected:
   void OnEnable() override;
@@ -38,6 +43,7 @@ class BoxCollider : public Collider {
   void SetSize(Vector3 size);
 
   bool Raycast(const WorldRay& ray, float maxDistance, RaycastHit& hit) const override;
+  PhysicsDetail::Bounds WorldBounds() const override;
 
  private:
   Vector3 _center;
@@ -55,6 +61,7 @@ class SphereCollider : public Collider {
   void SetRadius(float radius);
 
   bool Raycast(const WorldRay& ray, float maxDistance, RaycastHit& hit) const override;
+  PhysicsDetail::Bounds WorldBounds() const override;
 
  private:
   Vector3 _center;
@@ -72,6 +79,8 @@ class Collider2D : public Component {
   virtual bool OverlapPoint(Vector2 point) const = 0;
   // The point of the shape nearest to point (point itself when inside).
   virtual Vector2 ClosestPoint(Vector2 point) const = 0;
+  // A circle holding the shape where its object is now.
+  virtual PhysicsDetail::Bounds WorldBounds() const = 0;
 
  protected:
   void OnEnable() override;
@@ -91,6 +100,7 @@ class BoxCollider2D : public Collider2D {
 
   bool OverlapPoint(Vector2 point) const override;
   Vector2 ClosestPoint(Vector2 point) const override;
+  PhysicsDetail::Bounds WorldBounds() const override;
 
  private:
   Vector2 _size{1, 1};
@@ -106,6 +116,7 @@ class CircleCollider2D : public Collider2D {
 
   bool OverlapPoint(Vector2 point) const override;
   Vector2 ClosestPoint(Vector2 point) const override;
+  PhysicsDetail::Bounds WorldBounds() const override;
 
  private:
   float _radius = 0.5f;

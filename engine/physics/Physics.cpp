@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace Engine::Physics {
 namespace {
@@ -21,17 +22,46 @@ bool CollectHits(Vector3 origin, Vector3 direction, float maxDistance, int layer
     return false;
   float length = std::sqrt(Dot(direction, direction));
   if (!(length > 0) || !std::isfinite(length)) return false;
-  const PhysicsDetail::ColliderSet* set = PhysicsDetail::FindColliders();
+  const PhysicsDetail::ColliderSet* set = PhysicsDetail::CurrentColliders();
   if (!set) return true;
   WorldRay ray{origin, direction * (1.0f / length)};
   bool withTriggers = HitsTriggers(triggers);
   RaycastHit hit;
-  for (Collider* collider : set->Colliders) {
-    if (collider->isTrigger && !withTriggers) continue;
-    if (!LayerMask::Contains(layerMask, collider->Owner().Layer())) continue;
-    if (!collider->Raycast(ray, maxDistance, hit)) continue;
-    hit.Collider = std::static_pointer_cast<Collider>(collider->shared_from_this());
-    hits.push_back(std::move(hit));
+  const PhysicsDetail::BoundsArrays& bounds = set->Bounds3D;
+  const std::size_t count = set->Colliders.size();
+  // First pass, branch-free over the flat bounds in blocks: the ray's line must pass through the
+  // sphere within reach. The exact test then runs on the few left.
+  constexpr std::size_t kBlock = PhysicsDetail::kBoundsBlock;
+  const float ox = ray.Origin.x, oy = ray.Origin.y, oz = ray.Origin.z;
+  const float dx = ray.Direction.x, dy = ray.Direction.y, dz = ray.Direction.z, reach = maxDistance;
+  float miss[kBlock];
+  std::uint32_t candidates[kBlock];
+  for (std::size_t start = 0; start < count; start += kBlock) {
+    const std::size_t n = std::min(kBlock, count - start);
+    const float *x = &bounds.X[start], *y = &bounds.Y[start], *z = &bounds.Z[start], *radius = &bounds.Radius[start];
+    for (std::size_t i = 0; i < kBlock; ++i) {
+      float cx = x[i] - ox, cy = y[i] - oy, cz = z[i] - oz, r = radius[i];
+      float along = cx * dx + cy * dy + cz * dz;
+      // The part across the ray, not |c|² − along², which cancels far away.
+      float ax = cx - dx * along, ay = cy - dy * along, az = cz - dz * along;
+      // At or below 0 when the sphere is passed within reach (max, not branches, so it vectorises).
+      float across = ax * ax + ay * ay + az * az - r * r, behind = -(along + r), beyond = along - r - reach;
+      float worst = across > behind ? across : behind;
+      miss[i] = worst > beyond ? worst : beyond;
+    }
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      candidates[found] = static_cast<std::uint32_t>(start + i);
+      found += miss[i] <= 0 ? 1 : 0;
+    }
+    for (std::size_t k = 0; k < found; ++k) {
+      Collider* collider = set->Colliders[candidates[k]];
+      if (collider->isTrigger && !withTriggers) continue;
+      if (!LayerMask::Contains(layerMask, collider->Owner().Layer())) continue;
+      if (!collider->Raycast(ray, maxDistance, hit)) continue;
+      hit.Collider = std::static_pointer_cast<Collider>(collider->shared_from_this());
+      hits.push_back(std::move(hit));
+    }
   }
   return true;
 }
@@ -70,5 +100,7 @@ bool RaycastBatch(std::span<const RaycastCommand> commands, std::span<RaycastHit
   }
   return true;
 }
+
+void SyncTransforms() { PhysicsDetail::MarkStale(); }
 
 }  // namespace Engine::Physics

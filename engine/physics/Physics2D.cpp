@@ -11,10 +11,13 @@ namespace Engine::Physics2D {
 std::vector<OverlapHit2D> OverlapPointAll(Vector2 point, int layerMask, QueryTriggerInteraction triggers) {
   std::vector<OverlapHit2D> hits;
   if (!std::isfinite(point.x) || !std::isfinite(point.y)) return hits;
-  const PhysicsDetail::ColliderSet* set = PhysicsDetail::FindColliders();
+  const PhysicsDetail::ColliderSet* set = PhysicsDetail::CurrentColliders();
   if (!set) return hits;
   bool withTriggers = triggers != QueryTriggerInteraction::Ignore;
-  for (Collider2D* collider : set->Colliders2D) {
+  for (std::size_t i = 0; i < set->Colliders2D.size(); ++i) {
+    float dx = point.x - set->Bounds2D.X[i], dy = point.y - set->Bounds2D.Y[i], radius = set->Bounds2D.Radius[i];
+    if (dx * dx + dy * dy > radius * radius) continue;
+    Collider2D* collider = set->Colliders2D[i];
     if (collider->isTrigger && !withTriggers) continue;
     if (!LayerMask::Contains(layerMask, collider->Owner().Layer())) continue;
     if (!collider->OverlapPoint(point)) continue;
