@@ -155,8 +155,11 @@ TEST_F(RaycastTest, OnlyEnabledCollidersOnActiveLiveObjectsAreHit) {
   };
   auto near = Find(scene, "Near");
   auto far = Find(scene, "Far");
+  EXPECT_EQ(names(), (std::vector<std::string>{"Near", "Trigger", "Far"}));
   near->GetComponent<BoxCollider>()->SetEnabled(false);
   EXPECT_EQ(names(), (std::vector<std::string>{"Trigger", "Far"}));
+  // The colliders enabled after it are still found where they are.
+  EXPECT_EQ(Physics::RaycastAll({-10, 0, 0}, {0, 0, 1}).size(), 2u);
   near->GetComponent<BoxCollider>()->SetEnabled(true);
   far->SetActive(false);
   EXPECT_EQ(names(), (std::vector<std::string>{"Near", "Trigger"}));
