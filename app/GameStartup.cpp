@@ -31,6 +31,7 @@
 #include "engine/kernel/Runtime.h"
 #include "engine/kernel/SceneData.h"
 #include "engine/localization/LocalizeComponents.h"
+#include "engine/physics/Colliders.h"
 #include "engine/timeline/TimelineDirector.h"
 #include "engine/ui/UIComponents.h"
 #include "flowchart/graph/GraphRegistration.h"
@@ -76,6 +77,7 @@ void RegisterGameComponentTypes() {
   Engine::RegisterUIComponents();
   Engine::RegisterAudioComponents();
   Engine::RegisterTimelineComponents();
+  Engine::RegisterPhysicsComponents();
   RegisterUtilityComponents();
   RegisterUIHelperComponents();
   RegisterScreenHelperComponents();
