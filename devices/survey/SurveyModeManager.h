@@ -10,6 +10,8 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Material.h"
+// The material field's reader: without it this header would build the reference reader for it.
+#include "engine/ui/UIFieldCodecs.h"
 
 #include <string>
 

@@ -171,7 +171,9 @@ TEST_F(GraphModel, PortLookupsAgreeWithTheListThroughAddsAndRemoves) {
   manager->replaceConnectionByReverse = true;
   nodes[2].in->ConnectTo(*nodes[1].out);
   check(++step);
-  // A node's destruction takes its ports' connections with it.
+  // A node's destruction takes its ports' connections with it (and frees its ports: they leave
+  // the checked list first).
+  std::erase_if(ports, [&](Port* p) { return p == nodes[2].in || p == nodes[2].out; });
   nodes[2].node->Remove();
   Frames();
   check(++step);
