@@ -9,6 +9,7 @@
 #include "flowchart/graph/PLXSystemManager.h"
 #include "flowchart/nodes/TimelineNodeController.h"
 #include "flowchart/story/NodeConnectionController.h"
+#include "flowchart/timeline/ChartFocus.h"
 #include "flowchart/tables/NodeTables.h"
 #include "story/state/GameplayRecords.h"
 
@@ -218,36 +219,13 @@ void TimelineStory::TryReset() {
 
 void TimelineStory::TryAdjustCameraPosition() {
   const std::string last = LastJourneyEntry();
-  if (last.empty() || !Alive(contentRootTransform) || !Alive(scrollRect)) return;
-  for (auto& child : contentRootTransform->Owner().Children())
-    if (child->Name() == last) {
-      scrollRect->FocusOn(child.get(), true, 0.3f);
-      return;
-    }
+  if (!last.empty()) ChartFocus::FocusOnChildNamed(contentRootTransform, scrollRect, last);
 }
 
-Graph::Node* TimelineStory::FindNode(const std::string& id) {
-  for (Graph::Node* node : Graph::PLXSystemManager::Nodes())
-    if (Alive(node) && node->ID() == id) return node;
-  return nullptr;
-}
+Graph::Node* TimelineStory::FindNode(const std::string& id) { return ChartFocus::FindNode(id); }
 
 void TimelineStory::FocusOnNode(const std::string& id, float duration) {
-  if (!Alive(scrollRect) || !Alive(contentRectTransform) || !Alive(viewportRectTransform)) {
-    Engine::Log::Warning("ScrollRect, Content or Viewport not assigned");
-    return;
-  }
-  const Graph::Node* node = FindNode(id);
-  if (!node) {
-    Engine::Log::Warning("Focus node '{}' not found, trying first active node", id);
-    auto first = std::find_if(activeNodes.begin(), activeNodes.end(), [](auto& n) { return Alive(n); });
-    if (first == activeNodes.end()) return;
-    node = first->get();
-  }
-  // Where the scroll view's own focus would put it, as the play-through panel's focus does.
-  const Engine::Vector2 target = scrollRect->GetClampedFocusPosition(*Engine::RectTransform::Of(node->Owner()));
-  Engine::Tweens::Kill(contentRectTransform);
-  Engine::UITweens::AnchorPosition(contentRectTransform, target, duration).SetEase(Engine::Ease::InOutSine);
+  ChartFocus::FocusOnNode({scrollRect, contentRectTransform, viewportRectTransform}, activeNodes, id, duration);
 }
 
 void TimelineStory::FocusOnNode(const Graph::Node* node, float duration) {

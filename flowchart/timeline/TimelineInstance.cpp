@@ -12,6 +12,7 @@
 #include "flowchart/graph/PLXLineRenderer.h"
 #include "flowchart/graph/PLXSystemManager.h"
 #include "flowchart/nodes/TimelineNodeController.h"
+#include "flowchart/timeline/ChartFocus.h"
 #include "flowchart/timeline/TimelineNodeCharacterEvent.h"
 #include "story/state/GameState.h"
 #include "story/state/GameplayRecords.h"
@@ -299,39 +300,15 @@ void TimelineInstance::CleanupContentChildren() {
 void TimelineInstance::TryAdjustCameraPosition() {
   auto record = GameplayRecord();
   if (!record || !record->Data || record->Data->CurrentTimeline.empty()) return;
-  if (!Alive(contentRootTransform) || !Alive(scrollRect)) return;
   const std::string& journey = record->Data->CurrentTimeline;
   const std::string last = journey.substr(journey.rfind('|') == std::string::npos ? 0 : journey.rfind('|') + 1);
-  for (auto& child : contentRootTransform->Owner().Children())
-    if (child->Name() == last) {
-      scrollRect->FocusOn(child.get(), true, 0.3f);
-      return;
-    }
+  ChartFocus::FocusOnChildNamed(contentRootTransform, scrollRect, last);
 }
 
-Graph::Node* TimelineInstance::FindNode(const std::string& id) {
-  for (Graph::Node* node : Graph::PLXSystemManager::Nodes())
-    if (Alive(node) && node->ID() == id) return node;
-  return nullptr;
-}
+Graph::Node* TimelineInstance::FindNode(const std::string& id) { return ChartFocus::FindNode(id); }
 
 void TimelineInstance::FocusOnNode(const std::string& id, float duration) {
-  if (!Alive(scrollRect) || !Alive(contentRectTransform) || !Alive(viewportRectTransform)) {
-    Engine::Log::Warning("ScrollRect, Content or Viewport not assigned");
-    return;
-  }
-  const Graph::Node* node = FindNode(id);
-  if (!node) {
-    Engine::Log::Warning("Focus node '{}' not found, trying first active node", id);
-    auto first = std::find_if(activeNodes.begin(), activeNodes.end(), [](auto& n) { return Alive(n); });
-    if (first == activeNodes.end()) return;
-    node = first->get();
-  }
-  // Where the scroll view's own focus would put the content: the node on the viewport's pivot,
-  // whatever the zoom and wherever the content root sits, clamped to the content.
-  Engine::Vector2 target = scrollRect->GetClampedFocusPosition(*Engine::RectTransform::Of(node->Owner()));
-  Engine::Tweens::Kill(contentRectTransform);
-  Engine::UITweens::AnchorPosition(contentRectTransform, target, duration).SetEase(Engine::Ease::InOutSine);
+  ChartFocus::FocusOnNode({scrollRect, contentRectTransform, viewportRectTransform}, activeNodes, id, duration);
 }
 
 void TimelineInstance::FocusOnNode(const Graph::Node* node, float duration) {
