@@ -7,9 +7,9 @@ namespace Engine::Content {
 
 std::shared_ptr<DocumentRead> DocumentRead::Start(std::filesystem::path file) {
   std::shared_ptr<DocumentRead> read(new DocumentRead(std::move(file)));
-  // Nobody awaits the job: Take waits for the read itself. The job still counts as pending
-  // work, so a play script's frame waits for it like for any other.
-  Runtime::Current().RunOnWorker([read] {
+  // Nobody awaits the job: Take waits for the read, or reads itself when the job has not
+  // started, so the job's timing changes nothing a frame sees.
+  Runtime::Current().RunAheadOnWorker([read] {
     if (read->Claim()) read->Read();
   });
   return read;

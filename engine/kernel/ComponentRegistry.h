@@ -128,6 +128,10 @@ struct FieldCodec {
       FieldCodec<typename T::second_type>::Read(*entry, out.second, refs);
     } else if constexpr (Detail::IsRef<T>::value) {
       using Target = typename T::element_type;
+      // Other referenced types (assets) need their own codec, seen by every file that reads the
+      // field: a file falling back to this one would read them as objects.
+      static_assert(std::is_same_v<Target, GameObject> || std::is_base_of_v<Component, Target>,
+                    "no scene-data codec for this reference type: include its codec's header");
       if (c.IsNull()) {
         out = nullptr;
         return;
@@ -158,6 +162,8 @@ struct FieldCodec {
       }
     } else if constexpr (Detail::IsRef<T>::value) {
       using Target = typename T::element_type;
+      static_assert(std::is_same_v<Target, GameObject> || std::is_base_of_v<Component, Target>,
+                    "no scene-data codec for this reference type: include its codec's header");
       to = from;
       if (!from) return;
       if constexpr (std::is_same_v<Target, GameObject>) {

@@ -11,17 +11,23 @@ WorkerPool::WorkerPool(int threads) {
 WorkerPool::~WorkerPool() { Shutdown(); }
 
 void WorkerPool::Submit(std::function<void()> work, std::function<void()> onDropped) {
+  Push({std::move(work), std::move(onDropped), true});
+}
+
+void WorkerPool::SubmitAhead(std::function<void()> work) { Push({std::move(work), nullptr, false}); }
+
+void WorkerPool::Push(Item item) {
   {
     std::lock_guard lock(_mutex);
     if (!_stopping) {
       // Counted until the job has handed its result to the main thread.
-      PendingWork::Begin();
-      _queue.push_back({std::move(work), std::move(onDropped)});
+      if (item.counted) PendingWork::Begin();
+      _queue.push_back(std::move(item));
       _wake.notify_one();
       return;
     }
   }
-  onDropped();
+  if (item.onDropped) item.onDropped();
 }
 
 void WorkerPool::Shutdown() {
@@ -36,8 +42,8 @@ void WorkerPool::Shutdown() {
   for (auto& t : _threads) t.join();
   _threads.clear();
   for (auto& item : dropped) {
-    item.onDropped();
-    PendingWork::End();
+    if (item.onDropped) item.onDropped();
+    if (item.counted) PendingWork::End();
   }
 }
 
@@ -52,7 +58,7 @@ void WorkerPool::Run() {
       _queue.pop_front();
     }
     item.work();
-    PendingWork::End();
+    if (item.counted) PendingWork::End();
   }
 }
 

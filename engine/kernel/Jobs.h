@@ -25,6 +25,10 @@ class WorkerPool {
 
   // onDropped runs (on the calling thread of Shutdown) for jobs that never started.
   void Submit(std::function<void()> work, std::function<void()> onDropped);
+  // A job no frame waits for: the main thread takes its result by blocking, or does the work
+  // itself when the job has not started, so when it ends changes nothing a frame sees. Not
+  // counted as pending work, so a scripted run does not wait for it before each frame.
+  void SubmitAhead(std::function<void()> work);
   // Stops taking jobs, drops those not started and waits for the running ones.
   void Shutdown();
   int ThreadCount() const { return static_cast<int>(_threads.size()); }
@@ -33,7 +37,9 @@ class WorkerPool {
   struct Item {
     std::function<void()> work;
     std::function<void()> onDropped;
+    bool counted = true;
   };
+  void Push(Item item);
   void Run();
   std::mutex _mutex;
   std::condition_variable _wake;

@@ -82,6 +82,10 @@ class Runtime {
     return Job<R>::Start(*_workers, _scheduler, std::forward<F>(work));
   }
 
+  // Starts read-ahead work nobody awaits (WorkerPool::SubmitAhead): its result is taken by
+  // blocking, so it is not pending work.
+  void RunAheadOnWorker(std::function<void()> work) { _workers->SubmitAhead(std::move(work)); }
+
   // Requests an orderly quit; the backend's loop ends and Shutdown runs.
   void Quit() { _quitRequested = true; }
   bool QuitRequested() const { return _quitRequested; }

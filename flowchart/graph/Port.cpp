@@ -8,6 +8,7 @@
 #include "engine/kernel/Routine.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIFieldCodecs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -26,14 +26,24 @@ struct DocumentReadTest : ::testing::Test {
     std::ofstream(dir / name, std::ios::binary) << text;
     return dir / name;
   }
-  static void WaitForWorkers() { ASSERT_TRUE(PendingWork::WaitIdle(std::chrono::seconds(10))); }
+  // A read ahead is not pending work; on the one worker a counted job queued behind it ends
+  // after it.
+  static void WaitForWorkers(Runtime& runtime) {
+    runtime.RunOnWorker([] {});
+    ASSERT_TRUE(PendingWork::WaitIdle(std::chrono::seconds(10)));
+  }
+  static RuntimeOptions OneWorker() {
+    RuntimeOptions options;
+    options.WorkerThreads = 1;
+    return options;
+  }
 };
 
 TEST_F(DocumentReadTest, TheWorkerReadsTheFileBeforeItIsTaken) {
-  Runtime runtime;
+  Runtime runtime(OneWorker());
   const auto file = Write("a.json", R"({"objects": [1, 2, 3]})");
   auto read = DocumentRead::Start(file);
-  WaitForWorkers();
+  WaitForWorkers(runtime);
   // Gone from the disk: only a read already made can still give it.
   std::filesystem::remove(file);
   EXPECT_EQ(read->Take()["objects"].size(), 3u);
@@ -49,12 +59,29 @@ struct BusyWorker {
 };
 
 TEST_F(DocumentReadTest, ATakeBeforeTheWorkerStartedReadsInPlaceAndNeverWaitsForIt) {
-  RuntimeOptions options;
-  options.WorkerThreads = 1;
-  Runtime runtime(options);
+  Runtime runtime(OneWorker());
   BusyWorker busy(runtime);
   auto read = DocumentRead::Start(Write("b.json", R"({"name": "b"})"));
   EXPECT_EQ(read->Take()["name"], "b");
+}
+
+// A scripted run waits for pending work before each frame; a read no frame waits for must not
+// hold it up; one still queued at shutdown is dropped and Take reads in place.
+TEST_F(DocumentReadTest, AReadAheadIsNotPendingWorkAndIsStillTakenAfterShutdown) {
+  std::shared_ptr<DocumentRead> read;
+  {
+    Runtime runtime(OneWorker());
+    std::promise<void> release;
+    runtime.RunAheadOnWorker([gate = release.get_future().share()] { gate.wait(); });
+    const int before = PendingWork::Count();
+    read = DocumentRead::Start(Write("c.json", R"({"name": "c"})"));
+    EXPECT_EQ(PendingWork::Count(), before);
+    EXPECT_EQ(before, 0);
+    release.set_value();
+    runtime.Shutdown();
+  }
+  EXPECT_EQ(PendingWork::Count(), 0);
+  EXPECT_EQ(read->Take()["name"], "c");
 }
 
 TEST_F(DocumentReadTest, AFaultyFileThrowsWhatTheSceneDataReaderThrowsNamingTheFile) {
@@ -68,16 +95,14 @@ TEST_F(DocumentReadTest, AFaultyFileThrowsWhatTheSceneDataReaderThrowsNamingTheF
       {"broken.json", R"({"objects": [)", "not valid JSON"},
   };
   for (bool ahead : {true, false}) {
-    RuntimeOptions options;
-    options.WorkerThreads = 1;
-    Runtime runtime(options);
+    Runtime runtime(OneWorker());
     std::optional<BusyWorker> busy;
     if (!ahead) busy.emplace(runtime);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (ahead ? " read ahead" : " read in place"));
       const auto file = c.text ? Write(c.name, c.text) : dir / c.name;
       auto read = DocumentRead::Start(file);
-      if (ahead) WaitForWorkers();
+      if (ahead) WaitForWorkers(runtime);
       try {
         read->Take();
         ADD_FAILURE() << "no error";

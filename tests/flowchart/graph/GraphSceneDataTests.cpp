@@ -5,13 +5,14 @@
 
 #include "engine/kernel/SceneData.h"
 #include "engine/ui/UIComponents.h"
+#include "tests/support/LogCapture.h"
 
 #include <nlohmann/json.hpp>
 
 namespace GraphTest {
 namespace {
 
-std::string GraphTemplate(const std::string& line) {
+std::string GraphTemplate(const std::string& line, const std::string& portFields = "") {
   return R"({"objects": [{"name": "Chart", "components": [
     {"type": "Engine.RectTransform"}, {"type": "Engine.Canvas"},
     {"type": "Halfday.Graph.GraphManager", "fields": {"replaceConnectionByReverse": true,
@@ -21,7 +22,8 @@ std::string GraphTemplate(const std::string& line) {
       {"type": "Halfday.Graph.PLXLineRenderer", "fields": {"_compensateScaleOfParents": true}}]},
       {"name": "Node", "components": [{"type": "Engine.RectTransform"}, {"type": "Halfday.Graph.Node"}],
        "children": [{"name": "Out", "components": [{"type": "Engine.RectTransform"},
-         {"type": "Halfday.Graph.Port", "fields": {"_polarity": 1, "maxConnections": 2}}]}]}]}]})";
+         {"type": "Halfday.Graph.Port", "fields": {"_polarity": 1, "maxConnections": 2)" +
+         portFields + R"(}}]}]}]}]})";
 }
 
 class GraphSceneData : public GraphFixture {
@@ -54,6 +56,21 @@ TEST_F(GraphSceneData, AGraphTemplateCarriesItsConnectionTemplateAndPorts) {
   auto port = chart->Children()[1]->Children()[0]->GetComponent<Port>();
   EXPECT_EQ(port->Polarity(), PolarityType::Out);
   EXPECT_EQ(port->maxConnections, 2);
+  for (auto& root : roots) Engine::GameObject::DestroyImmediate(root);
+}
+
+// Port icons are sprites in scene data like every graphic's; read as object references they
+// refused the file.
+TEST_F(GraphSceneData, PortIconsAreReadAsSprites) {
+  TestSupport::LogCapture log;
+  auto roots = Engine::SceneData::Build(
+      nlohmann::json::parse(GraphTemplate(
+          "{}", R"(, "iconUnconnected": {"atlas": "NoAtlas", "sprite": "ring"}, "iconConnected": null)")),
+      "chart.json");
+  ASSERT_EQ(roots.size(), 1u);
+  auto port = roots[0]->Children()[1]->Children()[0]->GetComponent<Port>();
+  EXPECT_EQ(port->iconUnconnected, nullptr);
+  EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "the sprite 'ring' of atlas 'NoAtlas'"));
   for (auto& root : roots) Engine::GameObject::DestroyImmediate(root);
 }
 
