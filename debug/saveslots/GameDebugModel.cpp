@@ -5,9 +5,20 @@
 
 namespace Halfday {
 
-void GameDebugModel::GetAllSaveSlot() { GameSave::Instance()->GetAllFilesFormStreamingAssets(); }
+// The save component is looked up for each slot: the walk spans frames.
+Engine::Task<void> GameDebugModel::ReadEverySlot() {
+  for (int slot = 0; slot < GameSave::Instance()->SlotCapacity(); ++slot) {
+    auto read = GameSave::Instance()->GetSaveFormStreamingAssets(slot);
+    co_await read;
+  }
+}
 
-void GameDebugModel::WriteAllSaveSlotToFiles() { GameSave::Instance()->SaveGameSlotToTextFile(); }
+Engine::Task<void> GameDebugModel::WriteEverySlot() {
+  for (int slot = 0; slot < GameSave::Instance()->SlotCapacity(); ++slot) {
+    auto write = GameSave::Instance()->WriteFileFormSlot(slot);
+    co_await write;
+  }
+}
 
 void RegisterDebugSaveSlotComponents() {
   auto& registry = Engine::ComponentRegistry::Global();

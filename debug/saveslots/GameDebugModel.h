@@ -1,9 +1,12 @@
 #pragma once
 // The debug walks over every slot from 0 to the save capacity less one: GetAllSaveSlot fills
 // each slot from its text file in the saved-game form, WriteAllSaveSlotToFiles writes each
-// slot's raw story to its text file. Both are GameSave's checked import and atomic export.
+// slot's raw story to its text file. The slot work is GameSave's checked import and atomic
+// export; the walks take the slots in turn, a written or read slot a frame, so a long list
+// of big saves never holds one frame.
 #include "core/singletons/MonoSingleton.h"
 #include "engine/kernel/ComponentRegistry.h"
+#include "engine/kernel/Task.h"
 
 namespace Halfday {
 
@@ -15,8 +18,12 @@ class GameDebugModel : public MonoSingleton<GameDebugModel> {
     f.AddOperation("GetAllSaveSlot", &GameDebugModel::GetAllSaveSlot);
     f.AddOperation("WriteAllSaveSlotToFiles", &GameDebugModel::WriteAllSaveSlotToFiles);
   }
-  void GetAllSaveSlot();
-  void WriteAllSaveSlotToFiles();
+  void GetAllSaveSlot() { ReadEverySlot().Forget(); }
+  void WriteAllSaveSlotToFiles() { WriteEverySlot().Forget(); }
+
+  // The same walks, ending when the last slot is done.
+  static Engine::Task<void> ReadEverySlot();
+  static Engine::Task<void> WriteEverySlot();
 };
 
 // Registers the save-slot canvas and the debug model for scene data.

@@ -139,7 +139,7 @@ TEST_F(SaveSlotToolTest, BadFilesAreRefusedInBothFormsWithTheSlotUnchanged) {
     _log.Clear();
     Write(GameSave::SlotTextFile(2), c.saved);
     model->GetAllSaveSlot();
-    _run->Runtime().TickFrames(2);
+    _run->Runtime().TickFrames(5);  // a slot a frame over the capacity of 3
     EXPECT_EQ(SlotBytes(2), kept);
     EXPECT_TRUE(_log.Contains(Engine::LogLevel::Error, GameSave::SlotTextFile(2).string() + " for slot 2"));
     canvas->_toSaveSlotTxt->SetText("");
@@ -152,7 +152,7 @@ TEST_F(SaveSlotToolTest, TheModelWalksTheCapacityExportingRawAndImportingSavedGa
   _run->Save->SetSlotCapacity(3);  // slots 0, 1 and 2; 3 and 11 lie past it
   auto model = GameDebugModel::Instance();
   model->WriteAllSaveSlotToFiles();
-  _run->Runtime().TickFrames(2);
+  _run->Runtime().TickFrames(5);  // a slot a frame over the capacity of 3
   Engine::FileWriter::Shared().WaitIdle();
   for (int slot : {0, 1, 2})
     EXPECT_EQ(Read(GameSave::SlotTextFile(slot)),
@@ -165,7 +165,7 @@ TEST_F(SaveSlotToolTest, TheModelWalksTheCapacityExportingRawAndImportingSavedGa
   Write(GameSave::SlotTextFile(1), Engine::SavedGameSerializer::ToText(*game));
   const std::string slot0 = SlotBytes(0);
   model->GetAllSaveSlot();
-  _run->Runtime().TickFrames(2);
+  _run->Runtime().TickFrames(5);  // a slot a frame over the capacity of 3
   EXPECT_EQ(_run->Save->GetSaveGameDataFromSlot(1)->Find("DialogueManager2D(Clone)")->Data,
             game->Find("DialogueManager2D(Clone)")->Data);
   EXPECT_EQ(SlotBytes(0), slot0);
