@@ -40,7 +40,8 @@ void UIDebugController::FirstFrame() {
   if (Alive(_enableVideoPlayerToggle)) _enableVideoPlayerToggle->SetIsOnWithoutNotify(flags->EnableVideoPlayer);
   if (Alive(_canPlayPreviousScenesToggle))
     _canPlayPreviousScenesToggle->SetIsOnWithoutNotify(flags->EnableCanPlayPreviousScenes);
-  if (Alive(_forceEnableChoiceFeedbackToggle)) _forceEnableChoiceFeedbackToggle->SetIsOn(flags->ForceEnableChoiceFeedback);
+  if (Alive(_forceEnableChoiceFeedbackToggle))
+    _forceEnableChoiceFeedbackToggle->SetIsOn(flags->ForceEnableChoiceFeedback);
 
   // The flags are read through the manager at each change: it may have been made again meanwhile.
   Mirror(_showAllVideoToggle, [](bool on) { DebugManager::Instance()->ShowAllVideoInTimeline.SetValue(on); });

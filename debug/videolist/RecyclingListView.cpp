@@ -28,9 +28,10 @@ void RecyclingListView::Start(int count, Fill fill, Made made) {
   _shownFirst = _shownEnd = -1;
   if (!Alive(_scrollRect) || !Alive(_scrollRect->content) || !Alive(_itemTemplate) || !(_itemHeight > 0) ||
       !(_spacing >= 0)) {
-    Engine::Log::Error("RecyclingListView on {}: needs a scroll view with content, an item template, a positive "
-                       "item height and no negative spacing; the list stays empty",
-                       Owner().Name());
+    Engine::Log::Error(
+        "RecyclingListView on {}: needs a scroll view with content, an item template, a positive "
+        "item height and no negative spacing; the list stays empty",
+        Owner().Name());
     _count = 0;
     return;
   }
@@ -76,10 +77,12 @@ void RecyclingListView::Refresh() {
   std::vector<std::size_t> free;
   for (std::size_t i = 0; i < _cells.size(); ++i) {
     const Cell& cell = _cells[i];
-    if (cell.Index >= first && cell.Index < end && Alive(cell.Object))
+    if (!Alive(cell.Object)) continue;
+    if (cell.Index >= first && cell.Index < end) {
       covered[static_cast<std::size_t>(cell.Index - first)] = true;
-    else if (Alive(cell.Object))
+    } else {
       free.push_back(i);
+    }
   }
   std::size_t nextFree = 0;
   for (int index = first; index < end; ++index) {

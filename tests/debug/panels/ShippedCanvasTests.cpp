@@ -57,7 +57,8 @@ TEST_F(ShippedCanvasTest, TheDebugCanvasOpensWithItsTabsAndEveryTimelineListed) 
   auto list = Find(screen->OwnerRef(), "VideoList")->GetComponent<VideoListView>();
   ASSERT_TRUE(list);
   std::vector<std::string> files, listed;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(HALFDAY_TEST_ASSETS_DIR) / "timelines"))
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(HALFDAY_TEST_ASSETS_DIR) / "timelines"))
     files.push_back(entry.path().stem().string());
   std::sort(files.begin(), files.end());
   for (const auto& item : list->Items()) listed.push_back(item.VideoName);

@@ -1,12 +1,12 @@
 // The debug canvas's panels on the story state as the game places it (real Lua, the real slot
 // files, the virtual clock): relationship and statistic sums, Daska's flag with its saves, the
 // typed slot, the panel tabs, the flag toggles and the scene jump.
+#include "app/GameStartup.h"
 #include "debug/flags/DebugManager.h"
 #include "debug/panels/StoryPanels.h"
 #include "debug/panels/UIDebugController.h"
 #include "debug/panels/WholeNumber.h"
 #include "engine/dialogue/StoreSaveData.h"
-#include "app/GameStartup.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/ui/UISystem.h"
 #include "story/state/GameState.h"
@@ -63,9 +63,18 @@ TEST(WholeNumberTest, TypedTextTable) {
   struct Case {
     const char* text;
     std::optional<int> value;
-  } cases[] = {{"5", 5},           {" -12 ", -12},     {"+7", 7},    {"2147483647", kIntMax}, {"-2147483648", kIntMin},
-               {"", std::nullopt}, {"x", std::nullopt}, {"1.5", std::nullopt}, {"2147483648", std::nullopt},
-               {"++1", std::nullopt}, {"+-1", std::nullopt}, {"4 2", std::nullopt}};
+  } cases[] = {{"5", 5},
+               {" -12 ", -12},
+               {"+7", 7},
+               {"2147483647", kIntMax},
+               {"-2147483648", kIntMin},
+               {"", std::nullopt},
+               {"x", std::nullopt},
+               {"1.5", std::nullopt},
+               {"2147483648", std::nullopt},
+               {"++1", std::nullopt},
+               {"+-1", std::nullopt},
+               {"4 2", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(ParseWholeNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
@@ -215,7 +224,8 @@ class CanvasTest : public PanelTest {
     root->AddComponent<Engine::CanvasGroup>();
     root->AddComponent<UIDebug>();
     auto controller = root->AddComponent<UIDebugController>();
-    for (int i = 0; i < panels; ++i) controller->_panelList.push_back(Engine::GameObject::Create("Panel" + std::to_string(i)));
+    for (int i = 0; i < panels; ++i)
+      controller->_panelList.push_back(Engine::GameObject::Create("Panel" + std::to_string(i)));
     root->SetActive(true);
     return controller;
   }

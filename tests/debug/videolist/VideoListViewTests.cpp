@@ -126,8 +126,8 @@ TEST_F(VideoListTest, AThousandTimelinesUseOneScreenOfCellsAsTheListScrolls) {
   struct Step {
     float y;
     int first, last;
-  } steps[] = {{64 * 500 + 10, 500, 504}, {64 * 501, 501, 505}, {64 * 995, 995, 999}, {64 * 999, 999, 999},
-               {-50, 0, 4},               {64 * 3, 3, 7}};
+  } steps[] = {{64 * 500 + 10, 500, 504}, {64 * 501, 501, 505}, {64 * 995, 995, 999},
+               {64 * 999, 999, 999},      {-50, 0, 4},          {64 * 3, 3, 7}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.y);
     ScrollTo(f, s.y);
