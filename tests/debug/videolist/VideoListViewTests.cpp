@@ -159,4 +159,16 @@ TEST_F(VideoListTest, AClickPublishesItsTimelineOnceAndEmptyRegistryEntriesAreNo
   empty.View->OnItemClicked(0);  // no item: nothing published, nothing read out of range
 }
 
+TEST_F(VideoListTest, AListWithoutItsTemplateStaysEmptyWithAnErrorNamingIt) {
+  auto object = Engine::GameObject::Create("BrokenList");
+  auto list = object->AddComponent<RecyclingListView>();
+  int filled = 0;
+  list->Start(50, [&](Engine::GameObject&, int) { ++filled; });
+  runtime.Tick();
+  EXPECT_EQ(list->ItemCount(), 0);
+  EXPECT_TRUE(list->Cells().empty());
+  EXPECT_EQ(filled, 0);
+  EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "RecyclingListView on BrokenList"));
+}
+
 }  // namespace
