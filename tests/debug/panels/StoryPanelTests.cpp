@@ -217,6 +217,20 @@ TEST_F(PanelTest, TypedSlotBecomesCurrentOnlyInsideTheCapacity) {
 
 class CanvasTest : public PanelTest {
  protected:
+  // The pick loads the conversation's loader data through the content system; as in the game,
+  // the run shuts down before the content system goes, so waiting loads unwind.
+  void SetUp() override {
+    PanelTest::SetUp();
+    _game = std::make_unique<GameStartup>();
+    auto init = _game->Content().Initialize();
+    for (int i = 0; i < 100 && !init.IsDone(); ++i) _run->Runtime().Tick(0.02);
+    ASSERT_TRUE(init.IsDone());
+  }
+  void TearDown() override {
+    _run->Runtime().Shutdown();
+    _game.reset();
+    PanelTest::TearDown();
+  }
   Ref<UIDebugController> MakeController(int panels) {
     auto root = Engine::GameObject::Create("UIDebug");
     root->SetActive(false);
@@ -229,6 +243,13 @@ class CanvasTest : public PanelTest {
     root->SetActive(true);
     return controller;
   }
+  std::unique_ptr<GameStartup> _game;
+
+  // Lets a pick's conversation load finish, so nothing waits on it at the end.
+  void Settle() {
+    for (int i = 0; i < 50; ++i) _run->Runtime().Tick(0.05);
+  }
+
   static std::string Active(const UIDebugController& c) {
     std::string out;
     for (const auto& p : c._panelList) out += p->ActiveSelf() ? '1' : '0';
@@ -293,7 +314,6 @@ TEST_F(CanvasTest, TogglesStartFromTheFlagsAndWriteEachChangeBack) {
 }
 
 TEST_F(CanvasTest, MoveSceneWritesTheTypedSceneAsTextAndPicksTheActor) {
-  GameStartup game;  // the pick loads the conversation's loader data through the content system
   auto controller = MakeController(0);
   controller->_isDayToggle = Add<Engine::Toggle>("IsDay");
   controller->_characterDropdown = Add<Engine::Dropdown>("Character");
@@ -309,6 +329,7 @@ TEST_F(CanvasTest, MoveSceneWritesTheTypedSceneAsTextAndPicksTheActor) {
   controller->_inputMoveScene->SetText(typed);
   controller->_isDayToggle->SetIsOn(false);
   controller->MoveScene();
+  Settle();
   EXPECT_EQ(_ds->GetVariable("IsDay"), LuaValue(false));
   EXPECT_EQ(_ds->GetActorField("Volmarin", "NightNode"), LuaValue(typed));
   EXPECT_EQ(_ds->GetVariable("Hacked"), LuaValue());
@@ -320,7 +341,9 @@ TEST_F(CanvasTest, MoveSceneWritesTheTypedSceneAsTextAndPicksTheActor) {
   controller->_characterDropdown->SetValueWithoutNotify(0);
   controller->_inputMoveScene->SetText("Teyra_Event1_S1");
   controller->MoveScene();
+  Settle();
   EXPECT_EQ(_ds->GetActorField("Teyra", "DayNode"), LuaValue("Teyra_Event1_S1"));
+  EXPECT_EQ(_ds->GetVariable("Clip"), LuaValue("Teyra_Event1_S1"));  // the pick played it
   EXPECT_EQ(_ds->GetVariable("IsDay"), LuaValue(true));
   EXPECT_EQ(_ds->GetVariable("CurrentActor"), LuaValue("Teyra"));
   EXPECT_EQ(_ds->GetVariable("PreviousActor"), LuaValue("Volmarin"));
