@@ -21,7 +21,10 @@
 #include "core/settings/SettingsHolders.h"
 #include "core/utils/UtilityComponents.h"
 #include "debug/flags/DebugManager.h"
-#include "debug/showall/UIShowAllUIDebug.h"
+#include "debug/panels/UIAchievementDebugController.h"
+#include "debug/saveslots/GameDebugModel.h"
+#include "debug/showall/UIShowAllUI.h"
+#include "debug/videolist/VideoListView.h"
 #include "devices/input/InputComponents.h"
 #include "devices/settings/CameraManager.h"
 #include "devices/survey/SurveyDeviceComponents.h"
@@ -127,6 +130,9 @@ void RegisterGameComponentTypes() {
   RegisterSideSceneComponents();
   RegisterInputComponents();
   RegisterDebugFlagsComponents();
+  RegisterDebugPanelComponents();
+  RegisterDebugSaveSlotComponents();
+  RegisterVideoListComponents();
   RegisterConditionComponents();
   RegisterChoiceFeedbackComponents();
   RegisterSurveyStoryComponents();

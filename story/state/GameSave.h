@@ -96,6 +96,7 @@ class GameSave : public MonoSingleton<GameSave> {
   // The editor's slot list, for code that builds the component without scene data.
   void SetSaveSlotList(std::vector<std::string> slots) { _saveSlotList = std::move(slots); }
   void SetSlotCapacity(int capacity) { _slotCapacity = capacity; }
+  int SlotCapacity() const { return _slotCapacity; }
   int CurrentSlotIndex() const { return _currentSlotIndex; }
   const std::string& CurrentTimeline() const { return _currentTimeline; }
   void SetCurrentTimeline(std::string timeline) { _currentTimeline = std::move(timeline); }

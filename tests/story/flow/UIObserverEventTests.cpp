@@ -2,7 +2,7 @@
 // opens its screen, missing pools and a missing dialogue system open what they can without
 // failing, and nothing opens before the opener's first frame or after its destruction.
 #include "core/events/GamePlayEvents.h"
-#include "debug/showall/UIShowAllUIDebug.h"
+#include "debug/showall/UIShowAllUI.h"
 #include "engine/dialogue/DialogueManager.h"
 #include "screens/dialogue/UISendMessage.h"
 #include "screens/gameend/UIGameEnd.h"
@@ -75,7 +75,7 @@ TEST_F(UIObserverEventTest, EveryScreenTemplateIsPooledByTheUILoaderDataWithItsS
       {"UIGameEnd", [](auto& o) { return o.template GetComponent<UIGameEnd>()->_detailTxt != nullptr; }},
       {"UIGameOver", [](auto& o) { return o.template GetComponent<UIGameEnd>()->_detailTxt != nullptr; }},
       {"UISendMessage", [](auto& o) { return o.template GetComponent<UISendMessage>() != nullptr; }},
-      {"UIShowAllUIDebug", [](auto& o) { return o.template GetComponent<UIShowAllUIDebug>() != nullptr; }},
+      {"UIShowAllUIDebug", [](auto& o) { return o.template GetComponent<UIShowAllUI>() != nullptr; }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Key);
