@@ -79,6 +79,11 @@ TEST_F(TouchEditing, PicksTheLineWithinTheDetectionDistanceOnly) {
   Vector2 on = NearBIn();
   EXPECT_EQ(Raycaster::FindClosestConnectionToPosition(*manager, on + Vector2{0, 14}, 15), connection.get());
   EXPECT_EQ(Raycaster::FindClosestConnectionToPosition(*manager, on + Vector2{0, 16}, 15), nullptr);
+  // The content pans; the line is drawn along with it before its points are taken again.
+  auto rect = Engine::RectTransform::Of(*content);
+  rect->SetAnchoredPosition(rect->AnchoredPosition() + Vector2{0, 100});
+  EXPECT_EQ(Raycaster::FindClosestConnectionToPosition(*manager, on + Vector2{0, 100}, 15), connection.get());
+  EXPECT_EQ(Raycaster::FindClosestConnectionToPosition(*manager, on, 15), nullptr);
 }
 
 class AcceptEqualIds : public PortMatchRule {
