@@ -107,16 +107,19 @@ class VideoDownloader : public Engine::Component {
 
  private:
   struct PassFile;
+  struct Staging;
   Engine::Task<void> LoadManifest();
   Engine::Task<void> DownloadFiles(std::string key);
   Engine::Task<void> DownloadingDots(Engine::CancellationToken token);
   Engine::Task<void> DownloadZipFromR2(std::string url, std::filesystem::path savePath,
                                        std::function<void(std::uint64_t, std::uint64_t)> onProgress,
-                                       Engine::CancellationToken token);
+                                       Engine::CancellationToken token, std::shared_ptr<Staging> staging);
   Engine::Task<std::int64_t> GetRemoteFileSize(std::string url, Engine::CancellationToken token);
+  // answeredAt: the game time of the frame the answer ended in.
   Engine::Task<bool> DownloadChunk(std::string url, std::filesystem::path path, std::int64_t start, std::int64_t end,
-                                   std::int64_t total, Engine::CancellationToken token);
-  Engine::Task<bool> ExtractPass(const std::vector<PassFile>& files, Engine::CancellationToken token);
+                                   std::int64_t total, double& answeredAt, Engine::CancellationToken token);
+  Engine::Task<bool> ExtractPass(std::vector<PassFile>& files, Engine::CancellationToken token);
+  std::shared_ptr<Staging> MakeStaging(const std::filesystem::path& zip) const;
   Engine::Task<void> AfterCancelClick();
   void OnInternetNotReachable();
   void LoadProgress();
