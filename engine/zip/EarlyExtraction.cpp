@@ -6,6 +6,7 @@
 #include "engine/zip/MappedWalk.h"
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <system_error>
 
@@ -107,31 +108,52 @@ bool EarlyExtraction::StageNext(const Files::OpenFile& file, std::uint64_t accep
     _ended = true;
     return false;
   }
-  if (dataStart + size > accepted) return false;
-
   const bool folder = !name.empty() && name.back() == '/';
-  if (!folder && size > 0) {
-    const fs::path staged = _staging / std::to_string(_next);
-    std::string error;
-    Files::OpenFile out = Files::OpenFile::Open(staged, Files::OpenFile::Mode::Replace, &error);
-    if (!out.IsOpen()) {
-      _ended = true;
-      return false;
-    }
-    auto copy = [&](std::uint64_t offset, std::string_view block) {
-      return !_stopped.load(std::memory_order_acquire) &&
-             out.CopyRange(file, dataStart + offset, offset, block.size(), &error);
-    };
-    std::uint32_t summed = 0;
-    const bool copied = Detail::WalkMapped(fd, dataStart, size, kCopyBlock, copy, summed) == Detail::MappedWalk::Done;
-    const bool closed = out.Close(&error);
-    if (!copied || !closed || summed != crc) {
-      // A damaged entry is left to the extraction at the end, which reports it.
-      Files::RemoveQuietly(staged);
-      if (!copied || !closed) {
+  if (folder || size == 0) {
+    if (dataStart + size > accepted) return false;
+  } else {
+    // Copied as its data comes, so the entry is staged soon after its last byte.
+    if (!_part.file.IsOpen() || _part.header != _next) {
+      std::string error;
+      _part = Part{_next, Files::OpenFile::Open(_staging / std::to_string(_next), Files::OpenFile::Mode::Replace, &error)};
+      if (!_part.file.IsOpen()) {
         _ended = true;
         return false;
       }
+    }
+    const std::uint64_t available = std::min(size, accepted - dataStart);
+    if (available > _part.copied) {
+      std::string error;
+      auto copy = [&](std::uint64_t offset, std::string_view block) {
+        return !_stopped.load(std::memory_order_acquire) &&
+               _part.file.CopyRange(file, dataStart + _part.copied + offset, _part.copied + offset, block.size(),
+                                    &error);
+      };
+      std::uint32_t summed = 0;
+      const std::uint64_t length = available - _part.copied;
+      if (Detail::WalkMapped(fd, dataStart + _part.copied, length, kCopyBlock, copy, summed) !=
+          Detail::MappedWalk::Done) {
+        _part = {};
+        _ended = true;
+        return false;
+      }
+      _part.crc = static_cast<std::uint32_t>(crc32_combine64(_part.crc, summed, static_cast<z_off64_t>(length)));
+      _part.copied = available;
+    }
+    if (_part.copied < size) return false;
+    const fs::path staged = _staging / std::to_string(_next);
+    std::string error;
+    const bool closed = _part.file.Close(&error);
+    const std::uint32_t summed = _part.crc;
+    _part = {};
+    if (!closed) {
+      Files::RemoveQuietly(staged);
+      _ended = true;
+      return false;
+    }
+    if (summed != crc) {
+      // A damaged entry is left to the extraction at the end, which reports it.
+      Files::RemoveQuietly(staged);
     } else {
       std::lock_guard lock(_records);
       _staged[_next] = Record{std::move(name), dataStart, size, crc};
@@ -168,6 +190,7 @@ std::optional<fs::path> EarlyExtraction::Staged(const ZipReader& reader, const Z
 void EarlyExtraction::Discard() {
   Stop();
   std::lock_guard lock(_advancing);
+  _part = {};
   {
     std::lock_guard records(_records);
     _staged.clear();

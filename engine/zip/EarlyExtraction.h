@@ -1,9 +1,9 @@
 #pragma once
 // Unpacking a stored zip while it still arrives. The archive only grows at its end; each entry
-// whose local header and data lie wholly in the bytes accepted so far is copied, its checksum
-// checked, to a file of its own in a staging folder, named by the entry's offset, never by its
-// name. Nothing staged is trusted on the local header's word: once the whole archive is in,
-// ExtractArchive asks Staged for each entry of the central directory, and a staged file stands
+// is copied as its data comes to a file of its own in a staging folder, named by the entry's
+// offset, never by its name, and kept once its last byte is in and its checksum matches its
+// local header. Nothing staged is trusted on the local header's word: once the whole archive
+// is in, ExtractArchive asks Staged for each entry of the central directory, and a staged file stands
 // for the entry only when the directory agrees with its local header in offset, name, data
 // start, size and checksum; every other entry is extracted from the archive as usual, with the
 // usual checks of names and kinds. Entries that are compressed, encrypted or sized by a data
@@ -28,8 +28,7 @@ class EarlyExtraction {
   EarlyExtraction(const EarlyExtraction&) = delete;
   EarlyExtraction& operator=(const EarlyExtraction&) = delete;
 
-  // Stages the entries lying wholly in the archive's first `accepted` bytes, which must never
-  // change again. For worker threads; calls run one at a time. A failure only ends the staging.
+  // Stages what the archive's first `accepted` bytes hold (they must never change again). For worker threads; calls run one at a time. A failure only ends the staging.
   void Advance(std::uint64_t accepted);
   // Ends the staging; a running Advance stops at its next block.
   void Stop();
@@ -52,7 +51,16 @@ class EarlyExtraction {
   // (more) or for good (_ended).
   bool StageNext(const Files::OpenFile& file, std::uint64_t accepted, bool& more);
 
+  // The entry being copied while its data arrives.
+  struct Part {
+    std::uint64_t header = 0;
+    Files::OpenFile file;
+    std::uint64_t copied = 0;
+    std::uint32_t crc = 0;
+  };
+
   std::filesystem::path _archive, _staging;
+  Part _part;
   std::mutex _advancing;
   mutable std::mutex _records;
   std::map<std::uint64_t, Record> _staged;  // by local header offset
