@@ -469,11 +469,10 @@ Task<bool> VideoDownloader::ExtractPass(std::vector<PassFile>& files, Cancellati
     auto fraction = std::make_shared<std::atomic<double>>(0.0);
     auto job = Engine::Runtime::Current().RunOnWorker([zip, target = file.places.extract, fraction, early] {
       DownloadVideo::ExtractOutcome outcome = DownloadVideo::ExtractZip(zip, target, *fraction, early.get());
-      if (early) {
-        early->Discard();
-        std::error_code ec;
-        std::filesystem::remove(StagingRoot(zip), ec);
-      }
+      // This pass's staging, and any an earlier run left when it closed before this point.
+      if (early) early->Discard();
+      std::error_code ec;
+      std::filesystem::remove_all(StagingRoot(zip), ec);
       return outcome;
     });
     const DownloadVideo::ExtractOutcome outcome = co_await job;
