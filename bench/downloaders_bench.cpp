@@ -2,7 +2,8 @@
 // stored zip of four entries) from a local nginx, in this process on a real frame loop paced at
 // 60 Hz, beside curl then unzip of the same zip in the same run. Counters: speed_vs_curl (their
 // wall time over ours; the target is at least 1), longest_frame_ms (the main thread's longest
-// frame; target under 16.7), peak_rss_MB (this process; target under 100).
+// frame; target under 16.7), frames (the frames the download and extraction took), peak_rss_MB
+// (this process; target under 100).
 // And one frame of the UI helpers at scale: 200 slider tints, 50 tiled backgrounds and 100
 // running focus tweens (target under 0.1 ms a frame), beside an empty frame.
 #include "content/downloaders/VideoDownloader.h"
@@ -116,6 +117,7 @@ void BM_VideoDownloader(benchmark::State& state) {
   }
   double longestFrame = 0;
   double wall = 0;
+  int frames = 0;
   for (auto _ : state) {
     const fs::path data = g.FreshTarget("data");
     {
@@ -137,6 +139,7 @@ void BM_VideoDownloader(benchmark::State& state) {
         const double dt = std::chrono::duration<double>(now - last).count();
         last = now;
         runtime.Tick(dt);
+        ++frames;
         longestFrame = std::max(longestFrame, std::chrono::duration<double, std::milli>(Clock::now() - now).count());
         const std::string status = downloader->statusText->GetText();
         if (!chosen && status == "Please select the video resolution to download.") {
@@ -161,6 +164,7 @@ void BM_VideoDownloader(benchmark::State& state) {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   state.counters["longest_frame_ms"] = longestFrame;
+  state.counters["frames"] = frames;
   state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
   if (curlWall > 0) state.counters["speed_vs_curl"] = curlWall / wall;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kGroupBytes);

@@ -4,6 +4,7 @@
 #include "content/videopacks/PackArchive.h"
 #include "content/videopacks/PackPaths.h"
 #include "content/videopacks/ZipFetch.h"
+#include "engine/zip/EarlyExtraction.h"
 #include "core/events/GamePlayEvents.h"
 #include "core/sceneflow/SceneFlow.h"
 #include "engine/files/FileSystem.h"
@@ -39,18 +40,45 @@ const std::vector<std::string>& GroupKeys() {
 }
 
 constexpr std::int64_t kRefreshThreshold = 157286400;  // 150 MiB of chunks, then a short pause
+constexpr std::uint64_t kStagingMargin = 64u << 20;
+
+// Where a zip's entries are staged while it arrives: beside it, a name no pack's extraction
+// folder can have (those have every ".zip" removed).
+std::filesystem::path StagingRoot(const std::filesystem::path& zip) {
+  return zip.parent_path() / (zip.filename().string() + ".early");
+}
 constexpr std::chrono::milliseconds kHeadTimeout{30000};
 
 std::filesystem::path DataPath() { return Engine::Runtime::Current().App().DataPath(); }
 
+// Flushes the zip to disk on a worker; why not, or nothing.
+Engine::Job<std::string> SyncZip(std::filesystem::path zipPath) {
+  return Engine::Runtime::Current().RunOnWorker([zipPath]() -> std::string {
+    std::string error;
+    auto zip = Files::OpenFile::Open(zipPath, Files::OpenFile::Mode::Update, &error);
+    if (zip.IsOpen() && zip.SyncData(&error) && zip.Close(&error)) return {};
+    return error.empty() ? std::string("the zip could not be synced") : error;
+  });
+}
+
+// Resumes at the first later frame whose game time has reached gameTime.
+auto DelayUntil(double gameTime, CancellationToken token) {
+  return Engine::Delay(std::max(0.0, gameTime - Engine::Runtime::Current().Time().Time), std::move(token));
+}
+
 // Aborts a request that neither answers nor receives a byte for the stall limit, and one whose
-// answer is already known to be refused (abortWhen); stalled tells which.
-Task<Engine::HttpResponse> AwaitWatched(Engine::HttpRequest request, bool& stalled, std::function<bool()> abortWhen) {
+// answer is already known to be refused (abortWhen); stalled tells which. answeredAt is the
+// game time of the frame the answer ended in: the last frame that still saw it in flight (the
+// await hands it over a frame later).
+Task<Engine::HttpResponse> AwaitWatched(Engine::HttpRequest request, bool& stalled, double& answeredAt,
+                                        std::function<bool()> abortWhen) {
+  answeredAt = Engine::Runtime::Current().Time().Time;
   double quiet = 0;
   std::int64_t lastBytes = 0;
   long lastStatus = 0;
   bool aborted = false;
   auto watch = [&] {
+    if (!request.IsDone()) answeredAt = Engine::Runtime::Current().Time().Time;
     if (aborted) return;
     if (abortWhen && abortWhen()) {
       aborted = true;
@@ -77,10 +105,26 @@ Task<Engine::HttpResponse> AwaitWatched(Engine::HttpRequest request, bool& stall
 
 }  // namespace
 
-// A manifest file with its checked places.
+// A manifest file with its checked places, and its entries staged while it arrives.
 struct VideoDownloader::PassFile {
   DownloadVideo::VideoFile listed;
   DownloadVideo::PackFile places;
+  std::shared_ptr<Staging> staging;
+};
+
+// The zip's stored entries unpacked on a worker as its chunks are accepted, one job at a time
+// (a chunk that comes while one runs is taken up by the next); the last offer always runs, after
+// any running one, and the extraction awaits it.
+struct VideoDownloader::Staging {
+  std::shared_ptr<Engine::EarlyExtraction> early;
+  std::optional<Engine::Job<void>> job;
+
+  // A pass that ends before its extraction stops the staging.
+  ~Staging() { early->Stop(); }
+  void Offer(std::uint64_t accepted, bool last) {
+    if (!last && job && !job->IsDone()) return;
+    job = Engine::Runtime::Current().RunOnWorker([early = early, accepted] { early->Advance(accepted); });
+  }
 };
 
 void VideoDownloader::DescribeFields(Engine::FieldList<VideoDownloader>& f) {
@@ -204,7 +248,8 @@ Task<void> VideoDownloader::LoadManifest() {
   Engine::HttpRequestOptions options;
   options.Url = manifestUrl;
   bool stalled = false;
-  auto transfer = AwaitWatched(Http().Send(std::move(options)), stalled, nullptr);
+  double answeredAt = 0;
+  auto transfer = AwaitWatched(Http().Send(std::move(options)), stalled, answeredAt, nullptr);
   const Engine::HttpResponse response = co_await transfer;
   std::optional<std::map<std::string, DownloadVideo::ResolutionGroup>> groups;
   if (response.Succeeded() && response.StatusCode == 200)
@@ -318,7 +363,7 @@ Task<void> VideoDownloader::DownloadFiles(std::string key) {
       Fail("Download failed");
       co_return;
     }
-    files.push_back({listed, *places});
+    files.push_back({listed, *places, nullptr});
   }
   _totalBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(0, group.total_size));
   _downloadedBytes = CalculateDownloadedBytes(files);
@@ -330,7 +375,7 @@ Task<void> VideoDownloader::DownloadFiles(std::string key) {
   _lastTime = Engine::Runtime::Current().Time().Time;
   _lastBytes = 0;
 
-  for (const auto& file : files) {
+  for (auto& file : files) {
     if (_completedFiles.contains(file.places.relative)) continue;
     std::string error;
     if (!Files::CreateDirectories(file.places.zip.parent_path(), &error)) {
@@ -346,8 +391,9 @@ Task<void> VideoDownloader::DownloadFiles(std::string key) {
         s->UpdateSpeed(s->_downloadedBytes);
       }
     };
+    file.staging = MakeStaging(file.places.zip);
     try {
-      auto fetch = DownloadZipFromR2(file.places.url, file.places.zip, onProgress, token);
+      auto fetch = DownloadZipFromR2(file.places.url, file.places.zip, onProgress, token, file.staging);
       co_await fetch;
     } catch (const Engine::OperationCanceledException&) {
       co_return;
@@ -387,10 +433,30 @@ Task<void> VideoDownloader::DownloadFiles(std::string key) {
   SaveProgress();
 }
 
-Task<bool> VideoDownloader::ExtractPass(const std::vector<PassFile>& files, CancellationToken token) {
+std::shared_ptr<VideoDownloader::Staging> VideoDownloader::MakeStaging(const std::filesystem::path& zip) const {
+  // Only where the disk holds the staged copy beside everything still to fetch.
+  const std::uint64_t remaining = _totalBytes > _downloadedBytes ? _totalBytes - _downloadedBytes : 0;
+  const std::int64_t free = Engine::QueryStorageSpace(DataPath()).AvailableBytes;
+  if (free < 0 || static_cast<std::uint64_t>(free) < 2 * remaining + kStagingMargin) return nullptr;
+  // A folder per pass, so a job of a cancelled pass never writes where this one reads.
+  static std::atomic<int> passes{0};
+  const auto root = StagingRoot(zip);
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+  auto staging = std::make_shared<Staging>();
+  staging->early = std::make_shared<Engine::EarlyExtraction>(zip, root / std::to_string(++passes));
+  return staging;
+}
+
+Task<bool> VideoDownloader::ExtractPass(std::vector<PassFile>& files, CancellationToken token) {
   auto self = std::static_pointer_cast<VideoDownloader>(shared_from_this());
-  for (const auto& file : files) {
+  for (auto& file : files) {
     const auto zip = file.places.zip;
+    std::shared_ptr<Engine::EarlyExtraction> early;
+    if (file.staging && file.staging->job) {
+      co_await *file.staging->job;
+      early = file.staging->early;
+    }
     Log::Info("Unzipping: " + file.listed.name);
     if (!Files::Exists(zip)) {
       // Extracted in an earlier run only when its folder is there; otherwise fetch it again.
@@ -401,8 +467,14 @@ Task<bool> VideoDownloader::ExtractPass(const std::vector<PassFile>& files, Canc
       co_return false;
     }
     auto fraction = std::make_shared<std::atomic<double>>(0.0);
-    auto job = Engine::Runtime::Current().RunOnWorker(
-        [zip, target = file.places.extract, fraction] { return DownloadVideo::ExtractZip(zip, target, *fraction); });
+    auto job = Engine::Runtime::Current().RunOnWorker([zip, target = file.places.extract, fraction, early] {
+      DownloadVideo::ExtractOutcome outcome = DownloadVideo::ExtractZip(zip, target, *fraction, early.get());
+      // This pass's staging, and any an earlier run left when it closed before this point.
+      if (early) early->Discard();
+      std::error_code ec;
+      std::filesystem::remove_all(StagingRoot(zip), ec);
+      return outcome;
+    });
     const DownloadVideo::ExtractOutcome outcome = co_await job;
     token.ThrowIfCancellationRequested();
     if (outcome.Result == ExtractResult::CorruptArchive) {
@@ -441,7 +513,7 @@ Task<void> VideoDownloader::DownloadingDots(CancellationToken token) {
 
 Task<void> VideoDownloader::DownloadZipFromR2(std::string url, std::filesystem::path savePath,
                                               std::function<void(std::uint64_t, std::uint64_t)> onProgress,
-                                              CancellationToken token) {
+                                              CancellationToken token, std::shared_ptr<Staging> staging) {
   auto self = std::static_pointer_cast<VideoDownloader>(shared_from_this());
   auto sizeTask = GetRemoteFileSize(url, token);
   const std::int64_t total = co_await sizeTask;
@@ -456,17 +528,35 @@ Task<void> VideoDownloader::DownloadZipFromR2(std::string url, std::filesystem::
   Log::Info("[Downloader] Total Size: {} MB", total / static_cast<std::int64_t>(MB));
   Log::Info("[Downloader] Resume From: {} MB", downloaded / static_cast<std::int64_t>(MB));
   std::int64_t sincePause = 0;
+  // The waits after an answer count from the frame it came in, not from the later frame that
+  // hands it over, so each costs what it says and no frame more.
+  double waitedUntil = 0;
+  std::optional<Engine::Job<std::string>> sync;
   while (downloaded < total) {
     const std::int64_t end = std::min(downloaded + chunkSize - 1, total - 1);
     bool success = false;
     for (int attempt = 1; attempt <= MAX_RETRY && !success; ++attempt) {
       token.ThrowIfCancellationRequested();
-      auto chunk = DownloadChunk(url, savePath, downloaded, end, total, token);
+      auto chunk = DownloadChunk(url, savePath, downloaded, end, total, waitedUntil, token);
       success = co_await chunk;
-      co_await Engine::DelayMilliseconds(40, token);
+      if (success) {
+        const bool whole = end + 1 >= total;
+        // Each chunk starts for the disk at once, so the sync of the whole zip, started with
+        // the last one, has little left to wait for.
+        if (whole) sync = SyncZip(savePath);
+        else
+          Engine::Runtime::Current().RunOnWorker([savePath, start = downloaded, length = end + 1 - downloaded] {
+            auto zip = Files::OpenFile::Open(savePath, Files::OpenFile::Mode::Read);
+            if (zip.IsOpen()) zip.StartWriteBack(static_cast<std::uint64_t>(start), static_cast<std::uint64_t>(length));
+          });
+        if (staging) staging->Offer(static_cast<std::uint64_t>(end + 1), whole);
+      }
+      waitedUntil += 0.040;
+      co_await DelayUntil(waitedUntil, token);
       if (success) break;
       Log::Warning("[Downloader] Chunk failed ({}MB) retry {}", chunkSize / static_cast<std::int64_t>(MB), attempt);
-      co_await Engine::DelayMilliseconds(1500, token);
+      waitedUntil += 1.5;
+      co_await DelayUntil(waitedUntil, token);
     }
     if (!success) {
       if (chunkSize > FALLBACK_CHUNK_SIZE) {
@@ -478,20 +568,17 @@ Task<void> VideoDownloader::DownloadZipFromR2(std::string url, std::filesystem::
     }
     sincePause += chunkSize;
     if (sincePause >= kRefreshThreshold) {
-      co_await Engine::DelayMilliseconds(200, token);
+      waitedUntil += 0.2;
+      co_await DelayUntil(waitedUntil, token);
       sincePause = 0;
     }
     downloaded = Files::SizeOf(savePath);
     if (onProgress) onProgress(static_cast<std::uint64_t>(downloaded), static_cast<std::uint64_t>(total));
   }
+  if (staging && !staging->job) staging->Offer(static_cast<std::uint64_t>(downloaded), true);
   // On disk before the progress file lists the zip.
-  auto sync = Engine::Runtime::Current().RunOnWorker([savePath]() -> std::string {
-    std::string error;
-    auto zip = Files::OpenFile::Open(savePath, Files::OpenFile::Mode::Update, &error);
-    if (zip.IsOpen() && zip.SyncData(&error) && zip.Close(&error)) return {};
-    return error.empty() ? std::string("the zip could not be synced") : error;
-  });
-  const std::string syncError = co_await sync;
+  if (!sync) sync = SyncZip(savePath);
+  const std::string syncError = co_await *sync;
   if (!syncError.empty()) throw DownloadVideo::FetchError("[Downloader] " + syncError);
   Log::Info("[Downloader] Download completed successfully");
 }
@@ -526,7 +613,8 @@ Task<std::int64_t> VideoDownloader::GetRemoteFileSize(std::string url, Cancellat
 // is written into the zip at its end (no chunk is held in memory or copied again); a try that
 // fails is cut back by the client, one whose answer is not the range asked is cut back here.
 Task<bool> VideoDownloader::DownloadChunk(std::string url, std::filesystem::path path, std::int64_t start,
-                                          std::int64_t end, std::int64_t total, CancellationToken token) {
+                                          std::int64_t end, std::int64_t total, double& answeredAt,
+                                          CancellationToken token) {
   auto self = std::static_pointer_cast<VideoDownloader>(shared_from_this());
   const bool wholeAllowed = start == 0 && end == total - 1;
   Engine::HttpRequestOptions options;
@@ -538,7 +626,7 @@ Task<bool> VideoDownloader::DownloadChunk(std::string url, std::filesystem::path
   options.Token = token;
   Engine::HttpRequest request = Http().Send(std::move(options));
   bool stalled = false;
-  auto transfer = AwaitWatched(request, stalled, [request, wholeAllowed] {
+  auto transfer = AwaitWatched(request, stalled, answeredAt, [request, wholeAllowed] {
     return !wholeAllowed && request.StatusCode() == 200;  // the Range was ignored
   });
   const Engine::HttpResponse response = co_await transfer;

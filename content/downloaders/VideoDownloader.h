@@ -8,9 +8,14 @@
 // 206 with the matching Content-Range and length, 200 only for a zip of one chunk at its full
 // length); an empty, short, long or whole-file answer, a drop, an error or 8 s without a byte is
 // a failed try and leaves nothing in the zip. A chunk is written into the zip at its end by the
-// HTTP client and cut back when the try fails; the zip is synced once whole, so the progress file, written atomically afterwards,
-// lists only zips whose bytes are on disk; the resume point is the zip's length. Extraction runs on a worker job with the checking extraction (entries kept
-// inside their folder, no symlinks); a zip that fails it is deleted and fetched again. Manifest
+// HTTP client and cut back when the try fails; each accepted chunk starts for the disk at once and
+// the zip is synced once whole, so the progress file, written atomically afterwards, lists only
+// zips whose bytes are on disk; the resume point is the zip's length. The waits after an answer
+// count from the frame it came in. While a zip arrives its stored entries are staged on a worker
+// (EarlyExtraction, when the disk holds the copy beside what is still to fetch); extraction runs
+// on a worker job with the checking extraction (entries kept inside their folder, no symlinks),
+// taking a staged file only where the central directory agrees with it; a zip that fails it is
+// deleted and fetched again. Manifest
 // paths are checked by ResolvePackFile and percent-encoded. Every stop that is not a success
 // says "Download failed" and offers the resume button. The popups come from presenters the
 // screens install, so content/ does not include screens/.
@@ -107,16 +112,19 @@ class VideoDownloader : public Engine::Component {
 
  private:
   struct PassFile;
+  struct Staging;
   Engine::Task<void> LoadManifest();
   Engine::Task<void> DownloadFiles(std::string key);
   Engine::Task<void> DownloadingDots(Engine::CancellationToken token);
   Engine::Task<void> DownloadZipFromR2(std::string url, std::filesystem::path savePath,
                                        std::function<void(std::uint64_t, std::uint64_t)> onProgress,
-                                       Engine::CancellationToken token);
+                                       Engine::CancellationToken token, std::shared_ptr<Staging> staging);
   Engine::Task<std::int64_t> GetRemoteFileSize(std::string url, Engine::CancellationToken token);
+  // answeredAt: the game time of the frame the answer ended in.
   Engine::Task<bool> DownloadChunk(std::string url, std::filesystem::path path, std::int64_t start, std::int64_t end,
-                                   std::int64_t total, Engine::CancellationToken token);
-  Engine::Task<bool> ExtractPass(const std::vector<PassFile>& files, Engine::CancellationToken token);
+                                   std::int64_t total, double& answeredAt, Engine::CancellationToken token);
+  Engine::Task<bool> ExtractPass(std::vector<PassFile>& files, Engine::CancellationToken token);
+  std::shared_ptr<Staging> MakeStaging(const std::filesystem::path& zip) const;
   Engine::Task<void> AfterCancelClick();
   void OnInternetNotReachable();
   void LoadProgress();

@@ -1,6 +1,7 @@
 #include "content/videopacks/PackArchive.h"
 
 #include "engine/files/FileSystem.h"
+#include "engine/zip/EarlyExtraction.h"
 #include "engine/zip/ZipExtract.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ bool VerifyZip(const std::filesystem::path& zipPath) {
 }
 
 ExtractOutcome ExtractZip(const std::filesystem::path& zipPath, const std::filesystem::path& target,
-                          std::atomic<double>& fraction) {
+                          std::atomic<double>& fraction, Engine::EarlyExtraction* early) {
   fraction = 0;
   std::string error;
   if (!Engine::Files::CreateDirectories(target, &error)) return {ExtractResult::WriteFailed, error};
@@ -25,6 +26,10 @@ ExtractOutcome ExtractZip(const std::filesystem::path& zipPath, const std::files
   Engine::ExtractOptions options;
   options.UnsafeNames = Engine::ExtractOptions::Names::Skip;
   options.SymlinkEntries = Engine::ExtractOptions::Symlinks::Skip;
+  if (early)
+    options.Staged = [early](const Engine::ZipReader& zip, const Engine::ZipEntry& entry) {
+      return early->Staged(zip, entry);
+    };
   auto report = [&](const Engine::ExtractStep& step) {
     fraction = static_cast<double>(step.Handled) / static_cast<double>(std::max<std::uint64_t>(1, step.Total));
   };

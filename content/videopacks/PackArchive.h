@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <string>
 
+namespace Engine {
+class EarlyExtraction;
+}
+
 namespace Halfday::DownloadVideo {
 
 // The zip opens as an archive and its entries can be counted.
@@ -22,8 +26,9 @@ struct ExtractOutcome {
 
 // Extracts every entry into target (created when missing), replacing existing files; each file
 // is written under a temporary name and renamed once complete. fraction goes from 0 to 1 as
-// entries are handled. The zip itself is left in place.
+// entries are handled. The zip itself is left in place. early: entries staged while the zip
+// arrived, taken where the central directory agrees with them.
 ExtractOutcome ExtractZip(const std::filesystem::path& zipPath, const std::filesystem::path& target,
-                          std::atomic<double>& fraction);
+                          std::atomic<double>& fraction, Engine::EarlyExtraction* early = nullptr);
 
 }  // namespace Halfday::DownloadVideo

@@ -119,6 +119,11 @@ bool OpenFile::Sync(std::string* error) { return ::fsync(_fd) == 0 || FailErrno(
 
 bool OpenFile::SyncData(std::string* error) { return ::fdatasync(_fd) == 0 || FailErrno(error, "sync", _path); }
 
+bool OpenFile::StartWriteBack(std::uint64_t offset, std::uint64_t length, std::string* error) {
+  return ::sync_file_range(_fd, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE) == 0 ||
+         FailErrno(error, "start writing back", _path);
+}
+
 bool OpenFile::Close(std::string* error) {
   if (_fd < 0) return true;
   int rc = ::close(std::exchange(_fd, -1));

@@ -46,6 +46,9 @@ class OpenFile {
   bool Sync(std::string* error = nullptr);
   // Flushes the data (and the size) to disk, not the other metadata.
   bool SyncData(std::string* error = nullptr);
+  // Starts writing a range's data to disk without waiting for it, so a later sync has less
+  // left to wait for.
+  bool StartWriteBack(std::uint64_t offset, std::uint64_t length, std::string* error = nullptr);
   // Closes now, reporting what close reports (a late write error on some file systems).
   bool Close(std::string* error = nullptr);
 

@@ -20,9 +20,18 @@ fs::path TemporaryFor(const fs::path& destination, const std::string& suffix) {
 // Writes one entry through its temporary; the temporary never outlives a failure.
 ExtractResult WriteFile(const ZipReader& reader, const ZipEntry& entry, const fs::path& destination,
                         const ExtractOptions& options) {
+  std::string error;
+  if (options.Staged)
+    if (auto staged = options.Staged(reader, entry)) {
+      std::error_code ec;
+      fs::rename(*staged, destination, ec);
+      if (!ec) return {};
+      Log::Warning("Extracting {} again: {} could not be moved into place: {}", entry.Name, staged->string(),
+                   ec.message());
+      Files::RemoveQuietly(*staged);
+    }
   const fs::path temporary = TemporaryFor(destination, options.TemporarySuffix);
   Files::RemoveQuietly(temporary);
-  std::string error;
   ZipFault fault = reader.ExtractFile(entry.Index, temporary, &error, options.Sync);
   if (fault == ZipFault::None) {
     std::error_code ec;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace Engine {
@@ -27,6 +28,10 @@ struct ExtractOptions {
   bool Sync = false;
   // Temporaries are named "." + the file's name + this suffix.
   std::string TemporarySuffix = ".part";
+  // A file already holding exactly a file entry's checked data (EarlyExtraction::Staged): it is
+  // renamed into place instead of the entry being written again. Asked only for entries that
+  // are extracted; nothing: the entry is written from the archive.
+  std::function<std::optional<std::filesystem::path>(const ZipReader&, const ZipEntry&)> Staged;
 };
 
 enum class ExtractFault {

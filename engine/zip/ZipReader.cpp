@@ -1,11 +1,9 @@
 #include "engine/zip/ZipReader.h"
 
 #include "engine/files/OpenFile.h"
-#include "engine/zip/ChecksumAhead.h"
-#include "engine/zip/Crc32.h"
+#include "engine/zip/MappedWalk.h"
 #include "engine/zip/StoredData.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -121,6 +119,16 @@ std::optional<std::uint64_t> ZipReader::StoredDataStart(std::uint64_t index, std
   return start;
 }
 
+std::optional<ZipReader::StoredLayout> ZipReader::StoredLayoutOf(std::uint64_t index) const {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(_archive->handle, index, 0, &stat) != 0 || !IsPlainStored(stat)) return std::nullopt;
+  const char* rawName = zip_get_name(_archive->handle, index, ZIP_FL_ENC_RAW);
+  auto start = StoredDataStart(index, stat.size);
+  if (!rawName || !start) return std::nullopt;
+  return StoredLayout{_archive->localHeaders[index], *start, stat.size, stat.crc, rawName};
+}
+
 bool ZipReader::Read(std::uint64_t index, const std::function<bool(std::string_view)>& sink, std::string* error,
                      std::size_t blockSize) const {
   zip_stat_t stat;
@@ -163,57 +171,33 @@ bool ZipReader::ReadDecoded(std::uint64_t index, const std::function<bool(std::s
 bool ZipReader::ReadStored(std::uint64_t index, std::uint64_t start, std::uint64_t size, std::uint32_t expectedCrc,
                            const std::function<bool(std::string_view)>& sink, std::string* error,
                            std::size_t blockSize) const {
-  auto checksumError = [&] {
-    return Fail(error, fmt::format("cannot read entry {} of {}: {}", index, _path.string(), CodeError(ZIP_ER_CRC)));
-  };
-  if (size == 0) return expectedCrc == 0 ? true : checksumError();
-  // Mapped, so the data is handed on without a copy into a buffer of our own (what makes this
-  // as fast as a plain copy); the range was checked against the file's size.
-  const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-  const std::uint64_t mapStart = start / page * page;
-  const std::size_t mapSize = static_cast<std::size_t>(size + (start - mapStart));
-  void* mapped = ::mmap(nullptr, mapSize, PROT_READ, MAP_SHARED, _archive->file.Descriptor(), static_cast<off_t>(mapStart));
+  auto step = [&](std::uint64_t, std::string_view block) { return sink(block); };
+  const StoredWalk walk = WalkStored(index, start, size, expectedCrc, step, error, blockSize);
   // A file system that cannot map still reads through libzip.
-  if (mapped == MAP_FAILED) return ReadDecoded(index, sink, error, blockSize);
-  const char* data = static_cast<const char*>(mapped) + (start - mapStart);
+  if (walk == StoredWalk::NotMapped) return ReadDecoded(index, sink, error, blockSize);
+  return walk == StoredWalk::Done;
+}
 
-  std::string failure;
+ZipReader::StoredWalk ZipReader::WalkStored(std::uint64_t index, std::uint64_t start, std::uint64_t size,
+                                            std::uint32_t expectedCrc,
+                                            const std::function<bool(std::uint64_t, std::string_view)>& step,
+                                            std::string* error, std::size_t blockSize) const {
+  // The range was checked against the file's size.
   std::uint32_t crc = 0;
-  const std::string_view whole(data, static_cast<std::size_t>(size));
-  if (size <= 4 * blockSize) {
-    // Small: summed here, block by block, while the block is in the cache.
-    for (std::uint64_t done = 0; done < size && failure.empty();) {
-      std::string_view block = whole.substr(done, blockSize);
-      crc = Detail::Crc32(crc, block);
-      done += block.size();
-      if (!sink(block)) failure = fmt::format("entry {} of {} not taken", index, _path.string());
-    }
-  } else {
-    // Pages summed and taken are dropped from the mapping as it goes, so a large entry never
-    // counts whole in the process's memory (the page cache keeps them).
-    constexpr std::uint64_t kReleaseEvery = 32u << 20;
-    Detail::ChecksumAhead checksum(whole, blockSize, kReleaseEvery);
-    std::uint64_t released = 0;  // bytes of the mapping let go, from its start
-    for (std::uint64_t done = 0; done < size;) {
-      std::string_view block = whole.substr(done, blockSize);
-      done += block.size();
-      if (!sink(block)) {
-        failure = fmt::format("entry {} of {} not taken", index, _path.string());
-        break;
-      }
-      checksum.Taken(done);
-      const std::uint64_t consumed = (start - mapStart + std::min(done, checksum.Summed())) / page * page;
-      if (consumed - released >= kReleaseEvery) {
-        ::madvise(static_cast<char*>(mapped) + released, static_cast<std::size_t>(consumed - released), MADV_DONTNEED);
-        released = consumed;
-      }
-    }
-    if (failure.empty()) crc = checksum.Finish();
+  switch (Detail::WalkMapped(_archive->file.Descriptor(), start, size, blockSize, step, crc)) {
+    case Detail::MappedWalk::NotMapped:
+      return StoredWalk::NotMapped;
+    case Detail::MappedWalk::StepFailed:
+      Fail(error, fmt::format("entry {} of {} not taken", index, _path.string()));
+      return StoredWalk::Failed;
+    case Detail::MappedWalk::Done:
+      break;
   }
-  ::munmap(mapped, mapSize);
-  if (!failure.empty()) return Fail(error, std::move(failure));
-  if (crc != expectedCrc) return checksumError();
-  return true;
+  if (crc != expectedCrc) {
+    Fail(error, fmt::format("cannot read entry {} of {}: {}", index, _path.string(), CodeError(ZIP_ER_CRC)));
+    return StoredWalk::Failed;
+  }
+  return StoredWalk::Done;
 }
 
 bool ZipReader::ReadAll(std::uint64_t index, std::string& bytes, std::string* error) const {
@@ -236,9 +220,28 @@ ZipFault ZipReader::ExtractFile(std::uint64_t index, const std::filesystem::path
                                 bool sync, std::size_t blockSize) const {
   Files::OpenFile out = Files::OpenFile::Open(destination, Files::OpenFile::Mode::Replace, error);
   if (!out.IsOpen()) return ZipFault::Write;
+  if (blockSize == 0) blockSize = DefaultBlockSize;
   std::string writeError;
+  bool copied = false;
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(_archive->handle, index, 0, &stat) == 0 && IsPlainStored(stat))
+    if (auto start = StoredDataStart(index, stat.size)) {
+      // The kernel copies stored data from the archive (several times quicker than writes from
+      // our side here); the checksum is summed over the mapping of the same bytes beside it.
+      auto copy = [&](std::uint64_t offset, std::string_view block) {
+        return out.CopyRange(_archive->file, *start + offset, offset, block.size(), &writeError);
+      };
+      const StoredWalk walk = WalkStored(index, *start, stat.size, stat.crc, copy, error, blockSize);
+      if (walk == StoredWalk::Failed) {
+        if (writeError.empty()) return ZipFault::Archive;
+        Fail(error, std::move(writeError));
+        return ZipFault::Write;
+      }
+      copied = walk == StoredWalk::Done;
+    }
   auto write = [&](std::string_view block) { return out.Write(block, &writeError); };
-  if (!Read(index, write, error, blockSize)) {
+  if (!copied && !Read(index, write, error, blockSize)) {
     if (writeError.empty()) return ZipFault::Archive;
     Fail(error, std::move(writeError));
     return ZipFault::Write;

@@ -4,7 +4,8 @@
 // the entry's data and its checksum is compared, so a mismatch is an error, never a success.
 // Stored entries are read from a mapping of the archive and large ones checksummed on a helper
 // thread running ahead of the caller's writes (the archive must not be cut short meanwhile);
-// compressed ones go through libzip. Not for use from several threads at once.
+// extracted to a file, the kernel copies them from the archive. Compressed ones go through
+// libzip. Not for use from several threads at once.
 // Entry names are outside input: callers resolve them with Files::ResolveInside before use.
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +58,17 @@ class ZipReader {
   ZipFault ExtractFile(std::uint64_t index, const std::filesystem::path& destination, std::string* error = nullptr,
                        bool sync = false, std::size_t blockSize = DefaultBlockSize) const;
 
+  // Where a stored, unencrypted entry's data lies, as the central directory and the local
+  // header at the offset it gives say; nothing for any other entry or an unreadable layout.
+  struct StoredLayout {
+    std::uint64_t LocalHeader = 0;
+    std::uint64_t DataStart = 0;
+    std::uint64_t Size = 0;
+    std::uint32_t Crc = 0;
+    std::string RawName;  // the name's bytes as the directory holds them
+  };
+  std::optional<StoredLayout> StoredLayoutOf(std::uint64_t index) const;
+
   const std::filesystem::path& Path() const { return _path; }
 
  private:
@@ -67,6 +79,12 @@ class ZipReader {
                    std::size_t blockSize) const;
   bool ReadStored(std::uint64_t index, std::uint64_t start, std::uint64_t size, std::uint32_t expectedCrc,
                   const std::function<bool(std::string_view)>& sink, std::string* error, std::size_t blockSize) const;
+  enum class StoredWalk { Done, Failed, NotMapped };
+  // Hands each block of a stored entry's mapped data, with its offset in the entry, to step,
+  // and checks the checksum of the whole.
+  StoredWalk WalkStored(std::uint64_t index, std::uint64_t start, std::uint64_t size, std::uint32_t expectedCrc,
+                        const std::function<bool(std::uint64_t, std::string_view)>& step, std::string* error,
+                        std::size_t blockSize) const;
 
   std::filesystem::path _path;
   Archive* _archive;

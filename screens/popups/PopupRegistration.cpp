@@ -3,6 +3,7 @@
 #include "screens/popups/RelationshipPopup.h"
 #include "screens/popups/ResourcePopups.h"
 #include "screens/popups/UIWarningPopup.h"
+#include "screens/popups/VideoDownloaderPopups.h"
 
 namespace Halfday {
 
@@ -15,6 +16,7 @@ void RegisterPopupComponents() {
   registry.Register<UIDownloadVideoPopup>();
   registry.Register<UIWarningPopup>();
   registry.Register<ChangeLanguagePopup>();
+  registry.Register<VideoDownloaderPopups>();
 }
 
 }  // namespace Halfday

@@ -1,5 +1,6 @@
 // The download scenes as the assets ship them: their buttons reach the downloaders through scene
-// data, and what a test server serves shows on their texts, bars and buttons.
+// data, the popups they install ask and tell as the built-in resources make them, and what a
+// test server serves shows on their texts, bars and buttons.
 #include "content/downloaders/Downloader.h"
 #include "content/downloaders/VideoDownloader.h"
 #include "engine/content/BuiltinResources.h"
@@ -10,6 +11,9 @@
 #include "engine/render/NullRenderer.h"
 #include "engine/ui/UIComponents.h"
 #include "engine/ui/UISystem.h"
+#include "core/events/GamePlayEvents.h"
+#include "screens/popups/Popup.h"
+#include "screens/popups/ResourcePopups.h"
 #include "story/scenes/SceneRegistration.h"
 #include "tests/engine/zip/ZipFixtures.h"
 #include "tests/support/LogCapture.h"
@@ -36,6 +40,29 @@ Ref<Button> ButtonNamed(const std::string& name) {
   return found;
 }
 
+// A press on a button of the newest popup of type P, by the button's object name.
+template <typename P>
+bool PressInPopup(const std::string& button) {
+  auto popup = Runtime::Current().Scenes().FindFirst<P>();
+  if (!popup) return false;
+  Ref<Button> found;
+  std::function<void(const GameObject&)> look = [&](const GameObject& o) {
+    for (auto& child : o.Children()) {
+      if (child->Name() == button && child->ActiveInHierarchy()) found = child->GetComponent<Button>();
+      look(*child);
+    }
+  };
+  look(popup->Owner());
+  if (!found) return false;
+  found->onClick.Invoke();
+  return true;
+}
+
+template <typename P>
+bool PopupOpen() {
+  return static_cast<bool>(Runtime::Current().Scenes().FindFirst<P>());
+}
+
 TEST(DownloadScene, ItsPanelDrivesTheDownloaderFromTheResolutionButtonToPlay) {
   TestSupport::LogCapture log;
   const fs::path root = fs::temp_directory_path() / ("halfday-download-scene-" + std::to_string(TestSupport::ThisProcessId()));
@@ -54,11 +81,13 @@ TEST(DownloadScene, ItsPanelDrivesTheDownloaderFromTheResolutionButtonToPlay) {
   RegisterUIComponents();
   Halfday::RegisterDownloaderComponents();
   Halfday::RegisterSideSceneComponents();
+  Halfday::RegisterPopupComponents();
   {
     RuntimeOptions options;
     options.Application.AssetsDir = HALFDAY_TEST_ASSETS_DIR;
     options.Application.DataDir = root / "data";
     Runtime runtime(options);
+    Content::BuiltinResources resources;
     NullRenderer renderer{800, 600};
     UISystem ui{runtime, &renderer};
     runtime.Tick();
@@ -82,10 +111,52 @@ TEST(DownloadScene, ItsPanelDrivesTheDownloaderFromTheResolutionButtonToPlay) {
     EXPECT_EQ(downloader->statusText->GetText(), "Please select the video resolution to download.");
     for (auto& button : downloader->resolutionButtons) EXPECT_TRUE(button->Interactable());
 
-    // Without an installed popup the choice is taken at the press.
+    auto tickUntil = [&](const std::function<bool()>& done) {
+      return TestSupport::WaitUntil([&] {
+        runtime.Tick(0.1);
+        return done();
+      });
+    };
+    auto message = PopupOpen<Halfday::UIMessagePopup>;
+    auto diskInfo = PopupOpen<Halfday::UIDownloadVideoPopup>;
+
+    // The network goes: one message popup, however often it is told; its Retry asks again.
+    Halfday::GamePlayEvents::OnInternetNotReachable().OnNext({});
+    Halfday::GamePlayEvents::OnInternetNotReachable().OnNext({});
+    ASSERT_TRUE(tickUntil([&] { return message(); }));
+    Halfday::GamePlayEvents::OnInternetNotReachable().OnNext({});
+    int popups = 0;
+    runtime.Scenes().ForEachActiveObject([&](GameObject& o) {
+      popups += o.GetComponent<Halfday::UIMessagePopup>() ? 1 : 0;
+      return true;
+    });
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(runtime.Scenes().FindFirst<Halfday::UIMessagePopup>()->PopupMessageText()->GetText(),
+              "Internet not reachable. Please check your network connection.");
+    const int manifests = server.RequestCount("/videos_zip_manifest.json");
+    ASSERT_TRUE(PressInPopup<Halfday::UIMessagePopup>("Button_Retry"));
+    ASSERT_TRUE(tickUntil([&] { return !message(); }));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(server.RequestCount("/videos_zip_manifest.json"), manifests + 1);
+    EXPECT_EQ(downloader->statusText->GetText(), "Please select the video resolution to download.");
+
+    // A resolution asks first: cancelled, nothing is fetched; accepted, the pack comes.
     ButtonNamed("Resolution720p")->onClick.Invoke();
+    ASSERT_TRUE(tickUntil([&] { return diskInfo(); }));
+    auto info = runtime.Scenes().FindFirst<Halfday::UIDownloadVideoPopup>();
+    EXPECT_TRUE(info->_infoTxt->GetText().starts_with("\t Resolution: 720p\nFile Size: ")) << info->_infoTxt->GetText();
+    ASSERT_TRUE(PressInPopup<Halfday::UIDownloadVideoPopup>("CancelButton"));
+    ASSERT_TRUE(tickUntil([&] { return !diskInfo(); }));
+    EXPECT_FALSE(downloader->IsBusy());
+    EXPECT_EQ(server.RequestCount("/720/ep1.zip"), 0);
+    EXPECT_EQ(downloader->SelectedResolutionKey(), "");
+    ButtonNamed("Resolution720p")->onClick.Invoke();
+    ASSERT_TRUE(tickUntil([&] { return diskInfo(); }));
+    ASSERT_TRUE(PressInPopup<Halfday::UIDownloadVideoPopup>("AcceptButton"));
+    EXPECT_EQ(downloader->SelectedResolutionKey(), "r720");
     runtime.Tick();
     ASSERT_TRUE(run());
+    EXPECT_FALSE(diskInfo());
     EXPECT_EQ(downloader->statusText->GetText(), "Download complete");
     EXPECT_EQ(downloader->countText->GetText(), "Downloaded: 1/1");
     EXPECT_EQ(downloader->speedText->GetText(), "0 MB/s");

@@ -174,6 +174,7 @@ TEST_F(VideoDownloaderTest, APackComesInTwentyMegabyteStepsAndIsExtractedOffTheF
   EXPECT_TRUE(ReadWhole(Videos() / "ep1/ep1/clip.mp4") == big);
   EXPECT_TRUE(ReadWhole(Videos() / "ep2/ep2/clip.mp4") == small);
   EXPECT_FALSE(fs::exists(Videos() / "ep1.zip"));
+  EXPECT_FALSE(fs::exists(Videos() / "ep1.zip.early"));  // the entries staged while it came went into place
   // The live reader reads the record: relative paths completed, zip names unzipped.
   auto progress = Progress();
   ASSERT_TRUE(progress);
@@ -438,6 +439,56 @@ TEST_F(VideoDownloaderTest, ARuntimeTornDownMidChunkResumesByteIdentical) {
   EXPECT_EQ(all[before].substr(0, 15), "bytes=20971520-");
   EXPECT_EQ(Status(), "Download complete");
   EXPECT_TRUE(ReadWhole(Videos() / "ep/ep/clip.mp4") == data);
+}
+
+}  // namespace
+
+namespace {
+
+// The zip's entries are unpacked while it arrives, but the central directory decides: a local
+// header naming another file is followed by nothing, and the entry comes out as the directory
+// names it.
+TEST_F(VideoDownloaderTest, ACentralDirectoryThatDisagreesWithALocalHeaderIsFollowed) {
+  const std::string data = Bytes(25 * kMiB, 11);
+  Publish({{"ep", data}});
+  std::string zip = ReadWhole(root / "server/720/ep.zip");
+  const auto local = zip.find("ep/clip.mp4");
+  ASSERT_NE(local, std::string::npos);
+  zip.replace(local, 11, "ep/clop.mp4");  // the local header only; the directory comes later
+  TestSupport::WriteWhole(root / "server/720/ep.zip", zip);
+  Make();
+  ASSERT_TRUE(RunUntil([&] { return !downloader->IsBusy(); }));
+  downloader->Download720p();
+  ASSERT_TRUE(RunPass());
+  EXPECT_EQ(Status(), "Download complete");
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "disagrees with the local header"));
+  EXPECT_TRUE(ReadWhole(Videos() / "ep/ep/clip.mp4") == data);
+  EXPECT_FALSE(fs::exists(Videos() / "ep/ep/clop.mp4"));
+  EXPECT_FALSE(fs::exists(Videos() / "ep.zip.early"));
+}
+
+// The app closes while the whole zip is being unpacked: the next start extracts it again, and
+// what it leaves is byte-identical to an undisturbed run.
+TEST_F(VideoDownloaderTest, ARuntimeTornDownMidExtractionResumesByteIdentical) {
+  const std::string first = Bytes(22 * kMiB, 12), second = Bytes(3 * kMiB, 13);
+  Publish({{"ep1", first}, {"ep2", second}});
+  Make();
+  ASSERT_TRUE(RunUntil([&] { return !downloader->IsBusy(); }));
+  downloader->Download720p();
+  ASSERT_TRUE(RunUntil([&] { return Status() == "Unzipping files"; }));
+  StopRuntime();  // waits for the extraction job on the worker, then drops the pass
+  EXPECT_FALSE(Progress()->completed_all);
+
+  StartRuntime();
+  const std::size_t before = Ranges().size();
+  Make();
+  ASSERT_TRUE(RunPass());
+  EXPECT_EQ(Status(), "Download complete");
+  EXPECT_EQ(Ranges().size(), before);  // nothing fetched again
+  EXPECT_TRUE(ReadWhole(Videos() / "ep1/ep1/clip.mp4") == first);
+  EXPECT_TRUE(ReadWhole(Videos() / "ep2/ep2/clip.mp4") == second);
+  EXPECT_EQ(TestSupport::TreeOf(Videos()),
+            (std::vector<std::string>{"ep1/", "ep1/ep1/", "ep1/ep1/clip.mp4", "ep2/", "ep2/ep2/", "ep2/ep2/clip.mp4"}));
 }
 
 }  // namespace
