@@ -162,6 +162,31 @@ bool ScriptRunner::Play(const Step& step) {
       _input.SetButton(mouse, "leftButton", phase == kPointerRestFrames);
       return phase > kPointerRestFrames;
     }
+    case StepKind::Drag: {
+      // Pressed where it starts after the pointer's rest, then one equal move a frame with the
+      // mouse's delta, released on the frame after the last move.
+      auto& mouse = Device(DeviceKind::Mouse);
+      if (phase == 0) {
+        _point = {step.X, step.Y};
+        _input.SetVector(mouse, "position", _point);
+        return false;
+      }
+      if (phase < kPointerRestFrames) return false;
+      if (phase == kPointerRestFrames) {
+        _input.SetButton(mouse, "leftButton", true);
+        return false;
+      }
+      const int move = phase - kPointerRestFrames;
+      if (move > step.Frames) {
+        _input.SetButton(mouse, "leftButton", false);
+        return true;
+      }
+      const Engine::Vector2 delta{step.DX / float(step.Frames), step.DY / float(step.Frames)};
+      _point = {_point.x + delta.x, _point.y + delta.y};
+      _input.SetVector(mouse, "position", _point);
+      _input.SetVector(mouse, "delta", delta);
+      return false;
+    }
     case StepKind::Touch: {
       auto& touch = Device(DeviceKind::Touchscreen);
       if (phase == 0) {
