@@ -252,6 +252,37 @@ TEST_F(WorldCanvasTest, TheSkyReadsTheRenderTextureItsMaterialNames) {
   EXPECT_EQ(RenderTextures::Find(renderer, "Textures/Other"), 0u);
 }
 
+// Scene data places a world canvas by its anchored position before its camera is set (the
+// survey template's canvases find theirs when they wake): at the root or under a plain parent it
+// still stands there once drawn through the camera.
+TEST_F(WorldCanvasTest, TheAnchoredPositionSetBeforeTheCameraPlacesTheCanvas) {
+  const float unit = 300 / (5 * std::tan(kPi / 6));  // pixels per world unit at depth 5
+  for (const bool underPlainParent : {false, true}) {
+    SCOPED_TRACE(underPlainParent ? "under a plain parent" : "at the root");
+    auto place = GameObject::Create("Place");
+    place->LocalTransform().LocalPosition = {0, 0, 5};
+    auto object = GameObject::Create("Marker", underPlainParent ? place : nullptr);
+    auto rect = RectTransform::Ensure(*object);
+    auto canvas = object->AddComponent<Canvas>();
+    canvas->SetRenderMode(Canvas::RenderMode::WorldSpace);
+    rect->SetSizeDelta({100, 100});
+    rect->SetAnchoredPosition({1, 0});
+    if (!underPlainParent) object->LocalTransform().LocalPosition.z = 5;
+    object->LocalTransform().LocalScale = {0.01f, 0.01f, 0.01f};
+    canvas->SetWorldCamera(camera);
+    auto face = GameObject::Create("Face", object);
+    RectTransform::Ensure(*face)->Stretch();
+    face->AddComponent<Image>()->SetColor({0, 1, 0, 1});
+    Frame();
+    const auto drawn = DrawnBounds({0, 255, 0, 255});
+    ASSERT_TRUE(drawn);
+    EXPECT_NEAR((drawn->xMin + drawn->xMax) / 2, 400 + unit, 0.5f) << "one unit to the right";
+    EXPECT_NEAR((drawn->yMin + drawn->yMax) / 2, 300, 0.5f);
+    GameObject::DestroyImmediate(object);
+    GameObject::DestroyImmediate(place);
+  }
+}
+
 TEST_F(WorldCanvasTest, AMarkerIsPressedThroughItsRay) {
   camera->SetEulerAngles({0, 90, 0});
   auto marker = MakeMarker("Marker", {5, 0, 0}, {0, 90, 0});
