@@ -161,8 +161,9 @@ void GameStartup::SetVideoCamera(Engine::VideoCamera* camera) {
   auto& scene = VideoPlayableAsset::Scene();
   scene.MainCamera = camera;
   // A clip naming a render texture (the 360 view's sky) draws into the one of that name, at
-  // the size its built-in resource gives, on the camera's renderer.
-  Engine::Renderer* renderer = camera ? &camera->Inner() : nullptr;
+  // the size its built-in resource gives, made through the camera: the renderer the interface,
+  // and so the sky, draws through.
+  Engine::Renderer* renderer = camera;
   scene.TextureRenderer = renderer;
   scene.FindTexture = nullptr;
   if (!renderer) return;

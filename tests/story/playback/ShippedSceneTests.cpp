@@ -76,7 +76,8 @@ namespace {
 
 // The 360 clip and the view's sky meet at one render texture: the survey timeline's video names
 // the one the gameplay camera's sky material reads, and the game makes it at its resource's
-// size on the camera's renderer when playback asks; a name without a resource gets none.
+// size through the camera the interface draws through when playback asks; a name without a
+// resource gets none.
 TEST(ShippedGameplayScene, TheSurveyClipDrawsIntoTheTextureTheSkyReads) {
   TestSupport::LogCapture log;
   const auto data = std::filesystem::temp_directory_path() / ("halfday-sky-texture-" + std::to_string(::getpid()));
@@ -105,11 +106,12 @@ TEST(ShippedGameplayScene, TheSurveyClipDrawsIntoTheTextureTheSkyReads) {
 
       auto& scene = VideoPlayableAsset::Scene();
       ASSERT_TRUE(scene.FindTexture);
-      EXPECT_EQ(scene.TextureRenderer, &renderer);
+      // Made through the camera, the renderer the interface (and the sky) draws through.
+      EXPECT_EQ(scene.TextureRenderer, &camera);
       const TextureId texture = scene.FindTexture(name);
       ASSERT_NE(texture, 0u);
       EXPECT_EQ(renderer.TextureSize(texture), (Vector2{1920, 960}));
-      EXPECT_EQ(RenderTextures::Find(renderer, name), texture);
+      EXPECT_EQ(RenderTextures::Find(camera, name), texture);
       EXPECT_EQ(scene.FindTexture(name), texture) << "one texture for every clip that names it";
 
       EXPECT_EQ(scene.FindTexture("Textures/NoSuchTexture"), 0u);
