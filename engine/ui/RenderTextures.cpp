@@ -15,8 +15,8 @@ struct Entry {
   TextureId Id = 0;
 };
 
-// The renderer owns the textures: the list only names them, so it outlives no renderer's
-// teardown order.
+// The renderer owns the textures and the list only names them: nothing is freed at the
+// runtime's teardown, whichever of the two goes first.
 struct State {
   std::vector<Entry> Entries;
 };
