@@ -30,13 +30,16 @@
 #include "devices/survey/SurveyDeviceComponents.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/content/RenderTextureResource.h"
 #include "engine/kernel/Log.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/kernel/SceneData.h"
 #include "engine/localization/LocalizeComponents.h"
 #include "engine/physics/Colliders.h"
 #include "engine/timeline/TimelineDirector.h"
+#include "engine/ui/RenderTextures.h"
 #include "engine/ui/UIComponents.h"
+#include "engine/video/VideoCamera.h"
 #include "flowchart/graph/GraphRegistration.h"
 #include "flowchart/nodes/NodeRegistration.h"
 #include "flowchart/tables/TableRegistration.h"
@@ -158,9 +161,28 @@ GameStartup::GameStartup(Engine::Content::ContentOptions content, std::filesyste
   if (Engine::Runtime::HasCurrent()) VideoPlayableAsset::Scene().DataFolder = Engine::Runtime::Current().App().DataPath();
 }
 
-GameStartup::~GameStartup() { VideoPlayableAsset::Scene().MainCamera = nullptr; }
+GameStartup::~GameStartup() { SetVideoCamera(nullptr); }
 
-void GameStartup::SetVideoCamera(Engine::VideoCamera* camera) { VideoPlayableAsset::Scene().MainCamera = camera; }
+void GameStartup::SetVideoCamera(Engine::VideoCamera* camera) {
+  auto& scene = VideoPlayableAsset::Scene();
+  scene.MainCamera = camera;
+  // A clip naming a render texture (the 360 view's sky) draws into the one of that name, at
+  // the size its built-in resource gives, made through the camera: the renderer the interface,
+  // and so the sky, draws through.
+  Engine::Renderer* renderer = camera;
+  scene.TextureRenderer = renderer;
+  scene.FindTexture = nullptr;
+  if (!renderer) return;
+  scene.FindTexture = [renderer](const std::string& name) -> Engine::TextureId {
+    std::string error;
+    auto size = Engine::Content::LoadRenderTextureSize(name, &error);
+    if (!size) {
+      Engine::Log::Error("Render texture '{}': {}", name, error);
+      return 0;
+    }
+    return Engine::RenderTextures::Acquire(*renderer, name, size->Width, size->Height);
+  };
+}
 
 bool GameStartup::LoadScene(const std::string& name) {
   if (Engine::LoadSceneFromAssets(name, Engine::LoadSceneMode::Single).IsValid()) return true;

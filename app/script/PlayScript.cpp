@@ -30,6 +30,14 @@ std::optional<double> Seconds(const std::string& word) {
   return value;
 }
 
+bool Number(const std::string& word, float& value) {
+  auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  return ec == std::errc() && end == word.data() + word.size() && std::isfinite(value) && std::fabs(value) <= 1e5f;
+}
+
+// A drag longer than this is a typo, not a gesture.
+constexpr int kMaxDragFrames = 600;
+
 bool IsPlainName(const std::string& word) {
   for (char c : word)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
@@ -52,6 +60,27 @@ std::optional<Step> ReadStep(const std::vector<std::string>& w, std::string& why
   if (verb == "click") return one(StepKind::Click, "object path");
   if (verb == "touch") return one(StepKind::Touch, "object path");
   if (verb == "pad") return one(StepKind::Pad, "object path");
+  if (verb == "drag") {
+    float numbers[4];
+    bool read = w.size() == 6;
+    for (int i = 0; read && i < 4; ++i) read = Number(w[i + 1], numbers[i]);
+    int frames = 0;
+    if (read) {
+      auto [end, ec] = std::from_chars(w[5].data(), w[5].data() + w[5].size(), frames);
+      read = ec == std::errc() && end == w[5].data() + w[5].size() && frames >= 1 && frames <= kMaxDragFrames;
+    }
+    if (!read) {
+      why = fmt::format("expected \"drag X Y DX DY FRAMES\": numbers of pixels and 1 to {} frames", kMaxDragFrames);
+      return std::nullopt;
+    }
+    step.Kind = StepKind::Drag;
+    step.X = numbers[0];
+    step.Y = numbers[1];
+    step.DX = numbers[2];
+    step.DY = numbers[3];
+    step.Frames = frames;
+    return step;
+  }
   if (verb == "key") return one(StepKind::Key, "keyboard key (enter, escape, space, a ...)");
   if (verb == "button") return one(StepKind::Button, "gamepad button (buttonSouth, buttonEast, start ...)");
   if (verb == "screenshot") {

@@ -13,6 +13,7 @@ namespace Halfday::Script {
 enum class StepKind {
   Click,       // mouse: onto the object, press, release
   Touch,       // finger 0: down on the object, up
+  Drag,        // mouse: pressed at a screen point, moved by a distance over frames, released
   Pad,         // the object selected, then the pad's south button pressed and released
   Key,         // a keyboard key pressed and released
   Button,      // a gamepad button pressed and released
@@ -28,6 +29,9 @@ struct Step {
   StepKind Kind = StepKind::Wait;
   std::string Argument;  // object path, control, event, screen or picture name
   double Seconds = 0;    // the wait, or the limit of a conditional wait
+  // A drag: where it starts and how far it goes (screen pixels, y up), over how many frames.
+  float X = 0, Y = 0, DX = 0, DY = 0;
+  int Frames = 0;
   std::string Value;     // a conditional wait for an event: the value it must carry, if any;
                          // a check: what it looks at (text, locked, shown, hidden)
   std::string Expected;  // a text check: the text the object must show

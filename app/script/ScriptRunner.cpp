@@ -6,12 +6,14 @@
 #include "engine/kernel/PendingWork.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/render/PngFile.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
+#include "engine/ui/WorldCanvas.h"
 
 #include <fmt/format.h>
 
@@ -152,7 +154,7 @@ bool ScriptRunner::Play(const Step& step) {
       if (phase == 0) {
         Engine::GameObject* target = Target(step, true);
         if (!target) return false;
-        _point = ScreenPoint(*target);
+        if (!PointAt(step, *target)) return false;
         _input.SetVector(mouse, "position", _point);
         return false;
       }
@@ -162,12 +164,37 @@ bool ScriptRunner::Play(const Step& step) {
       _input.SetButton(mouse, "leftButton", phase == kPointerRestFrames);
       return phase > kPointerRestFrames;
     }
+    case StepKind::Drag: {
+      // Pressed where it starts after the pointer's rest, then one equal move a frame with the
+      // mouse's delta, released on the frame after the last move.
+      auto& mouse = Device(DeviceKind::Mouse);
+      if (phase == 0) {
+        _point = {step.X, step.Y};
+        _input.SetVector(mouse, "position", _point);
+        return false;
+      }
+      if (phase < kPointerRestFrames) return false;
+      if (phase == kPointerRestFrames) {
+        _input.SetButton(mouse, "leftButton", true);
+        return false;
+      }
+      const int move = phase - kPointerRestFrames;
+      if (move > step.Frames) {
+        _input.SetButton(mouse, "leftButton", false);
+        return true;
+      }
+      const Engine::Vector2 delta{step.DX / float(step.Frames), step.DY / float(step.Frames)};
+      _point = {_point.x + delta.x, _point.y + delta.y};
+      _input.SetVector(mouse, "position", _point);
+      _input.SetVector(mouse, "delta", delta);
+      return false;
+    }
     case StepKind::Touch: {
       auto& touch = Device(DeviceKind::Touchscreen);
       if (phase == 0) {
         Engine::GameObject* target = Target(step, true);
         if (!target) return false;
-        _point = ScreenPoint(*target);
+        if (!PointAt(step, *target)) return false;
       }
       _input.SetTouch(touch, 0, phase == 0, _point);
       return phase == 1;
@@ -184,7 +211,7 @@ bool ScriptRunner::Play(const Step& step) {
           return false;
         }
         events->SetSelectedGameObject(target);
-        _point = ScreenPoint(*target);
+        if (!PointAt(step, *target)) return false;
         _input.SetVector(Device(DeviceKind::Mouse), "position", _point);
         return false;
       }
@@ -302,10 +329,29 @@ void ScriptRunner::Expect(const Step& step) {
   }
 }
 
-Engine::Vector2 ScriptRunner::ScreenPoint(Engine::GameObject& target) {
+std::optional<Engine::Vector2> ScriptRunner::ScreenPoint(Engine::GameObject& target) {
+  // A graphic on a world canvas is where its camera shows its rectangle's centre.
+  auto graphic = target.GetComponent<Engine::Graphic>();
+  Engine::Canvas* canvas = graphic ? graphic->GetCanvas() : nullptr;
+  if (Engine::Camera* camera = canvas ? canvas->RootCanvas().ProjectingCamera() : nullptr) {
+    const Engine::Vector2 centre = target.GetComponent<Engine::RectTransform>()->GetRect().Center();
+    auto screen = camera->WorldToScreenPoint(Engine::WorldCanvasMatrix(*graphic).ApplyPoint({centre.x, centre.y, 0}));
+    if (!screen) return std::nullopt;
+    return Engine::Vector2{screen->x, screen->y};
+  }
   // Input positions and the UI's world corners are both screen pixels, y up.
   const auto corners = target.GetComponent<Engine::RectTransform>()->GetWorldCorners();
-  return {(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+  return Engine::Vector2{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+}
+
+bool ScriptRunner::PointAt(const Step& step, Engine::GameObject& target) {
+  auto point = ScreenPoint(target);
+  if (!point) {
+    Fail(step, fmt::format("the target {} is behind the camera", step.Argument));
+    return false;
+  }
+  _point = *point;
+  return true;
 }
 
 Engine::Input::InputDevice& ScriptRunner::Device(DeviceKind kind) {

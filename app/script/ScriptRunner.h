@@ -9,6 +9,7 @@
 #include "engine/kernel/Math.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace Engine {
@@ -56,7 +57,10 @@ class ScriptRunner {
   Engine::GameObject* Target(const Step& step, bool needsRectangle, bool needsInteractable = true);
   void Expect(const Step& step);
   // The centre of its rectangle.
-  static Engine::Vector2 ScreenPoint(Engine::GameObject& target);
+  // The screen point of the object's centre; nullopt for one behind its world canvas's camera.
+  static std::optional<Engine::Vector2> ScreenPoint(Engine::GameObject& target);
+  // _point at the target, or the step failed.
+  bool PointAt(const Step& step, Engine::GameObject& target);
   Engine::Input::InputDevice& Device(Engine::Input::DeviceKind kind);
   void Fail(const Step& step, const std::string& what);
   void TakeScreenshot(const Step& step);

@@ -1,14 +1,11 @@
 #pragma once
-// The render texture of the built-in resources, "Textures/VideoRenderTexture": a data file
-// {"renderTexture": {"width": W, "height": H}} giving the size pictures are made at.
-#include <string>
+// The editor's render texture, the built-in resource "Textures/VideoRenderTexture": the size
+// thumbnails and the player screen are made at.
+#include "engine/content/RenderTextureResource.h"
 
 namespace Halfday::Editor {
 
-struct RenderTextureSize {
-  int Width = 0;
-  int Height = 0;
-};
+using Engine::Content::RenderTextureSize;
 
 inline constexpr const char* VideoRenderTextureName = "Textures/VideoRenderTexture";
 

@@ -2,6 +2,7 @@
 
 #include "engine/kernel/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/RenderTextures.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/TreeVersion.h"
 #include "engine/ui/UIFieldCodecs.h"
@@ -115,9 +116,12 @@ Camera* Camera::Main() {
 void Camera::BuildSky(Renderer& renderer, DrawList& out) {
   if (!_sky) _sky = std::make_unique<SkySphere>();
   const Material* material = _skyMaterial.get();
-  const TextureId texture = material ? material->Texture() : 0;
+  TextureId texture = material ? material->Texture() : 0;
+  const bool named = material && !texture && !material->TextureName().empty();
+  if (named) texture = RenderTextures::Find(renderer, material->TextureName());
   std::string fault;
   if (!material) fault = "has no sky material";
+  else if (!texture && named) fault = "has no render texture '" + material->TextureName() + "' (no clip draws into it)";
   else if (!texture) fault = "has no texture from clip '" + material->TextureSource() + "'";
   else if (renderer.TextureSize(texture).x <= 0) fault = "cannot read the texture of clip '" + material->TextureSource() + "'";
   if (fault != _skyFault) {

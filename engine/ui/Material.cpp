@@ -28,4 +28,9 @@ void Material::SetTexture(TextureId texture, std::string source) {
   ++_version;
 }
 
+void Material::SetTextureName(std::string name) {
+  _textureName = std::move(name);
+  ++_version;
+}
+
 }  // namespace Engine

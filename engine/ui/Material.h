@@ -27,6 +27,9 @@ class Material {
   TextureId Texture() const { return _texture; }
   const std::string& TextureSource() const { return _textureSource; }
   void SetTexture(TextureId texture, std::string source);
+  // A render texture (RenderTextures) read by name where no texture is set.
+  const std::string& TextureName() const { return _textureName; }
+  void SetTextureName(std::string name);
   // Bumped by every change, so graphics can tell they need a new mesh.
   std::uint64_t Version() const { return _version; }
   Ref<Material> Clone() const { return std::make_shared<Material>(*this); }
@@ -37,6 +40,7 @@ class Material {
   std::map<std::string, float, std::less<>> _floats;
   TextureId _texture = 0;
   std::string _textureSource;
+  std::string _textureName;
   std::uint64_t _version = 0;
 };
 

@@ -107,6 +107,9 @@ RectTransform::Resolved RectTransform::ResolveStep(const GameObject& o, const Re
     Vector2 size = Screen::Size() * (1.0f / s);
     out.rect = {-rect->_pivot.x * size.x, -rect->_pivot.y * size.y, size.x, size.y};
     local = Affine2D::Translation(Mul(rect->_pivot, size) * s) * Affine2D::Scaling(s, s);
+    // Where it stands once a camera draws it, as under a zero-size parent: the transform keeps
+    // it while the canvas waits for its camera (scene data wakes it before the camera is set).
+    out.pivotPosition = rect->_anchoredPosition;
   } else if (rect) {
     Vector2 size = Mul(rect->_anchorMax - rect->_anchorMin, parentRect.Size()) + rect->_sizeDelta;
     out.rect = {-rect->_pivot.x * size.x, -rect->_pivot.y * size.y, size.x, size.y};

@@ -43,7 +43,7 @@ std::shared_ptr<SpriteAtlas> ReadAtlasField(const Json::Cursor& c) {
 
 Ref<Material> ReadMaterialField(const Json::Cursor& c) {
   if (c.IsNull()) return nullptr;
-  if (!c.IsObject()) c.Fail("expected {\"colors\": {...}, \"floats\": {...}}");
+  if (!c.IsObject()) c.Fail("expected {\"colors\": {...}, \"floats\": {...}, \"texture\": NAME}");
   auto material = std::make_shared<Material>(c.String("name", "Material"));
   if (auto colors = c.Find("colors"))
     for (auto [property, value] : colors->Members()) {
@@ -55,6 +55,7 @@ Ref<Material> ReadMaterialField(const Json::Cursor& c) {
     }
   if (auto floats = c.Find("floats"))
     for (auto [property, value] : floats->Members()) material->SetFloat(std::string(property), value.AsFloat<float>());
+  if (c.Find("texture")) material->SetTextureName(c.String("texture", ""));
   return material;
 }
 

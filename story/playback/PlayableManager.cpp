@@ -531,6 +531,9 @@ void PlayableManager::Play() {
     director->Resume();
     return;
   }
+  // A start under way or a clip playing is already what Play asks for; a second start would
+  // forget the players the first one caught and resume without preparing them.
+  if (!_isPaused && (IsStarting() || (director && director->State() == PlayState::Playing))) return;
   PlaySyncedAsync();
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using namespace Halfday::Script;
@@ -26,7 +28,8 @@ TEST(PlayScriptReading, EveryStepKindWithItsLineAndArguments) {
       "expect text Response3/Condition/Brain/Percent 10 %\n"
       "expect text Response3/Text \"\"\n"
       "expect locked Response3\n"
-      "expect hidden Response3/Condition";
+      "expect hidden Response3/Condition\n"
+      "drag 640 360.5 -200 0 20";
   std::string error;
   auto script = ReadPlayScript(text, "demo.script", error);
   ASSERT_TRUE(script) << error;
@@ -52,6 +55,7 @@ TEST(PlayScriptReading, EveryStepKindWithItsLineAndArguments) {
       {15, StepKind::Expect, "Response3/Text", 0, "text"},
       {16, StepKind::Expect, "Response3", 0, "locked"},
       {17, StepKind::Expect, "Response3/Condition", 0, "hidden"},
+      {18, StepKind::Drag, "", 0, ""},
   };
   ASSERT_EQ(script->Steps.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -70,6 +74,9 @@ TEST(PlayScriptReading, EveryStepKindWithItsLineAndArguments) {
   EXPECT_EQ(script->Steps[1].Text, "wait 2s");
   EXPECT_EQ(script->Steps[5].Text, "click UIMainMenu/NewGameBtn");
   EXPECT_EQ(script->Where(script->Steps[5]), "demo.script:8");
+  const Step& drag = script->Steps.back();
+  EXPECT_EQ((std::vector<float>{drag.X, drag.Y, drag.DX, drag.DY}), (std::vector<float>{640, 360.5f, -200, 0}));
+  EXPECT_EQ(drag.Frames, 20);
 }
 
 TEST(PlayScriptReading, ABadLineIsRefusedWithItsFileAndLine) {
@@ -93,6 +100,12 @@ TEST(PlayScriptReading, ABadLineIsRefusedWithItsFileAndLine) {
       {"expect text Probe", "x.script:2: expected \"expect text PATH TEXT\""},
       {"expect locked", "x.script:2: expected \"expect text PATH TEXT\""},
       {"expect bright Probe", "x.script:2: expected \"expect text PATH TEXT\""},
+      {"drag 1 2 3 4", "x.script:2: expected \"drag X Y DX DY FRAMES\""},
+      {"drag 1 2 3 4 0", "x.script:2: expected \"drag X Y DX DY FRAMES\""},
+      {"drag 1 2 3 4 2.5", "x.script:2: expected \"drag X Y DX DY FRAMES\""},
+      {"drag left 2 3 4 5", "x.script:2: expected \"drag X Y DX DY FRAMES\""},
+      {"drag 1 2 nan 4 5", "x.script:2: expected \"drag X Y DX DY FRAMES\""},
+      {"drag 1 2 3 4 601", "x.script:2: expected \"drag X Y DX DY FRAMES\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -15,11 +15,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -112,6 +114,67 @@ TEST(ScriptRunnerSettling, AStalledHttpAnswerLandsInTheSameFrameAsAPromptOne) {
   release.join();
   EXPECT_EQ(stalled, prompt);
   fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+// A drag as the mouse plays it, frame by frame: the button held over the moves, each frame's
+// delta one equal part, the pointer ending where the distance says, released after.
+TEST(ScriptRunnerDrag, HoldsTheButtonOverEqualMovesAndReleasesAtTheEnd) {
+  TestSupport::LogCapture quiet;
+  Engine::Runtime runtime;
+  Engine::HeadlessBackend backend(runtime);
+  std::string error;
+  ASSERT_TRUE(backend.Open(error)) << error;
+  EventLog log(runtime);
+  auto script = ReadPlayScript("drag 100 200 -60 30 6\nwait 0.1\n", "drag.script", error);
+  ASSERT_TRUE(script) << error;
+  ScriptRunner runner(runtime, backend.Input(), backend.UI(), std::move(*script), log);
+  struct Reading {
+    bool held;
+    Engine::Vector2 delta, position;
+  };
+  std::vector<Reading> frames;
+  const int hook = runtime.AddHook(Engine::FrameHook::Early, [&] {
+    auto* mouse = backend.Input().FindDevice(Engine::Input::DeviceKind::Mouse);
+    if (!mouse) return;
+    auto value = [&](const char* name) { return mouse->ControlAt(mouse->FindControl(name)).Value; };
+    frames.push_back({value("leftButton").x > 0.5f, value("delta").AsVector2(), value("position").AsVector2()});
+  });
+  backend.Run(200);
+  runtime.RemoveHook(hook);
+  runner.OnRunEnded();
+  ASSERT_FALSE(runner.Failed()) << runner.Error();
+
+  int moves = 0;
+  Engine::Vector2 moved{0, 0};
+  bool released = false;
+  for (const auto& f : frames) {
+    const bool moving = f.delta.x != 0 || f.delta.y != 0;
+    if (moving) {
+      EXPECT_TRUE(f.held) << "every move is made with the button down";
+      EXPECT_FLOAT_EQ(f.delta.x, -10);
+      EXPECT_FLOAT_EQ(f.delta.y, 5);
+      EXPECT_FALSE(released) << "no move after the release";
+      ++moves;
+      moved = {moved.x + f.delta.x, moved.y + f.delta.y};
+    }
+    if (moves > 0 && !f.held) released = true;
+  }
+  EXPECT_EQ(moves, 6);
+  EXPECT_FLOAT_EQ(moved.x, -60);
+  EXPECT_FLOAT_EQ(moved.y, 30);
+  EXPECT_TRUE(released);
+  ASSERT_FALSE(frames.empty());
+  EXPECT_FLOAT_EQ(frames.back().position.x, 40);
+  EXPECT_FLOAT_EQ(frames.back().position.y, 230);
+  // Pressed where it starts, before any move.
+  auto firstHeld = std::find_if(frames.begin(), frames.end(), [](const Reading& f) { return f.held; });
+  ASSERT_NE(firstHeld, frames.end());
+  EXPECT_FLOAT_EQ(firstHeld->position.x, 100);
+  EXPECT_FLOAT_EQ(firstHeld->position.y, 200);
 }
 
 }  // namespace

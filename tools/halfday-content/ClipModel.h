@@ -53,6 +53,10 @@ struct ClipSource {
   std::string Name, Pack;
   double Seconds = 0;
   bool Muted = false;
+  // The render texture the video draws into instead of the screen (the 360 view's sky).
+  std::string RenderTexture;
+  // The video loops up to the end mark, which only a skip reaches (a survey's leave button).
+  bool Loops = false;
   std::vector<TimedSound> Music, Voice, Effects;
   std::vector<SubtitleLine> Lines;
   std::vector<StoryEvent> Events;

@@ -75,6 +75,13 @@ void ReadClipItem(const SourceRecord& r, ClipSource& clip, ContentErrors& errors
   if (k == "muted") {
     FieldCursor f(r, errors);
     if (f.End()) clip.Muted = true;
+  } else if (k == "render-texture") {
+    FieldCursor f(r, errors);
+    auto name = f.Word("texture");
+    if (f.End()) clip.RenderTexture = *name;
+  } else if (k == "loop") {
+    FieldCursor f(r, errors);
+    if (f.End()) clip.Loops = true;
   } else if (k == "music") {
     ReadSound(r, clip.Music, errors);
   } else if (k == "voice") {
@@ -103,7 +110,8 @@ void ReadClipItem(const SourceRecord& r, ClipSource& clip, ContentErrors& errors
   } else if (k == "game-end") {
     ReadEnd(r, ClipEndKind::GameEnd, clip, errors);
   } else {
-    errors.Add(r, fmt::format("unknown track \"{}\" (muted, music, voice, effect, line, event, send-message, "
+    errors.Add(r, fmt::format("unknown track \"{}\" (muted, render-texture, loop, music, voice, effect, line, event, "
+                              "send-message, "
                               "continue, continue-and-end, game-over or game-end)",
                               k));
   }

@@ -47,6 +47,9 @@ const char* EndTypeName(ClipEndKind kind) {
   return "Continue";
 }
 
+// How long before a looping video's end the jump back is made.
+constexpr double kLoopMarginSeconds = 0.25;
+
 // A message clip only has to reach full weight once.
 constexpr double kSendMessageSeconds = 0.5;
 
@@ -64,10 +67,18 @@ std::string VideoUrl(const ClipSource& clip) { return "Videos/" + clip.Pack + "/
 
 Json ClipTimeline(const ClipSource& clip) {
   Json tracks = Json::array();
-  tracks.push_back(Track(
-      "Video Track", "Video",
-      Json::array({Clip(0, clip.Seconds,
-                        Json{{"videoMode", 1}, {"url", VideoUrl(clip)}, {"mute", clip.Muted}, {"loop", false}})})));
+  Json video{{"videoMode", 1}, {"url", VideoUrl(clip)}, {"mute", clip.Muted}, {"loop", false}};
+  if (!clip.RenderTexture.empty()) video["TargetTexture"] = clip.RenderTexture;
+  double videoSeconds = clip.Seconds;
+  if (clip.Loops && clip.End) {
+    // Back to the start within the margin before the end mark, so a frame of any common
+    // length lands in it and the dialogue there is reached only by a skip.
+    videoSeconds = clip.End->Start;
+    video["loopAtEnd"] = true;
+    video["loopTargetTime"] = 0;
+    video["endHoldEpsilonSeconds"] = kLoopMarginSeconds;
+  }
+  tracks.push_back(Track("Video Track", "Video", Json::array({Clip(0, videoSeconds, std::move(video))})));
   if (!clip.Music.empty()) tracks.push_back(SoundTrack("BGM Track", clip.Music));
   if (!clip.Voice.empty()) tracks.push_back(SoundTrack("Voice Over (TH) Track", clip.Voice));
   if (!clip.Effects.empty()) tracks.push_back(SoundTrack("SFX Track", clip.Effects));

@@ -4,6 +4,7 @@
 #include "engine/kernel/SceneData.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Camera.h"
+#include "engine/ui/RenderTextures.h"
 #include "engine/ui/UIComponents.h"
 #include "engine/ui/WorldCanvas.h"
 #include "tests/engine/ui/UiFixture.h"
@@ -212,6 +213,74 @@ TEST_F(WorldCanvasTest, TheSkyShowsItsTextureTintedOrBlackWithOneLogLine) {
   const std::vector<std::pair<TextureId, Color32>> tinted{{texture, Color32{255, 128, 0, 255}}};
   EXPECT_EQ(skyColours(), tinted);
   EXPECT_EQ(log.Count(LogLevel::Error), 2);
+}
+
+// The sky reads a render texture by the name in its material, as the 360 clip's player draws
+// into it: black with one line naming it until a clip has made it, then that texture; the
+// registry gives the same texture again, a new one at another size, none to another renderer.
+TEST_F(WorldCanvasTest, TheSkyReadsTheRenderTextureItsMaterialNames) {
+  TestSupport::LogCapture log;
+  camera->SetClearMode(Camera::ClearMode::Sky);
+  auto material = std::make_shared<Material>("Sky");
+  material->SetTextureName("Textures/SurveySkyTexture");
+  camera->SetSkyMaterial(material);
+  auto skyTextures = [&] {
+    std::vector<TextureId> seen;
+    for (const DrawCommand& command : ui.LastDrawList().Commands()) seen.push_back(command.texture);
+    return seen;
+  };
+  Frame();
+  Frame();
+  EXPECT_EQ(skyTextures(), std::vector<TextureId>{0});
+  EXPECT_EQ(log.Count(LogLevel::Error), 1);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Textures/SurveySkyTexture"));
+
+  const TextureId made = RenderTextures::Acquire(renderer, "Textures/SurveySkyTexture", 64, 32);
+  ASSERT_NE(made, 0u);
+  EXPECT_EQ(renderer.TextureSize(made), (Vector2{64, 32}));
+  EXPECT_EQ(RenderTextures::Acquire(renderer, "Textures/SurveySkyTexture", 64, 32), made);
+  Frame();
+  EXPECT_EQ(skyTextures(), std::vector<TextureId>{made});
+  EXPECT_EQ(log.Count(LogLevel::Error), 1);
+
+  const TextureId larger = RenderTextures::Acquire(renderer, "Textures/SurveySkyTexture", 128, 64);
+  EXPECT_EQ(renderer.TextureSize(larger), (Vector2{128, 64}));
+  EXPECT_EQ(RenderTextures::Find(renderer, "Textures/SurveySkyTexture"), larger);
+  EXPECT_EQ(renderer.TextureSize(made), (Vector2{0, 0})) << "the old size is let go";
+  NullRenderer other;
+  EXPECT_EQ(RenderTextures::Find(other, "Textures/SurveySkyTexture"), 0u);
+  EXPECT_EQ(RenderTextures::Find(renderer, "Textures/Other"), 0u);
+}
+
+// Scene data places a world canvas by its anchored position before its camera is set (the
+// survey template's canvases find theirs when they wake): at the root or under a plain parent it
+// still stands there once drawn through the camera.
+TEST_F(WorldCanvasTest, TheAnchoredPositionSetBeforeTheCameraPlacesTheCanvas) {
+  const float unit = 300 / (5 * std::tan(kPi / 6));  // pixels per world unit at depth 5
+  for (const bool underPlainParent : {false, true}) {
+    SCOPED_TRACE(underPlainParent ? "under a plain parent" : "at the root");
+    auto place = GameObject::Create("Place");
+    place->LocalTransform().LocalPosition = {0, 0, 5};
+    auto object = GameObject::Create("Marker", underPlainParent ? place : nullptr);
+    auto rect = RectTransform::Ensure(*object);
+    auto canvas = object->AddComponent<Canvas>();
+    canvas->SetRenderMode(Canvas::RenderMode::WorldSpace);
+    rect->SetSizeDelta({100, 100});
+    rect->SetAnchoredPosition({1, 0});
+    if (!underPlainParent) object->LocalTransform().LocalPosition.z = 5;
+    object->LocalTransform().LocalScale = {0.01f, 0.01f, 0.01f};
+    canvas->SetWorldCamera(camera);
+    auto face = GameObject::Create("Face", object);
+    RectTransform::Ensure(*face)->Stretch();
+    face->AddComponent<Image>()->SetColor({0, 1, 0, 1});
+    Frame();
+    const auto drawn = DrawnBounds({0, 255, 0, 255});
+    ASSERT_TRUE(drawn);
+    EXPECT_NEAR((drawn->xMin + drawn->xMax) / 2, 400 + unit, 0.5f) << "one unit to the right";
+    EXPECT_NEAR((drawn->yMin + drawn->yMax) / 2, 300, 0.5f);
+    GameObject::DestroyImmediate(object);
+    GameObject::DestroyImmediate(place);
+  }
 }
 
 TEST_F(WorldCanvasTest, AMarkerIsPressedThroughItsRay) {

@@ -219,6 +219,35 @@ TEST_F(SyncedStart, APauseDuringPreparationWinsAndPlayResumesOrRestarts) {
   }
 }
 
+// The overlay plays 0.1 s after every clip change, inside the start's hold: the start goes on
+// with the player it caught, and a playing clip is not started again.
+TEST_F(SyncedStart, PlayWhileStartingOrPlayingLeavesTheStartAlone) {
+  TestSupport::LogCapture log;
+  Load(UrlClip("fast.mp4"));
+  std::vector<VideoPlayer*> players;
+  auto caught = VideoPlayableAsset::OnVideoPlayerCreated().Subscribe([&](VideoPlayer* p) { players.push_back(p); });
+  manager->PlaySyncedAsync();
+  caught.Dispose();
+  ASSERT_EQ(players.size(), 1u);
+  Frame();
+  manager->Play();
+  EXPECT_TRUE(manager->IsStarting());
+  EXPECT_EQ(manager->ActiveVideoPlayerCount(), 1u) << "the caught player is kept";
+  ASSERT_TRUE(PumpUntil(runtime, [&] {
+    std::this_thread::yield();
+    return players[0]->IsPrepared();
+  }));
+  UntilResumed();
+  EXPECT_EQ(director->State(), PlayState::Playing);
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "[Sync] Resume timeline after prepare."));
+  EXPECT_FALSE(log.Contains(LogLevel::Warning, "No video player"));
+  EXPECT_FALSE(log.Contains(LogLevel::Info, "PlaySynced was canceled."));
+
+  manager->Play();
+  EXPECT_FALSE(manager->IsStarting()) << "a playing clip is not held again";
+  EXPECT_EQ(director->State(), PlayState::Playing);
+}
+
 TEST_F(SyncedStart, StopThenPlayLogsTheMissingAsset) {
   TestSupport::LogCapture log;
   Load("");

@@ -6,7 +6,12 @@
 #include "core/pools/ObjectPoolManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/kernel/Runtime.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/RenderTextures.h"
+#include "engine/video/VideoCamera.h"
 #include "story/playback/PlayableManager.h"
+#include "story/playback/VideoPlayableAsset.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ShippedUIPools.h"
 
@@ -15,6 +20,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 using namespace Engine;
 using namespace Halfday;
@@ -60,6 +68,60 @@ TEST(ShippedGameplayScene, TheUiLoaderPoolsTheSoundSource) {
   auto object = ui.Pools->Get(std::string(PrefabKey::AudioSource), RootName::Sound);
   ASSERT_TRUE(object);
   EXPECT_TRUE(object->GetComponent<AudioSource>());
+}
+
+}  // namespace
+
+namespace {
+
+// The 360 clip and the view's sky meet at one render texture: the survey timeline's video names
+// the one the gameplay camera's sky material reads, and the game makes it at its resource's
+// size through the camera the interface draws through when playback asks; a name without a
+// resource gets none.
+TEST(ShippedGameplayScene, TheSurveyClipDrawsIntoTheTextureTheSkyReads) {
+  TestSupport::LogCapture log;
+  const auto data = std::filesystem::temp_directory_path() / ("halfday-sky-texture-" + std::to_string(::getpid()));
+  {
+    RuntimeOptions options;
+    options.Application.AssetsDir = HALFDAY_TEST_ASSETS_DIR;
+    options.Application.DataDir = data;
+    Runtime runtime(options);
+    NullRenderer renderer(640, 360);
+    VideoCamera camera(renderer);
+    {
+      GameStartup game;
+      game.SetVideoCamera(&camera);
+      ASSERT_TRUE(game.LoadScene("Gameplay2D"));
+      Ref<Camera> sky;
+      runtime.Scenes().ForEachActiveObject([&](GameObject& o) {
+        if (o.Name() == "CameraVR") sky = o.GetComponent<Camera>();
+        return !sky;
+      });
+      ASSERT_TRUE(sky && sky->SkyMaterial());
+      const std::string name = sky->SkyMaterial()->TextureName();
+
+      const auto timeline = nlohmann::json::parse(
+          std::ifstream(std::filesystem::path(HALFDAY_TEST_ASSETS_DIR) / "timelines" / "Teyra_SurveyVR_S1.json"));
+      EXPECT_EQ(timeline["tracks"][0]["clips"][0]["asset"]["TargetTexture"], name);
+
+      auto& scene = VideoPlayableAsset::Scene();
+      ASSERT_TRUE(scene.FindTexture);
+      // Made through the camera, the renderer the interface (and the sky) draws through.
+      EXPECT_EQ(scene.TextureRenderer, &camera);
+      const TextureId texture = scene.FindTexture(name);
+      ASSERT_NE(texture, 0u);
+      EXPECT_EQ(renderer.TextureSize(texture), (Vector2{1920, 960}));
+      EXPECT_EQ(RenderTextures::Find(camera, name), texture);
+      EXPECT_EQ(scene.FindTexture(name), texture) << "one texture for every clip that names it";
+
+      EXPECT_EQ(scene.FindTexture("Textures/NoSuchTexture"), 0u);
+      EXPECT_TRUE(log.Contains(LogLevel::Error, "Textures/NoSuchTexture"));
+    }
+    EXPECT_FALSE(VideoPlayableAsset::Scene().FindTexture) << "forgotten with the start-up";
+    EXPECT_EQ(VideoPlayableAsset::Scene().TextureRenderer, nullptr);
+    runtime.Shutdown();
+  }
+  std::filesystem::remove_all(data);
 }
 
 }  // namespace

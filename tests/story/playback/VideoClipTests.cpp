@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Engine;
 using namespace Halfday;
 using namespace VideoTests;
@@ -213,6 +215,36 @@ TEST_F(VideoClips, LoopAtEndJumpsToItsTargetOncePerArrival) {
   // 2 s of frames from 22.6: the first arrival at 0.9 s, then every 0.5 s.
   ASSERT_EQ(afterJump.size(), 3u);
   for (int frame : afterJump) EXPECT_NEAR(frame, 121, 1.5);
+}
+
+// A survey's video: cut short of the video's own end at the end mark, looping with a margin
+// wide enough that frames of any common length land in it, so the timeline never reaches the
+// mark by itself; a seek to the mark (the leave button's skip) stays there and runs on.
+TEST_F(VideoClips, ALoopWithAMarginHoldsTheTimelineBeforeItsEndMark) {
+  for (const double dt : {1.0 / 60, 1.0 / 30, 0.2}) {
+    SCOPED_TRACE(dt);
+    players.clear();
+    Load(Clip(0, 3, 0, R"({"videoMode": 1, "url": "packs/counter.mp4", "mute": true, "loop": false,
+                           "loopAtEnd": true, "loopTargetTime": 0, "endHoldEpsilonSeconds": 0.25})"));
+    SeekTo(0);
+    ASSERT_EQ(players.size(), 1u);
+    Prepared(*players[0]);
+    director->Play();
+    int jumps = 0;
+    double latest = 0, before = 0;
+    for (int i = 0; i < int(10 / dt); ++i) {
+      runtime.Tick(dt);
+      if (director->Time() < before) ++jumps;
+      before = director->Time();
+      latest = std::max(latest, before);
+    }
+    EXPECT_LT(latest, 3.0) << "the end mark is never reached by playing";
+    EXPECT_GE(jumps, 3);
+    SeekTo(3.0);
+    for (int i = 0; i < 5; ++i) runtime.Tick(dt);
+    EXPECT_GT(director->Time(), 3.0) << "past the mark the clip is over and the timeline runs on";
+    director->Stop();
+  }
 }
 
 TEST_F(VideoClips, SeeksPastTheEnd) {
