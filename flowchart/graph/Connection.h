@@ -38,6 +38,10 @@ class Connection : public IGraphElement, public IElement, public ISelectable {
   void Unselect() override;
   bool DisableClick() const { return _disableClick; }
   void SetDisableClick(bool value) { _disableClick = value; }
+  bool EnableDrag() const { return _enableDrag; }
+  void SetEnableDrag(bool value) { _enableDrag = value; }
+  bool EnableHover() const { return _enableHover; }
+  void SetEnableHover(bool value) { _enableHover = value; }
 
   // Joins two ports with a copy of the template (port0's graph manager's when none is given);
   // an existing connection between them is returned unchanged, or replaced when the graph
@@ -56,7 +60,7 @@ class Connection : public IGraphElement, public IElement, public ISelectable {
   std::shared_ptr<Connection> Self() const;
   std::string _id = "Connection";
   std::string _sID;
-  bool _enableSelect = true;
+  bool _enableDrag = true, _enableHover = true, _enableSelect = true;
   bool _disableClick = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "flowchart/graph/ConstantUpdateLines.h"
 #include "flowchart/graph/CustomScrollRect.h"
+#include "flowchart/graph/DeserializationTemplates.h"
 #include "flowchart/graph/GraphManager.h"
 #include "flowchart/graph/Node.h"
 #include "flowchart/graph/PLXLineRenderer.h"
@@ -22,6 +23,7 @@ void RegisterFlowchartGraphComponents() {
   registry.Register<Graph::ConstantUpdateLines>();
   registry.Register<Graph::CustomScrollRect>();
   registry.Register<Graph::Zoom>();
+  registry.Register<Graph::DeserializationTemplates>();
 }
 
 }  // namespace Halfday

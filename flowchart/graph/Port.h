@@ -62,6 +62,10 @@ class Port : public Engine::Graphic, public IGraphElement, public IElement {
   void Remove() override;
   bool DisableClick() const { return _disableClick; }
   void SetDisableClick(bool value) { _disableClick = value; }
+  bool EnableDrag() const { return _enableDrag; }
+  void SetEnableDrag(bool value) { _enableDrag = value; }
+  bool EnableHover() const { return _enableHover; }
+  void SetEnableHover(bool value) { _enableHover = value; }
 
   // The global connections at either end, in list order.
   std::vector<std::shared_ptr<Connection>> Connections() const;
@@ -98,6 +102,7 @@ class Port : public Engine::Graphic, public IGraphElement, public IElement {
   std::string _id = "Port";
   std::string _sID;
   PolarityType _polarity = PolarityType::All;
+  bool _enableDrag = true, _enableHover = true;
   bool _disableClick = false;
 };
 
