@@ -1,5 +1,6 @@
 #include "flowchart/graph/Connection.h"
 
+#include "flowchart/graph/ConnectionLabel.h"
 #include "flowchart/graph/GraphManager.h"
 #include "flowchart/graph/LineUtils.h"
 #include "flowchart/graph/Node.h"
@@ -96,6 +97,7 @@ void Connection::UpdateLine(bool updatePortsIcons) {
     port0->UpdateIcon();
     port1->UpdateIcon();
   }
+  if (label && !label->IsDestroyed()) label->UpdateLabel(line);
 }
 
 std::shared_ptr<Connection> Connection::Clone() const {
@@ -142,6 +144,8 @@ void Connection::Remove() {
   if (port0) port0->UpdateIcon();
   if (port1) port1->UpdateIcon();
   if (PLXSystemManager::ClickedElement() == this) PLXSystemManager::ClickedElement() = nullptr;
+  if (PLXSystemManager::HoverElement() == this) PLXSystemManager::HoverElement() = nullptr;
+  if (label) Engine::GameObject::Destroy(label->OwnerRef());
   PLXSystemManager::PLXEvents().TriggerEvent(PLXEventType::OnConnectionRemoved, this);
 }
 

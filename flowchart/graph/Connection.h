@@ -11,10 +11,16 @@
 
 namespace Halfday::Graph {
 
+class ConnectionLabel;
 class GraphManager;
 class Port;
 
-class Connection : public IGraphElement, public IElement, public ISelectable {
+class Connection : public IGraphElement,
+                   public IElement,
+                   public ISelectable,
+                   public IClickable,
+                   public IDraggable,
+                   public IHoverable {
  public:
   std::weak_ptr<GraphManager> graphManager;
   std::shared_ptr<Port> port0, port1;
@@ -23,6 +29,8 @@ class Connection : public IGraphElement, public IElement, public ISelectable {
   Engine::Color defaultColor{0.98f, 0.94f, 0.84f, 1};
   CurveStyle curveStyle = CurveStyle::Soft_Z_Shape;
   Line line;
+  // Placed on the line's middle at every UpdateLine; none until SetLabel.
+  std::shared_ptr<ConnectionLabel> label;
 
   const std::string& ID() const override { return _id; }
   void SetID(std::string id) override { _id = std::move(id); }
@@ -36,12 +44,23 @@ class Connection : public IGraphElement, public IElement, public ISelectable {
   void SetEnableSelect(bool value) override { _enableSelect = value; }
   void Select() override;
   void Unselect() override;
-  bool DisableClick() const { return _disableClick; }
+  bool DisableClick() const override { return _disableClick; }
   void SetDisableClick(bool value) { _disableClick = value; }
-  bool EnableDrag() const { return _enableDrag; }
+  bool EnableDrag() const override { return _enableDrag; }
   void SetEnableDrag(bool value) { _enableDrag = value; }
-  bool EnableHover() const { return _enableHover; }
+  bool EnableHover() const override { return _enableHover; }
   void SetEnableHover(bool value) { _enableHover = value; }
+
+  // Touch editing (ConnectionInteraction.cpp): a press toggles the selection; a drag detaches
+  // the nearer end, so the finger drags a new connection out of the far port.
+  void OnPointerDown() override;
+  void OnPointerUp() override;
+  void OnDrag() override;
+  void OnPointerHoverEnter() override;
+  void OnPointerHoverExit() override;
+  // Gives the connection a label (made from the graph manager's label template, or a plain
+  // text, the first time) and places it.
+  void SetLabel(std::string text);
 
   // Joins two ports with a copy of the template (port0's graph manager's when none is given);
   // an existing connection between them is returned unchanged, or replaced when the graph
@@ -60,8 +79,10 @@ class Connection : public IGraphElement, public IElement, public ISelectable {
   std::shared_ptr<Connection> Self() const;
   std::string _id = "Connection";
   std::string _sID;
-  bool _enableDrag = true, _enableHover = true, _enableSelect = true;
+  bool _enableSelect = true;
   bool _disableClick = false;
+  bool _enableDrag = true, _enableHover = true;
+  bool _dragStart = true;
 };
 
 }  // namespace Halfday::Graph

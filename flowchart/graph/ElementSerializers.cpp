@@ -249,11 +249,13 @@ bool ConnectionSerializer::FromJSON(Connection& connection, std::string_view tex
 }
 
 std::shared_ptr<Connection> ConnectionSerializer::Build(const SerializableConnection& record,
-                                                        GraphManager* graphManager, Port& port0, Port& port1) {
+                                                        GraphManager* graphManager, Port& port0, Port& port1,
+                                                        bool createLabel) {
   auto connection = std::make_shared<Connection>();
   record.FromSerializable(*connection, graphManager);
   connection->port0 = std::static_pointer_cast<Port>(port0.shared_from_this());
   connection->port1 = std::static_pointer_cast<Port>(port1.shared_from_this());
+  if (createLabel && !record.label.empty()) connection->SetLabel(record.label);
   PLXSystemManager::AddConnectionToList(connection);
   connection->UpdateLine(true);
   SerializationEvents::OnConnectionDeserialize().Invoke(*connection);
@@ -271,7 +273,7 @@ std::shared_ptr<Connection> ConnectionSerializer::FromJSONInstantiate(std::strin
 
 std::shared_ptr<Connection> ConnectionSerializer::FromSerializableInstantiate(
     const SerializableConnection& record, GraphManager* graphManager, bool findByInstanceID,
-    [[maybe_unused]] bool createLabel, std::string_view source, std::string* error) {
+    bool createLabel, std::string_view source, std::string* error) {
   if (static_cast<int>(record.curveStyle) < 0 || static_cast<int>(record.curveStyle) > 3) {
     Detail::Refuse(source, fmt::format("connection.curveStyle: {} is out of range (0 to 3)",
                                        static_cast<int>(record.curveStyle)),
@@ -283,7 +285,7 @@ std::shared_ptr<Connection> ConnectionSerializer::FromSerializableInstantiate(
     Detail::Refuse(source, MissingEnd(record, ends, findByInstanceID), error);
     return nullptr;
   }
-  return Build(record, graphManager, *ends.port0, *ends.port1);
+  return Build(record, graphManager, *ends.port0, *ends.port1, createLabel);
 }
 
 }  // namespace Halfday::Graph

@@ -89,9 +89,10 @@ class ConnectionSerializer {
   // The scene's ports of a record: every port of every listed node in order, the last match
   // winning.
   static Ends FindPorts(const SerializableConnection& record, bool findByInstanceID);
-  // Registers a new connection between two ports found for the record (labels aside).
+  // Registers a new connection between two ports found for the record, with the record's label
+  // when asked and the record has one.
   static std::shared_ptr<Connection> Build(const SerializableConnection& record, GraphManager* graphManager,
-                                           Port& port0, Port& port1);
+                                           Port& port0, Port& port1, bool createLabel);
 };
 
 namespace Detail {

@@ -34,4 +34,29 @@ class ISelectable {
   virtual void Unselect() = 0;
 };
 
+// What the pointer drives (touch editing). A clickable element with DisableClick set is unseen
+// by picking.
+class IClickable {
+ public:
+  virtual ~IClickable() = default;
+  virtual bool DisableClick() const = 0;
+  virtual void OnPointerDown() = 0;
+  virtual void OnPointerUp() = 0;
+};
+
+class IDraggable {
+ public:
+  virtual ~IDraggable() = default;
+  virtual bool EnableDrag() const = 0;
+  virtual void OnDrag() = 0;
+};
+
+class IHoverable {
+ public:
+  virtual ~IHoverable() = default;
+  virtual bool EnableHover() const = 0;
+  virtual void OnPointerHoverEnter() = 0;
+  virtual void OnPointerHoverExit() = 0;
+};
+
 }  // namespace Halfday::Graph

@@ -1,10 +1,14 @@
 #include "flowchart/graph/GraphManager.h"
 
+#include "flowchart/graph/EditingFieldCodecs.h"
 #include "flowchart/graph/GraphFieldCodecs.h"
+#include "flowchart/graph/InputManager.h"
 #include "flowchart/graph/Node.h"
 #include "flowchart/graph/PLXLineRenderer.h"
 #include "flowchart/graph/PLXSystemManager.h"
 #include "flowchart/graph/Port.h"
+#include "flowchart/graph/SelectionWalk.h"
+#include "flowchart/graph/TouchInputSource.h"
 
 #include "engine/kernel/Runtime.h"
 #include "engine/kernel/SceneData.h"
@@ -20,6 +24,10 @@ void GraphManager::DescribeFields(Engine::FieldList<GraphManager>& f) {
   f.Add("newConnectionTemplate", &GraphManager::newConnectionTemplate);
   f.Add("replaceConnectionByReverse", &GraphManager::replaceConnectionByReverse);
   f.Add("connectionDetectionDistance", &GraphManager::connectionDetectionDistance);
+  f.Add("touchEditing", &GraphManager::touchEditing);
+  f.Add("pointer", &GraphManager::pointer);
+  f.Add("dragSelection", &GraphManager::dragSelection);
+  f.Add("connectionLabelTemplate", &GraphManager::connectionLabelTemplate);
 }
 
 std::shared_ptr<GraphManager> GraphManager::Self() {
@@ -55,6 +63,13 @@ void GraphManager::OnEnable() {
   _listeners[2] = hub.StartListening(PLXEventType::ConnectionAdded, [this](IElement* e) { AddLocalConnection(e); });
   _listeners[3] =
       hub.StartListening(PLXEventType::ConnectionRemoved, [this](IElement* e) { RemoveLocalConnection(e); });
+  if (!touchEditing) return;
+  if (!InputManager::Instance())
+    if (PLXSystemManager* kit = PLXSystemManager::Instance()) kit->Owner().AddComponent<TouchInputSource>();
+  pointer.Initialize(*this);
+  pointer.Enable();
+  dragSelection.Initialize(*this);
+  dragSelection.Enable();
 }
 
 void GraphManager::FirstFrame() {
@@ -63,6 +78,8 @@ void GraphManager::FirstFrame() {
 }
 
 void GraphManager::OnDisable() {
+  pointer.Disable();
+  dragSelection.Disable();
   auto& managers = PLXSystemManager::GraphManagers();
   managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
   auto& hub = PLXSystemManager::PLXEvents();
@@ -171,10 +188,31 @@ Node* GraphManager::InstantiateNode(const Node& nodeTemplate, Engine::Vector3 po
   return copy->GetComponent<Node>().get();
 }
 
+void GraphManager::UnselectAllElements() {
+  if (InputManager* source = InputManager::Instance(); source && source->Aux0KeyPress()) return;
+  ForEachSelected(SelectionOrder::LastToFirst, [](ISelectable& element) { element.Unselect(); });
+}
+
+const GraphCamera* GraphManager::ConversionCamera() const {
+  if (mainCamera) return mainCamera;
+  Engine::Canvas* canvas = GetCanvas();
+  Engine::Camera* camera = canvas ? canvas->RootCanvas().ProjectingCamera() : nullptr;
+  if (!camera) return nullptr;
+  _canvasCamera.camera = camera;
+  return &_canvasCamera;
+}
+
+Engine::Vector3 GraphManager::ScreenToCanvasPoint(Engine::Vector3 screen) const {
+  const GraphCamera* camera = ConversionCamera();
+  if (!camera) return screen;
+  Engine::Vector3 depth = camera->WorldToScreenPoint(Owner().Position());
+  return camera->ScreenToWorldPoint({screen.x, screen.y, depth.z});
+}
+
 ConversionFrame GraphManager::Conversion() const {
   ConversionFrame f;
   f.mode = CanvasRenderMode();
-  f.camera = mainCamera;
+  f.camera = ConversionCamera();
   if (lineRenderer) {
     Engine::Vector2 p = Engine::RectTransform::Of(lineRenderer->Owner())->WorldPosition();
     f.lineRendererPosition = Engine::Vector3{p.x, p.y, 0};

@@ -165,7 +165,7 @@ bool GraphSerializer::FromSerializableInstantiate(const SerializableGraph& recor
   for (auto& c : record.serializableConnections) {
     Port* port0 = find(c.port0SID);
     Port* port1 = find(c.port1SID);
-    if (port0 && port1) ConnectionSerializer::Build(c, &graph, *port0, *port1);
+    if (port0 && port1) ConnectionSerializer::Build(c, &graph, *port0, *port1, false);
   }
   SerializationEvents::OnGraphDeserialize().Invoke(graph);
   return true;

@@ -70,6 +70,7 @@ void Node::OnDestroy() {
   Unselect();
   PLXSystemManager::RemoveNodeFromList(*this);
   if (PLXSystemManager::ClickedElement() == this) PLXSystemManager::ClickedElement() = nullptr;
+  if (PLXSystemManager::HoverElement() == this) PLXSystemManager::HoverElement() = nullptr;
 }
 
 void Node::Remove() { Engine::GameObject::Destroy(OwnerRef()); }

@@ -6,6 +6,7 @@
 
 #include "engine/kernel/ComponentRegistry.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,16 @@ class RectTransform;
 namespace Halfday::Graph {
 
 class GraphManager;
+class Pointer;
 class Port;
 
-class Node : public Engine::Component, public IGraphElement, public IElement, public ISelectable {
+class Node : public Engine::Component,
+             public IGraphElement,
+             public IElement,
+             public ISelectable,
+             public IClickable,
+             public IDraggable,
+             public IHoverable {
   HALFDAY_COMPONENT(Node, "Halfday.Graph.Node")
 
  public:
@@ -45,12 +53,23 @@ class Node : public Engine::Component, public IGraphElement, public IElement, pu
   void SetEnableSelect(bool value) override { _enableSelect = value; }
   void Select() override;
   void Unselect() override;
-  bool EnableDrag() const { return _enableDrag; }
+  bool EnableDrag() const override { return _enableDrag; }
   void SetEnableDrag(bool value) { _enableDrag = value; }
-  bool EnableHover() const { return _enableHover; }
+  bool EnableHover() const override { return _enableHover; }
   void SetEnableHover(bool value) { _enableHover = value; }
-  bool DisableClick() const { return _disableClick; }
+  bool DisableClick() const override { return _disableClick; }
   void SetDisableClick(bool value) { _disableClick = value; }
+
+  // Touch editing (NodeInteraction.cpp): a press toggles the selection and raises the node
+  // among its siblings; a drag moves it (and, when it is the pressed element, every other
+  // selected node) with the pointer.
+  void OnPointerDown() override;
+  void OnPointerUp() override;
+  void OnDrag() override;
+  void OnPointerHoverEnter() override;
+  void OnPointerHoverExit() override;
+  // The pointer of the node's graph manager; nullptr without one.
+  Pointer* _Pointer() const;
 
   Engine::Image* GetImage() const;
   Engine::RectTransform& Rect() const;
@@ -73,6 +92,9 @@ class Node : public Engine::Component, public IGraphElement, public IElement, pu
   Engine::Outline* _outline = nullptr;
   bool _enableDrag = true, _enableHover = true, _enableSelect = true;
   bool _disableClick = false;
+  std::weak_ptr<Engine::GameObject> _lastParent;
+  bool _dragStart = true;
+  Engine::Vector3 _distanceFromPointer;
 };
 
 }  // namespace Halfday::Graph

@@ -128,6 +128,7 @@ void Port::OnDisable() {
 void Port::OnDestroy() {
   RemoveAllConnections();
   if (PLXSystemManager::ClickedElement() == this) PLXSystemManager::ClickedElement() = nullptr;
+  if (PLXSystemManager::HoverElement() == this) PLXSystemManager::HoverElement() = nullptr;
   Graphic::OnDestroy();
 }
 

@@ -32,7 +32,12 @@ class PortControlPoint : public Engine::Component {
   void SetLocalPosition(Engine::Vector3 local);
 };
 
-class Port : public Engine::Graphic, public IGraphElement, public IElement {
+class Port : public Engine::Graphic,
+             public IGraphElement,
+             public IElement,
+             public IClickable,
+             public IDraggable,
+             public IHoverable {
   HALFDAY_COMPONENT(Port, "Halfday.Graph.Port")
 
  public:
@@ -60,12 +65,23 @@ class Port : public Engine::Graphic, public IGraphElement, public IElement {
   void SetElementColor(Engine::Color color) override;
   int Priority() const override { return 2; }
   void Remove() override;
-  bool DisableClick() const { return _disableClick; }
+  bool DisableClick() const override { return _disableClick; }
   void SetDisableClick(bool value) { _disableClick = value; }
-  bool EnableDrag() const { return _enableDrag; }
+  bool EnableDrag() const override { return _enableDrag; }
   void SetEnableDrag(bool value) { _enableDrag = value; }
-  bool EnableHover() const { return _enableHover; }
+  bool EnableHover() const override { return _enableHover; }
   void SetEnableHover(bool value) { _enableHover = value; }
+
+  // Touch editing (PortInteraction.cpp): dragging out of a port draws a ghost line to the
+  // nearest acceptable port under the pointer and connects to it on release.
+  void OnPointerDown() override;
+  void OnPointerUp() override;
+  void OnDrag() override;
+  void OnPointerHoverEnter() override;
+  void OnPointerHoverExit() override;
+  // The ghost line's mesh listener.
+  void DrawOnDragConnectionLine();
+  Port* ClosestFoundPort() const { return _closestFoundPort.lock().get(); }
 
   // The global connections at either end, in list order.
   std::vector<std::shared_ptr<Connection>> Connections() const;
@@ -102,8 +118,9 @@ class Port : public Engine::Graphic, public IGraphElement, public IElement {
   std::string _id = "Port";
   std::string _sID;
   PolarityType _polarity = PolarityType::All;
-  bool _enableDrag = true, _enableHover = true;
   bool _disableClick = false;
+  bool _enableDrag = true, _enableHover = true;
+  std::weak_ptr<Port> _lastFoundPort, _closestFoundPort;
 };
 
 }  // namespace Halfday::Graph

@@ -1,6 +1,7 @@
 #include "flowchart/graph/SerializableRecords.h"
 
 #include "flowchart/graph/Connection.h"
+#include "flowchart/graph/ConnectionLabel.h"
 #include "flowchart/graph/GraphManager.h"
 #include "flowchart/graph/Node.h"
 #include "flowchart/graph/PLXUtility.h"
@@ -126,7 +127,7 @@ void SerializableConnection::ToSerializable(Connection& connection, bool seriali
   hoverColor = connection.hoverColor;
   defaultColor = connection.defaultColor;
   curveStyle = connection.curveStyle;
-  label.clear();
+  label = connection.label && !connection.label->IsDestroyed() ? connection.label->text() : std::string();
   line = connection.line;
   enableDrag = connection.EnableDrag();
   enableHover = connection.EnableHover();

@@ -2,6 +2,7 @@
 // and bad texts refused whole.
 #include "GraphJsonFixture.h"
 
+#include "flowchart/graph/ConnectionLabel.h"
 #include "flowchart/graph/ElementSerializers.h"
 #include "flowchart/graph/GraphJson.h"
 #include "flowchart/graph/GraphSerializer.h"
@@ -25,6 +26,8 @@ class GraphJson : public GraphJsonFixture {
   std::vector<GateParts> gates;
   int raised = 0;  // every deserialization event and every hub addition
 
+  int hubListeners[2] = {0, 0};
+
   void SetUp() override {
     MakeGraph();
     MakeTemplates();
@@ -33,8 +36,15 @@ class GraphJson : public GraphJsonFixture {
     SerializationEvents::OnPortDeserialize().Add(count);
     SerializationEvents::OnConnectionDeserialize().Add(count);
     SerializationEvents::OnGraphDeserialize().Add(count);
-    for (auto type : {PLXEventType::NodeAdded, PLXEventType::ConnectionAdded})
-      PLXSystemManager::PLXEvents().StartListening(type, [this](IElement*) { ++raised; });
+    hubListeners[0] = PLXSystemManager::PLXEvents().StartListening(PLXEventType::NodeAdded, [this](IElement*) { ++raised; });
+    hubListeners[1] =
+        PLXSystemManager::PLXEvents().StartListening(PLXEventType::ConnectionAdded, [this](IElement*) { ++raised; });
+  }
+  // The hub can outlive this runtime (a kit state made again during its teardown is found by the
+  // next runtime at the same address), so the fixture's listeners leave with it.
+  void TearDown() override {
+    PLXSystemManager::PLXEvents().StopListening(PLXEventType::NodeAdded, hubListeners[0]);
+    PLXSystemManager::PLXEvents().StopListening(PLXEventType::ConnectionAdded, hubListeners[1]);
   }
 
   // Four gates with every polarity, and connections with every curve style, line style, cap
@@ -334,6 +344,30 @@ TEST_F(GraphJson, AConnectionIsRetargetedOnlyWhenBothPortsAreInTheScene) {
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->port1.get(), gates[3].in);
   EXPECT_EQ(ConnectionCount(), 5u);
+}
+
+TEST_F(GraphJson, LabelsComeBackOnlyWhereTheCallerAsks) {
+  BuildGraph();
+  auto labelled = PLXSystemManager::ConnectionsOf(*gates[0].out)[0];
+  labelled->SetLabel("Yes");
+  Json graph = Json::parse(GraphSerializer::ToJSON(*manager));
+  EXPECT_EQ(graph["serializableConnections"][0]["label"], "Yes");
+  EXPECT_EQ(graph["serializableConnections"][1]["label"], "");
+  std::string one = ConnectionSerializer::ToJSON(*labelled);
+  RemoveGraph();
+  ASSERT_TRUE(GraphSerializer::FromJSONInstantiate(*manager, graph.dump(), manager->Owner(), templates, "graph.txt"));
+  for (auto& c : PLXSystemManager::Connections()) EXPECT_EQ(c->label, nullptr);
+  // One connection on its own, between the rebuilt ports that carry the written SIDs.
+  Json record = Json::parse(one);
+  record["port0SID"] = graph["serializableConnections"][1]["port0SID"];
+  record["port1SID"] = graph["serializableConnections"][1]["port1SID"];
+  auto plain = ConnectionSerializer::FromJSONInstantiate(record.dump(), manager, false, false, "c.txt");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->label, nullptr);
+  auto withLabel = ConnectionSerializer::FromJSONInstantiate(record.dump(), manager, false, true, "c.txt");
+  ASSERT_NE(withLabel, nullptr);
+  ASSERT_NE(withLabel->label, nullptr);
+  EXPECT_EQ(withLabel->label->text(), "Yes");
 }
 
 TEST_F(GraphJson, ListenersMayChangeRecordsBeforeTheyAreWritten) {
