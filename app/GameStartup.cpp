@@ -21,6 +21,7 @@
 #include "core/settings/SettingsHolders.h"
 #include "core/utils/UtilityComponents.h"
 #include "debug/flags/DebugManager.h"
+#include "debug/graphdemos/GraphDemosRegistration.h"
 #include "debug/showall/UIShowAllUIDebug.h"
 #include "devices/input/InputComponents.h"
 #include "devices/settings/CameraManager.h"
@@ -111,6 +112,7 @@ void RegisterGameComponentTypes() {
   RegisterSettingsScreenComponents();
   RegisterOpenTimelineComponents();
   RegisterFlowchartGraphComponents();
+  RegisterGraphDemoComponents();
   RegisterFlowchartNodeComponents();
   RegisterFlowchartTableComponents();
   RegisterAuthoringComponents();

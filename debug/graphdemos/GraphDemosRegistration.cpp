@@ -1,5 +1,6 @@
 #include "debug/graphdemos/GraphDemosRegistration.h"
 
+#include "debug/graphdemos/DemoWires.h"
 #include "debug/graphdemos/FoodChain.h"
 #include "debug/graphdemos/LogicGates.h"
 #include "debug/graphdemos/MultipleCharts.h"
@@ -9,6 +10,7 @@ namespace Halfday {
 
 void RegisterGraphDemoComponents() {
   auto& registry = Engine::ComponentRegistry::Global();
+  registry.Register<GraphDemos::DemoWires>();
   registry.Register<GraphDemos::SerializationSample::ConnectionColorManager>();
   registry.Register<GraphDemos::SerializationSample::CustomPortMatchRule>();
   registry.Register<GraphDemos::SerializationSample::SerializationManagerSample>();

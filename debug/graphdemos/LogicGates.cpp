@@ -159,6 +159,8 @@ void GameManager::OnEnable() {
     _moveListener = toggleMovePoints->onValueChanged.AddListener([this](bool on) { SetMovePointsMode(on); });
 }
 
+void GameManager::Update() { PLXSystemManager::ChangeIsUpdateLine(); }
+
 void GameManager::OnDisable() {
   PLXSystemManager::RemoveFromUpdate(this);
   if (toggleMovePoints) toggleMovePoints->onValueChanged.RemoveListener(_moveListener);

@@ -132,6 +132,8 @@ class GameManager : public Engine::Component {
 
  protected:
   void OnEnable() override;
+  // The gates are solved and the wires animated on every frame while the demo runs.
+  void Update() override;
   void OnDisable() override;
 
  private:
