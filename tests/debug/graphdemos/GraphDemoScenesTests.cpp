@@ -2,6 +2,7 @@
 // the demos' components, their wires are joined and the demos act on them.
 #include "debug/graphdemos/GraphDemosRegistration.h"
 #include "debug/graphdemos/LogicGates.h"
+#include "debug/graphdemos/MultipleCharts.h"
 #include "debug/graphdemos/SerializationSample.h"
 
 #include "flowchart/graph/Connection.h"
@@ -11,10 +12,12 @@
 #include "flowchart/graph/PLXSystemManager.h"
 #include "flowchart/graph/Port.h"
 
+#include "engine/input/InputSystem.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/kernel/SceneData.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Camera.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIComponents.h"
 #include "engine/ui/UISystem.h"
@@ -114,6 +117,37 @@ TEST_F(DemoScene, TheFoodChainColoursAListedLink) {
   auto backwards = rabbit->ports[1]->ConnectTo(*grass->ports[0]);
   EXPECT_EQ(eaten->line.color, (Engine::Color{0.48f, 0.75f, 0.44f, 1}));
   EXPECT_NE(backwards->line.color, (Engine::Color{0.48f, 0.75f, 0.44f, 1}));
+}
+
+// Each chart in turn: the camera moves before it, and a tap at the screen's centre picks that
+// chart's centre node through the camera.
+TEST_F(DemoScene, EveryChartIsPickedThroughTheCameraAfterItsMove) {
+  Engine::Input::InputSystem input;
+  input.AttachTo(runtime);
+  auto& touch = input.AddDevice(Engine::Input::DeviceKind::Touchscreen);
+  Load("GraphMultipleCharts");
+  auto* charts = runtime.Scenes().FindFirst<MultipleCharts::GameManager>().get();
+  ASSERT_NE(charts, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    charts->GotoChart(i);
+    for (int f = 0; f < 12; ++f) runtime.Tick(0.1);
+    ASSERT_FALSE(charts->_moving) << i;
+    Engine::Vector3 chart = charts->_graphs[static_cast<std::size_t>(i)]->Owner().Position();
+    EXPECT_EQ(charts->_camera->Owner().Position(), (Engine::Vector3{chart.x, chart.y, chart.z - 50})) << i;
+    auto tap = [&](bool pressed) {
+      input.SetTouch(touch, 0, pressed, {640, 360});
+      PLXSystemManager::ChangeIsUpdateLine();
+      runtime.Tick(0.02);
+    };
+    tap(true);
+    tap(false);
+    const auto& selected = PLXSystemManager::SelectedElements();
+    ASSERT_EQ(selected.size(), 1u) << i;
+    auto* node = dynamic_cast<Node*>(selected[0]);
+    ASSERT_NE(node, nullptr) << i;
+    EXPECT_EQ(node->Owner().Name(), "Centre") << i;
+    EXPECT_EQ(node->graphManager, charts->_graphs[static_cast<std::size_t>(i)].get()) << i;
+  }
 }
 
 }  // namespace
