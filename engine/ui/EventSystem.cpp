@@ -83,7 +83,10 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screen) const {
       if (!RaycastProjected(*item.graphic, *camera, screen)) continue;
     } else {
       if (item.clip && !item.clip->Contains(screen)) continue;
-      if (!item.graphic->Raycast(screen)) continue;
+      // The walk's rectangle and matrix, when it kept them, spare resolving each one up its parents.
+      const bool hit = item.world && item.rect ? item.graphic->Raycast(screen, *item.world, *item.rect)
+                                               : item.graphic->Raycast(screen);
+      if (!hit) continue;
     }
     hits.push_back({&item.graphic->Owner(), item.graphic, item.layer->SortingOrder(), i, screen});
   }

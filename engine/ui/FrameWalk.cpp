@@ -212,7 +212,8 @@ void FrameWalk::Visit(const GameObject& object, std::int32_t parent, State state
       if (k.kind != Kind::Graphic) continue;
       Graphic* graphic = AsGraphic(*c, k);
       state.layer->items.push_back(
-          {graphic, state.layer->canvas, state.groups, state.clip, state.layer->raycastable, resolved.world});
+          {graphic, state.layer->canvas, state.groups, state.clip, state.layer->raycastable, resolved.world,
+           rect ? std::optional<Rect>(resolved.rect) : std::nullopt});
       state.layer->entries.push_back(index);
       _graphics.emplace_back(graphic, index);
     }
@@ -241,6 +242,7 @@ void FrameWalk::Resolve() {
   for (std::size_t i = 0; i < _items.size(); ++i) {
     const Entry& e = _entries[_itemEntries[i]];
     _items[i].world = e.resolved.world;
+    if (e.rect) _items[i].rect = e.resolved.rect;
     _items[i].clip = e.clip;
   }
 }

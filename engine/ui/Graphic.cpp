@@ -187,6 +187,14 @@ bool Graphic::Raycast(Vector2 screen) const {
   return rect && rect->ContainsScreenPoint(screen, _raycastPadding);
 }
 
+bool Graphic::Raycast(Vector2 screen, const Affine2D& world, const Engine::Rect& r) const {
+  if (std::fabs(world.Determinant()) < 1e-12f) return false;
+  Vector2 local = world.Inverse().Apply(screen);
+  const Vector4 padding = _raycastPadding;
+  return local.x >= r.XMin() + padding.x && local.x <= r.XMax() - padding.z && local.y >= r.YMin() + padding.y &&
+         local.y <= r.YMax() - padding.w;
+}
+
 Color32 Graphic::VertexColor() const {
   Color c = _color;
   if (_material && _material->HasColor("_Color")) {

@@ -62,6 +62,8 @@ class Graphic : public Component {
   Canvas* GetCanvas() const;
   // Whether a screen point hits it (rectangle and padding); override for other shapes.
   virtual bool Raycast(Vector2 screen) const;
+  // The same test against its rectangle and world matrix as a frame walk resolved them.
+  bool Raycast(Vector2 screen, const Affine2D& world, const Engine::Rect& rect) const;
 
   // The mesh stage's mark of the graphics its tree walk reached.
   std::uint64_t MeshPass() const { return _meshPass; }

@@ -29,6 +29,7 @@ struct DrawItem {
   std::optional<ClipRect> clip;
   bool raycastable;  // its root canvas has an enabled GraphicRaycaster
   std::optional<Affine2D> world;  // resolved by the walk that collected it
+  std::optional<Rect> rect;       // its rectangle, resolved with world (raycasts test it)
 };
 
 class UISystem {

@@ -113,9 +113,15 @@ void DragSelection::OnPointerUp(IElement*) {
     std::vector<Node*> nodes = PLXSystemManager::Nodes();
     for (Node* node : nodes)
       if (!node->IsDestroyed() && RectIsInsideSelection(node->Rect().GetWorldCorners(), rc)) node->Select();
+    // Lines taken before the content last moved are met in the space they were taken in.
+    const PLXLineRenderer* renderer = _graphManager ? _graphManager->lineRenderer.get() : nullptr;
+    const Engine::Affine2D content = renderer ? renderer->ContentWorld() : Engine::Affine2D{};
     std::vector<std::shared_ptr<Connection>> connections = PLXSystemManager::Connections();
-    for (const auto& connection : connections)
-      if (ConnectionIsInsideSelection(*connection, r)) connection->Select();
+    for (const auto& connection : connections) {
+      const Line& l = connection->line;
+      SelectionRect taken = GetSelectionV4Rect(l.FromScreen({r.left, r.top}, content), l.FromScreen({r.right, r.bottom}, content));
+      if (ConnectionIsInsideSelection(*connection, taken)) connection->Select();
+    }
   }
   if (PLXLineRenderer* renderer = LineRenderer()) renderer->OnPopulateMeshRemoveListener(this);
   line.SetPoints({});

@@ -26,6 +26,11 @@ void Line::SetPoints(std::vector<Vector2> points, const Engine::Affine2D& conten
   _toContent = contentWorld.Inverse();
 }
 
+Vector2 Line::FromScreen(Vector2 screen, const Engine::Affine2D& contentWorldNow) const {
+  if (!_toContent) return screen;
+  return (_toContent->Inverse() * contentWorldNow.Inverse()).Apply(screen);
+}
+
 float Line::GetLength() const {
   float sum = 0;
   for (std::size_t i = 1; i < _points.size(); ++i) sum += Distance(_points[i], _points[i - 1]);

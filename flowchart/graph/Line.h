@@ -70,6 +70,10 @@ class Line {
   // a line follows it when it pans or zooms before the next fill.
   void SetPoints(std::vector<Engine::Vector2> points, const Engine::Affine2D& contentWorld);
 
+  // A screen point of now in the space the points were taken in (for picking after the
+  // content panned or zoomed): unchanged for points without the content's matrix.
+  Engine::Vector2 FromScreen(Engine::Vector2 screen, const Engine::Affine2D& contentWorldNow) const;
+
   float GetLength() const;
   struct SegmentAt {
     int index = 0;     // first point of the segment

@@ -2,6 +2,7 @@
 
 #include "flowchart/graph/Connection.h"
 #include "flowchart/graph/GraphManager.h"
+#include "flowchart/graph/PLXLineRenderer.h"
 #include "flowchart/graph/PLXUtility.h"
 
 #include "engine/ui/EventSystem.h"
@@ -47,8 +48,11 @@ Connection* FindClosestConnectionToPosition(const GraphManager& graphManager, En
                                             float maxDistance) {
   Connection* closest = nullptr;
   float best = maxDistance;
+  const Engine::Affine2D content =
+      graphManager.lineRenderer ? graphManager.lineRenderer->ContentWorld() : Engine::Affine2D{};
   for (const auto& connection : graphManager.localConnections) {
-    float d = PLXUtility::DistanceToConnection(*connection, position, best);
+    Engine::Vector2 at = connection->line.FromScreen(position, content);
+    float d = PLXUtility::DistanceToConnection(*connection, at, best);
     if (d < best || (!closest && d <= best)) {
       best = d;
       closest = connection.get();

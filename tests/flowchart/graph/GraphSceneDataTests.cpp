@@ -2,6 +2,7 @@
 #include "GraphFixture.h"
 
 #include "flowchart/graph/GraphRegistration.h"
+#include "flowchart/graph/InputManager.h"
 
 #include "engine/kernel/SceneData.h"
 #include "engine/ui/UIComponents.h"
@@ -71,6 +72,36 @@ TEST_F(GraphSceneData, BadLineSettingsRefuseTheFileNamingTheElement) {
       EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
       EXPECT_NE(std::string(e.what()).find("chart.json"), std::string::npos) << e.what();
     }
+  }
+}
+
+std::string EditingTemplate(const std::string& editing) {
+  return R"({"objects": [{"name": "Chart", "components": [
+    {"type": "Engine.RectTransform"}, {"type": "Engine.Canvas"},
+    {"type": "Halfday.Graph.GraphManager", "fields": {"touchEditing": true, )" +
+         editing + R"(}}]}]})";
+}
+
+TEST_F(GraphSceneData, AnEditableGraphReadsItsPointerAndSelectionAndAddsTheInputSource) {
+  auto roots = Engine::SceneData::Build(
+      nlohmann::json::parse(EditingTemplate(
+          R"("pointer": {"useLegacyDragMethod": true}, "dragSelection": {"line": {"startWidth": 1.5}})")),
+      "editor.json");
+  ASSERT_EQ(roots.size(), 1u);
+  EXPECT_EQ(InputManager::Instance(), nullptr) << "a template edits nothing";
+  auto chart = Engine::Instantiate(roots[0]);
+  auto graph = chart->GetComponent<GraphManager>();
+  EXPECT_TRUE(graph->touchEditing);
+  EXPECT_TRUE(graph->pointer.useLegacyDragMethod);
+  EXPECT_EQ(graph->dragSelection.line.startWidth, 1.5f);
+  EXPECT_NE(InputManager::Instance(), nullptr);
+  for (auto& root : roots) Engine::GameObject::DestroyImmediate(root);
+
+  try {
+    Engine::SceneData::Build(nlohmann::json::parse(EditingTemplate(R"("pointer": {"legacy": true})")), "editor.json");
+    ADD_FAILURE() << "an unknown pointer member was accepted";
+  } catch (const Engine::SceneDataError& e) {
+    EXPECT_NE(std::string(e.what()).find("legacy"), std::string::npos) << e.what();
   }
 }
 
