@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <iterator>
 
 namespace Halfday::Graph::GraphJson {
 
@@ -39,7 +38,8 @@ class Object {
 // transform) has no JSON form: it is written as 0 so the file still reads.
 void PutFloat(std::string& out, float value) {
   if (!std::isfinite(value)) value = 0;
-  fmt::format_to(std::back_inserter(out), "{}", value);
+  char text[32];
+  out.append(text, fmt::format_to(text, "{}", value));
 }
 
 void PutText(std::string& out, const std::string& text) {
@@ -58,7 +58,8 @@ void PutBool(std::string& out, bool value) { out += value ? "true" : "false"; }
 
 template <typename I>
 void PutInt(std::string& out, I value) {
-  fmt::format_to(std::back_inserter(out), "{}", value);
+  char text[24];
+  out.append(text, fmt::format_to(text, "{}", value));
 }
 
 void Put(std::string& out, Engine::Color c) {
@@ -213,9 +214,20 @@ void Put(std::string& out, const SerializableGraph& g) {
   connections += ']';
 }
 
+// About what a node with two ports and a connection with its points take, so a large graph's
+// text grows without copies.
+std::size_t Estimate(const SerializableGraph& g) {
+  return 1200 * g.serializableNodes.size() + 1300 * g.serializableConnections.size() + 64;
+}
+template <typename R>
+std::size_t Estimate(const R&) {
+  return 1024;
+}
+
 template <typename R>
 std::string WriteRecord(const R& record) {
   std::string out;
+  out.reserve(Estimate(record));
   Put(out, record);
   return out;
 }
