@@ -21,6 +21,7 @@
 #include "core/settings/SettingsHolders.h"
 #include "core/utils/UtilityComponents.h"
 #include "debug/flags/DebugManager.h"
+#include "debug/graphdemos/GraphDemosRegistration.h"
 #include "debug/panels/UIAchievementDebugController.h"
 #include "debug/saveslots/GameDebugModel.h"
 #include "debug/showall/UIShowAllUI.h"
@@ -117,6 +118,7 @@ void RegisterGameComponentTypes() {
   RegisterSettingsScreenComponents();
   RegisterOpenTimelineComponents();
   RegisterFlowchartGraphComponents();
+  RegisterGraphDemoComponents();
   RegisterFlowchartNodeComponents();
   RegisterFlowchartTableComponents();
   RegisterAuthoringComponents();

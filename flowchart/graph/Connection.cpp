@@ -110,6 +110,8 @@ std::shared_ptr<Connection> Connection::Clone() const {
   copy->line.SetPoints({});
   copy->line.color = defaultColor;
   copy->_id = _id;
+  copy->_enableDrag = _enableDrag;
+  copy->_enableHover = _enableHover;
   copy->_enableSelect = _enableSelect;
   copy->_disableClick = _disableClick;
   return copy;

@@ -9,6 +9,7 @@
 #include "flowchart/graph/ContextMenuManager.h"
 #include "flowchart/graph/ContextTemplateItems.h"
 #include "flowchart/graph/CustomScrollRect.h"
+#include "flowchart/graph/DeserializationTemplates.h"
 #include "flowchart/graph/GraphManager.h"
 #include "flowchart/graph/Node.h"
 #include "flowchart/graph/PLXLineRenderer.h"
@@ -52,6 +53,7 @@ void RegisterFlowchartGraphComponents() {
   registry.Register<Graph::SetCurveStyleDropdownItem>();
   registry.Register<Graph::SetElementsColorItem>();
   registry.Register<Graph::SetNodesAlignmentItem>();
+  registry.Register<Graph::DeserializationTemplates>();
 }
 
 }  // namespace Halfday

@@ -1,7 +1,9 @@
 #include "flowchart/graph/Port.h"
 
 #include "flowchart/graph/Connection.h"
+#include "flowchart/graph/GraphManager.h"
 #include "flowchart/graph/Node.h"
+#include "flowchart/graph/PLXLineRenderer.h"
 #include "flowchart/graph/PLXSystemManager.h"
 #include "flowchart/graph/PLXUtility.h"
 
@@ -127,6 +129,9 @@ void Port::OnDisable() {
 }
 
 void Port::OnDestroy() {
+  // A port destroyed while pressed (a wire point dissolved under the finger) must not leave
+  // its ghost line drawing in the renderer.
+  if (graphManager && graphManager->lineRenderer) graphManager->lineRenderer->OnPopulateMeshRemoveListener(this);
   RemoveAllConnections();
   if (PLXSystemManager::ClickedElement() == this) PLXSystemManager::ClickedElement() = nullptr;
   if (PLXSystemManager::HoverElement() == this) PLXSystemManager::HoverElement() = nullptr;
