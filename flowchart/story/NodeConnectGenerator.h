@@ -55,8 +55,8 @@ class NodeConnectGenerator : public Engine::Component {
   // large chart spreads over frames (a small one finishes at once).
   Engine::Task<void> UpdateNode();
   static constexpr std::size_t ConnectionsPerFrame = 400;
-  // Takes every line of the graph again, at most LinesPerFrame a frame (the first share in the
-  // frame of the last connections).
+  // Takes every line of the graph again, at most LinesPerFrame a frame; after routes connected
+  // over frames, from the next frame on.
   Engine::Task<void> UpdateLine();
   static constexpr std::size_t LinesPerFrame = 500;
   // Shows the scene and its followers (when showNodeIn), connected in the route look.
@@ -72,6 +72,7 @@ class NodeConnectGenerator : public Engine::Component {
   std::unordered_map<std::string, std::size_t> _mergedIndex;
   std::unordered_map<std::string, std::weak_ptr<Graph::Node>> _nodeCache;
   bool _isUpdate = false;
+  bool _spread = false;  // the last UpdateNode paused for a frame
 };
 
 }  // namespace Halfday

@@ -1,6 +1,6 @@
 // A story chart too large for one frame opens over several: the nodes a hundred a frame, the
 // routes four hundred a frame, the fitting and highlight at the end; the lines are taken again
-// five hundred a frame after the last route. A close or a newer opening
+// five hundred a frame from the frame after the last route. A close or a newer opening
 // part-way stops the older build, so one chart is left.
 #include "LargeStoryChart.h"
 
@@ -147,8 +147,8 @@ class SpreadLines : public SpreadBuildOf {
  protected:
   SpreadLines() : SpreadBuildOf(WideColumns) {}
 
-  // Runs the opening to the frame its last route is made in: the first share of the lines is
-  // taken again, the rest waits for the next frame.
+  // Runs the opening to the frame its last route is made in: the lines are taken again over the
+  // next two frames.
   void OpenToTheLastRoute() {
     Open();
     for (int i = 0; i < 20 && Graph::PLXSystemManager::Connections().size() < WideRoutes; ++i) runtime.Tick();
@@ -161,7 +161,7 @@ class SpreadLines : public SpreadBuildOf {
 
 TEST_F(SpreadLines, EveryLineIsTakenAgainWithItsPortsOfTheFrameItsShareComesIn) {
   OpenToTheLastRoute();
-  // Layout moving the last column now: its lines are in the share of the next frame.
+  // Layout moving the last column now: its lines are in the second share.
   for (int r = 0; r < Rows; ++r) {
     auto* rect = Engine::RectTransform::Of(NodeAt(WideColumns - 1, r).Owner());
     rect->SetAnchoredPosition(rect->AnchoredPosition() + Engine::Vector2{37, -21});
