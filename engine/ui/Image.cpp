@@ -7,6 +7,8 @@
 namespace Engine {
 
 void Image::SetSprite(std::shared_ptr<Sprite> sprite) {
+  // The same sprite again changes no vertex: a port icon is set on every line update.
+  if (sprite == _sprite) return;
   _sprite = std::move(sprite);
   SetVerticesDirty();
 }

@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Halfday::Graph {
 
@@ -75,11 +76,23 @@ std::shared_ptr<Connection> Connection::NewConnection(Port& port0, Port& port1, 
 void Connection::UpdateLine(bool updatePortsIcons) {
   auto manager = graphManager.lock();
   if (!manager || !port0 || !port1 || !port0->controlPoint || !port1->controlPoint) return;
-  auto world = [](const Engine::Component& c) {
-    Engine::Vector2 p = Engine::RectTransform::Of(c.Owner())->WorldPosition();
+  auto at = [](const Engine::Affine2D& world) {
+    Engine::Vector2 p = world.Apply({0, 0});
     return Engine::Vector3{p.x, p.y, 0};
   };
-  Engine::Vector3 four[4] = {world(*port0), world(*port0->controlPoint), world(*port1->controlPoint), world(*port1)};
+  // A port's control point is its child: its matrix is one step below the port's, by the same
+  // steps a resolve of its own chain takes, so the port's chain is walked once.
+  auto ends = [&at](const Port& port) {
+    const auto resolved = Engine::RectTransform::ResolveOf(port.Owner());
+    const Engine::GameObject& point = port.controlPoint->Owner();
+    const Engine::Affine2D pointWorld = point.Parent() == &port.Owner()
+                                            ? Engine::RectTransform::ResolveStep(point, &resolved, true).world
+                                            : Engine::RectTransform::ResolveOf(point).world;
+    return std::pair{at(resolved.world), at(pointWorld)};
+  };
+  const auto [start, startControl] = ends(*port0);
+  const auto [end, endControl] = ends(*port1);
+  Engine::Vector3 four[4] = {start, startControl, endControl, end};
   LineUtils::FourPoints points;
   for (int i = 0; i < 4; ++i) {
     Engine::Vector3 p = manager->WorldToLine(four[i]);

@@ -55,7 +55,8 @@ Engine::Task<void> NodeConnectGenerator::UpdateNodeConnection() {
     UpdateNodeStatus();
     auto connect = UpdateNode();
     co_await connect;
-    UpdateLine();
+    auto retake = UpdateLine();
+    co_await retake;
     auto lastStage = Engine::Yield(Engine::Timing::LastPostLateUpdate);
     co_await lastStage;
   } catch (...) {
@@ -134,12 +135,14 @@ void NodeConnectGenerator::Connect(Graph::Node& source, Graph::Node& target, Gra
 Engine::Task<void> NodeConnectGenerator::UpdateNode() {
   auto self = shared_from_this();  // held through the frames a large chart takes
   std::size_t made = 0;
+  _spread = false;
   for (std::size_t k = 0; k < _merged.size(); ++k) {
     if (made >= ConnectionsPerFrame) {
       auto frame = Engine::NextFrame();
       co_await frame;
       if (IsDestroyed()) co_return;
       made = 0;
+      _spread = true;
     }
     // Looked up again after a pause: the nodes or the graph may have gone meanwhile.
     Graph::GraphManager* graph = ResolveGraphManager();
@@ -156,12 +159,22 @@ Engine::Task<void> NodeConnectGenerator::UpdateNode() {
   }
 }
 
-void NodeConnectGenerator::UpdateLine() {
+Engine::Task<void> NodeConnectGenerator::UpdateLine() {
+  auto self = shared_from_this();  // held through the frames a large chart takes
   Graph::GraphManager* graph = ResolveGraphManager();
   // A copy: recomputing a line touches neither list, but a port's icon update may.
   const auto connections = graph ? graph->localConnections : Graph::PLXSystemManager::Connections();
-  for (const auto& connection : connections) {
-    if (!connection) continue;
+  for (std::size_t i = 0; i < connections.size(); ++i) {
+    // A chart connected over frames takes its lines again from the next one: its last frame of
+    // routes has the fill of all its lines to bear.
+    if (i % LinesPerFrame == 0 && (i > 0 || _spread)) {
+      auto frame = Engine::NextFrame();
+      co_await frame;
+      if (IsDestroyed()) co_return;
+    }
+    const auto& connection = connections[i];
+    // A port may have gone between the frames of a large chart.
+    if (!connection || !Alive(connection->port0) || !Alive(connection->port1)) continue;
     connection->SetEnableSelect(false);
     connection->SetDisableClick(true);
     connection->UpdateLine(true);

@@ -3,7 +3,7 @@
 // follow it), merged so that the first table in the merge order wins a key; the node states set
 // from them, and every shown scene connected to its shown followers with one inert line look.
 // A run that starts while one is running returns at once; each run ends with one redraw request.
-// A run's lines are all taken again once every connection is made.
+// A run's lines are all taken again once every connection is made, spread over frames as well.
 #include "flowchart/timeline/NodeLineConfig.h"
 
 #include "engine/kernel/ComponentRegistry.h"
@@ -55,7 +55,10 @@ class NodeConnectGenerator : public Engine::Component {
   // large chart spreads over frames (a small one finishes at once).
   Engine::Task<void> UpdateNode();
   static constexpr std::size_t ConnectionsPerFrame = 400;
-  void UpdateLine();
+  // Takes every line of the graph again, at most LinesPerFrame a frame; after routes connected
+  // over frames, from the next frame on.
+  Engine::Task<void> UpdateLine();
+  static constexpr std::size_t LinesPerFrame = 500;
   // Shows the scene and its followers (when showNodeIn), connected in the route look.
   void CreateConnectionById(const std::string& id, bool showNodeIn);
   Graph::GraphManager* ResolveGraphManager() const;
@@ -69,6 +72,7 @@ class NodeConnectGenerator : public Engine::Component {
   std::unordered_map<std::string, std::size_t> _mergedIndex;
   std::unordered_map<std::string, std::weak_ptr<Graph::Node>> _nodeCache;
   bool _isUpdate = false;
+  bool _spread = false;  // the last UpdateNode paused for a frame
 };
 
 }  // namespace Halfday

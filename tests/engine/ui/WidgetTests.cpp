@@ -261,6 +261,31 @@ TEST_F(WidgetTest, AtlasSpritesAreFoundByNameAndSlicedImagesKeepTheirBorders) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(WidgetTest, AnImageIsMeshedAgainOnlyWhenItsSpriteChanges) {
+  auto first = std::make_shared<Sprite>(), second = std::make_shared<Sprite>();
+  first->texture = 11;
+  second->texture = 12;
+  auto image = MakeImage("Icon", MakeCanvas("Canvas"), {0, 0, 20, 20});
+  struct Step {
+    const char* name;
+    std::shared_ptr<Sprite> sprite;
+    bool remeshed;
+  };
+  const Step steps[] = {
+      {"a sprite", first, true},   {"the same sprite", first, false}, {"another sprite", second, true},
+      {"none", nullptr, true},     {"none again", nullptr, false},    {"the first back", first, true},
+  };
+  runtime.Tick();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    image->SetSprite(step.sprite);
+    EXPECT_EQ(image->IsDirty(), step.remeshed);
+    runtime.Tick();
+    EXPECT_EQ(image->MainTexture(), step.sprite ? step.sprite->texture : 0);
+    EXPECT_FALSE(image->IsDirty());
+  }
+}
+
 TEST_F(WidgetTest, CanvasScalerMatchesTheReferenceResolution) {
   auto canvas = MakeCanvas("Canvas");
   auto scaler = canvas->AddComponent<CanvasScaler>();

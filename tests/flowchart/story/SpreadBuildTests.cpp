@@ -1,5 +1,6 @@
 // A story chart too large for one frame opens over several: the nodes a hundred a frame, the
-// routes four hundred a frame, the fitting and highlight at the end. A close or a newer opening
+// routes four hundred a frame, the fitting and highlight at the end; the lines are taken again
+// five hundred a frame from the frame after the last route. A close or a newer opening
 // part-way stops the older build, so one chart is left.
 #include "LargeStoryChart.h"
 
@@ -7,6 +8,8 @@
 #include "core/game/GameManager.h"
 #include "flowchart/graph/Connection.h"
 #include "flowchart/graph/PLXSystemManager.h"
+#include "flowchart/graph/Port.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ProcessId.h"
 
 #include "engine/kernel/Runtime.h"
@@ -25,8 +28,14 @@ namespace {
 constexpr int Columns = 25, Rows = 10;
 constexpr std::size_t Nodes = Columns * Rows, Routes = (Columns - 1) * Rows * 2;
 
-class SpreadBuild : public ::testing::Test {
+class SpreadBuildOf : public ::testing::Test {
  protected:
+  explicit SpreadBuildOf(int columns) : chart{columns, Rows} {
+    GameManager::Instance()->TimelineMode = TimelineMode::Story;
+    chart.Build(*records.watched, *records.gameplay);
+    runtime.TickFrames(2);
+  }
+
   static std::filesystem::path DataDir() {
     return std::filesystem::temp_directory_path() /
            ("halfday-spread-build-" + std::to_string(TestSupport::ThisProcessId()));
@@ -37,12 +46,7 @@ class SpreadBuild : public ::testing::Test {
     options.Application.DataDir = DataDir();
     return options;
   }
-  SpreadBuild() {
-    GameManager::Instance()->TimelineMode = TimelineMode::Story;
-    chart.Build(*records.watched, *records.gameplay);
-    runtime.TickFrames(2);
-  }
-  ~SpreadBuild() override {
+  ~SpreadBuildOf() override {
     runtime.Shutdown();
     std::filesystem::remove_all(DataDir());
   }
@@ -68,7 +72,12 @@ class SpreadBuild : public ::testing::Test {
   Engine::NullRenderer renderer{1080, 2400};
   Engine::UISystem ui{runtime, &renderer};
   StoryTest::StoryRecords records;
-  StoryTest::LargeStoryChart chart{Columns, Rows};
+  StoryTest::LargeStoryChart chart;
+};
+
+class SpreadBuild : public SpreadBuildOf {
+ protected:
+  SpreadBuild() : SpreadBuildOf(Columns) {}
 };
 
 TEST_F(SpreadBuild, TheNodesAndRoutesArriveOverFramesAndTheFittingComesLast) {
@@ -121,6 +130,62 @@ TEST_F(SpreadBuild, AnOpeningPartWayLeavesOneChart) {
     GamePlayEvents::OnCloseGameTimeline().OnNext();
     Hide();
   }
+}
+
+}  // namespace
+}  // namespace Halfday
+
+namespace Halfday {
+namespace {
+
+// 300 nodes and 580 routes: the lines are taken again over two frames.
+constexpr int WideColumns = 30;
+constexpr std::size_t WideRoutes = (WideColumns - 1) * Rows * 2;
+static_assert(WideRoutes > NodeConnectGenerator::LinesPerFrame);
+
+class SpreadLines : public SpreadBuildOf {
+ protected:
+  SpreadLines() : SpreadBuildOf(WideColumns) {}
+
+  // Runs the opening to the frame its last route is made in: the lines are taken again over the
+  // next two frames.
+  void OpenToTheLastRoute() {
+    Open();
+    for (int i = 0; i < 20 && Graph::PLXSystemManager::Connections().size() < WideRoutes; ++i) runtime.Tick();
+    ASSERT_EQ(Graph::PLXSystemManager::Connections().size(), WideRoutes);
+  }
+  static Graph::Node& NodeAt(int column, int row) {
+    return *TimelineStory::FindNode(StoryTest::LargeStoryChart::Name(column, row));
+  }
+};
+
+TEST_F(SpreadLines, EveryLineIsTakenAgainWithItsPortsOfTheFrameItsShareComesIn) {
+  OpenToTheLastRoute();
+  // Layout moving the last column now: its lines are in the second share.
+  for (int r = 0; r < Rows; ++r) {
+    auto* rect = Engine::RectTransform::Of(NodeAt(WideColumns - 1, r).Owner());
+    rect->SetAnchoredPosition(rect->AnchoredPosition() + Engine::Vector2{37, -21});
+  }
+  runtime.TickFrames(4);
+  ASSERT_TRUE(chart.story->HaveSetup());
+  // Each line as a fresh take from its ports now gives it.
+  int off = 0;
+  for (const auto& connection : Graph::PLXSystemManager::Connections()) {
+    const auto taken = connection->line.Points();
+    connection->UpdateLine(false);
+    if (taken != connection->line.Points()) ++off;
+  }
+  EXPECT_EQ(off, 0);
+}
+
+TEST_F(SpreadLines, ANodeGoneBetweenTheSharesIsPassedOver) {
+  TestSupport::LogCapture log;
+  OpenToTheLastRoute();
+  Engine::GameObject::Destroy(NodeAt(WideColumns - 1, 3).OwnerRef());
+  runtime.TickFrames(4);
+  EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
+  // Its two routes in went with it.
+  EXPECT_EQ(Graph::PLXSystemManager::Connections().size(), WideRoutes - 2);
 }
 
 }  // namespace
