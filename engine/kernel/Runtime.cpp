@@ -4,11 +4,17 @@
 #include "engine/kernel/Log.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace Engine {
 
 namespace {
 Runtime* g_current = nullptr;
+
+std::uint64_t NextSerial() {
+  static std::atomic<std::uint64_t> next{1};
+  return next++;
+}
 
 const char* HookName(FrameHook point) {
   switch (point) {
@@ -37,7 +43,9 @@ Runtime& Runtime::Current() {
 bool Runtime::HasCurrent() { return g_current != nullptr; }
 
 Runtime::Runtime(RuntimeOptions options)
-    : _app(options.Application), _workers(std::make_unique<WorkerPool>(std::max(1, options.WorkerThreads))) {
+    : _app(options.Application),
+      _workers(std::make_unique<WorkerPool>(std::max(1, options.WorkerThreads))),
+      _serial(NextSerial()) {
   if (options.VirtualClock) {
     auto clock = std::make_unique<VirtualClock>();
     _virtualClock = clock.get();

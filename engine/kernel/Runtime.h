@@ -20,6 +20,7 @@
 #include "engine/kernel/Scheduler.h"
 #include "engine/kernel/Time.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -90,6 +91,8 @@ class Runtime {
   void Quit() { _quitRequested = true; }
   bool QuitRequested() const { return _quitRequested; }
   bool IsQuitting() const { return _quitting; }
+  // Unique in the process: a later runtime may take this one's address, never its serial.
+  std::uint64_t Serial() const { return _serial; }
   // Quit callbacks to every live component, then teardown (objects created during it are
   // destroyed too), then task cancellation and the teardown hooks. Runs once.
   void Shutdown();
@@ -127,6 +130,7 @@ class Runtime {
   bool _quitRequested = false;
   bool _quitting = false;
   bool _shutDown = false;
+  std::uint64_t _serial;
   Runtime* _previous = nullptr;
 };
 

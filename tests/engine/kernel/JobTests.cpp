@@ -1,4 +1,5 @@
 #include "engine/kernel/Await.h"
+#include "engine/kernel/PendingWork.h"
 #include "engine/kernel/Runtime.h"
 #include "tests/support/LogCapture.h"
 
@@ -27,8 +28,9 @@ TEST(Jobs, ResultArrivesOnTheMainThreadAtAnUpdateStage) {
     resumedOnMain = std::this_thread::get_id() == mainThread;
   };
   auto t = body();
-  // The frame loop is never blocked: tick until the job's result comes back.
-  for (int i = 0; i < 100000 && !t.IsDone(); ++i) runtime.Tick();
+  // The frame loop is never blocked: the job ends on its own, then a frame takes its result up.
+  ASSERT_TRUE(PendingWork::WaitIdle(std::chrono::seconds(30)));
+  for (int i = 0; i < 3 && !t.IsDone(); ++i) runtime.Tick();
   ASSERT_TRUE(t.IsDone());
   EXPECT_EQ(result, 42);
   EXPECT_NE(workerThread, mainThread);
@@ -47,7 +49,8 @@ TEST(Jobs, ExceptionOfAJobIsRethrownInTheAwaitingTask) {
     }
   };
   auto t = body();
-  for (int i = 0; i < 100000 && !t.IsDone(); ++i) runtime.Tick();
+  ASSERT_TRUE(PendingWork::WaitIdle(std::chrono::seconds(30)));
+  for (int i = 0; i < 3 && !t.IsDone(); ++i) runtime.Tick();
   EXPECT_EQ(caught, "disk full");
 }
 
