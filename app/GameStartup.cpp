@@ -25,6 +25,9 @@
 #include "devices/input/InputComponents.h"
 #include "devices/settings/CameraManager.h"
 #include "devices/survey/SurveyDeviceComponents.h"
+#include "devices/prototypes/PrototypeComponents.h"
+#include "devices/xr/XRComponents.h"
+#include "debug/firstperson/FirstPersonComponents.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/kernel/Log.h"
@@ -132,6 +135,9 @@ void RegisterGameComponentTypes() {
   RegisterSurveyStoryComponents();
   RegisterSurveyDeviceComponents();
   RegisterSurveyScreenComponents();
+  RegisterXRComponents();
+  RegisterDevicePrototypeComponents();
+  RegisterFirstPersonComponents();
   // Modules without a registration function of their own yet.
   auto& registry = Engine::ComponentRegistry::Global();
   registry.Register<SceneFlow>();

@@ -89,10 +89,13 @@ void OrderWorldCanvases(std::vector<DrawItem>& items) {
 }
 
 void AppendProjected(const DrawItem& item, const Camera& camera, ClipSpaceMesh& mesh, DrawList& out) {
+  AppendProjected(item, camera.View(), mesh, out);
+}
+
+void AppendProjected(const DrawItem& item, const CameraView& view, ClipSpaceMesh& mesh, DrawList& out) {
   if (item.groups.alpha <= 0) return;
   const VertexBuilder& built = item.graphic->Mesh();
   if (built.Vertices().empty()) return;
-  const CameraView view = camera.View();
   const Matrix4 m = ViewProjectionMatrix(view) * WorldCanvasMatrix(*item.graphic);
   std::vector<ClipVertex> vertices;
   vertices.reserve(built.Vertices().size());

@@ -28,6 +28,8 @@ bool HasProjected(const std::vector<DrawItem>& items);
 void OrderWorldCanvases(std::vector<DrawItem>& items);
 // The item's mesh through its camera, with its groups' alpha.
 void AppendProjected(const DrawItem& item, const Camera& camera, ClipSpaceMesh& mesh, DrawList& out);
+// The same through the given view of its camera (an eye's).
+void AppendProjected(const DrawItem& item, const CameraView& view, ClipSpaceMesh& mesh, DrawList& out);
 // Where the ray through a screen point meets the graphic's plane, in its mesh coordinates;
 // nullopt when the plane is edge-on or behind the eye.
 std::optional<Vector2> RayToGraphic(const Graphic& graphic, const Camera& camera, Vector2 screen);
