@@ -10,19 +10,16 @@ bool DesktopXRLoader::Initialize() {
 }
 
 bool DesktopXRLoader::Start() {
-  if (!_initialized) return false;
   _running = true;
   return true;
 }
 
 bool DesktopXRLoader::Stop() {
-  if (!_running) return false;
   _running = false;
   return true;
 }
 
 bool DesktopXRLoader::Deinitialize() {
-  if (_running) return false;
   _initialized = false;
   return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The stand-in for a desktop without a headset: loaders named by scene data whose steps only
-// record where they are (each succeeds when it follows the step before it), a display
+// record where they are (every step succeeds: there is no device to fail), a display
 // subsystem that records whether it runs, and a manager whose active loader is the first
 // started one. The stereo view itself is the cameras' (Camera::StereoTarget).
 #include "engine/xr/XRManager.h"
