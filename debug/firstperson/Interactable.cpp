@@ -8,6 +8,7 @@ void InteractableObject::DescribeFields(Engine::FieldList<InteractableObject>& f
   f.AddProperty<std::vector<Engine::ClickBinding>>(
       "_oninteract", [](const InteractableObject& o) { return o._bindings; },
       [](InteractableObject& o, std::vector<Engine::ClickBinding> b) { o.SetBindings(std::move(b)); });
+  f.AddOperation("Interact", &InteractableObject::Interact);
 }
 
 void InteractableObject::SetBindings(std::vector<Engine::ClickBinding> bindings) {
