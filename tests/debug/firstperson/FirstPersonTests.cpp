@@ -173,4 +173,35 @@ TEST_F(FirstPersonTest, InteractRaisesTheHandlersSceneDataBinds) {
   EXPECT_EQ(doorOpened, 2);
 }
 
+// The shipped first-person test scene: the camera's ray finds the door on the "NPC" layer and the
+// stick walks the player.
+TEST(FirstPersonSceneTest, TheShippedSceneFindsTheDoorAndWalks) {
+  TestSupport::LogCapture log;
+  Engine::RuntimeOptions options;
+  options.Application.AssetsDir = HALFDAY_TEST_ASSETS_DIR;
+  Engine::Runtime runtime(options);
+  Engine::Input::InputSystem input;
+  input.AttachTo(runtime);
+  auto& pad = input.AddDevice(Engine::Input::DeviceKind::Gamepad);
+  Engine::RegisterUIComponents();
+  Engine::RegisterPhysicsComponents();
+  Halfday::RegisterFirstPersonComponents();
+  ASSERT_TRUE(Engine::LoadSceneFromAssets("FirstPersonTest", Engine::LoadSceneMode::Additive).IsValid())
+      << (log.Lines().empty() ? "" : log.Lines().back().text);
+  runtime.Tick(kFrame);
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "hit Door"));
+
+  Engine::Ref<Engine::GameObject> player;
+  runtime.Scenes().ForEachActiveObject([&](Engine::GameObject& o) {
+    if (o.Name() == "Player") player = o.shared_from_this();
+    return !player;
+  });
+  ASSERT_TRUE(player);
+  input.SetVector(pad, "leftStick", {0, 1});
+  runtime.TickFrames(25, kFrame);  // half a second forward
+  EXPECT_NEAR(player->LocalTransform().LocalPosition.z, 1, 1e-3);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  input.Detach();
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/kernel/SceneData.h"
 #include "engine/reactive/Disposable.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIComponents.h"
 #include "engine/xr/DesktopXR.h"
 #include "engine/xr/XRManager.h"
 #include "tests/support/FakeXR.h"
@@ -230,6 +231,36 @@ TEST_F(XRSwitchTest, TheGameModeTogglesStartFromTheSwitchesAndWriteThemBack) {
   EXPECT_FALSE(settings->DeviceSetting.EnableGyroscope);
   EXPECT_TRUE(settings->DeviceSetting.EnableTouchInput);
   EXPECT_EQ(deviceModeChanges, 0);
+}
+
+// The shipped XR test scene: the configured desktop loaders listed, and its stereo toggle turning
+// the main camera to both eyes.
+TEST(XRTestSceneTest, TheShippedSceneListsItsLoadersAndSwitchesTheStereoView) {
+  TestSupport::LogCapture log;
+  Engine::RuntimeOptions options;
+  options.Application.AssetsDir = HALFDAY_TEST_ASSETS_DIR;
+  Engine::Runtime runtime(options);
+  Engine::RegisterUIComponents();
+  Halfday::RegisterXRComponents();
+  ASSERT_TRUE(Engine::LoadSceneFromAssets("XRLoaderTest", Engine::LoadSceneMode::Additive).IsValid());
+  runtime.TickFrames(2, kFrame);
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Loader : Cardboard (DesktopXRLoader)"));
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Loader : MockHMD (DesktopXRLoader)"));
+  auto* camera = Camera::Main();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(Camera::StereoCamera(), nullptr);
+
+  Engine::Ref<Engine::Toggle> stereo;
+  runtime.Scenes().ForEachActiveObject([&](Engine::GameObject& o) {
+    if (o.Name() == "StereoToggle") stereo = o.GetComponent<Engine::Toggle>();
+    return !stereo;
+  });
+  ASSERT_TRUE(stereo);
+  stereo->SetIsOn(true);
+  runtime.Tick(kFrame);
+  EXPECT_EQ(Camera::StereoCamera(), camera);
+  EXPECT_TRUE(GameSettings::Instance()->DeviceSetting.IsVRMode);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
 }  // namespace
