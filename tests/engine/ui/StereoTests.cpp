@@ -1,9 +1,10 @@
 // A camera drawn to both eyes: the draw list's viewports (placed and clipped, never joined with
 // what came before), the two eyes side by side with the sky and the world canvases of that
 // camera in each and the overlays once on top, the eyes' parallax, and the mono list unchanged
-// once the stereo target is none again.
+// once the stereo target is none again; a pointer's ray through the eye of its half.
 #include "engine/ui/Camera.h"
 #include "engine/ui/UIComponents.h"
+#include "engine/ui/WorldCanvas.h"
 #include "tests/engine/ui/UiFixture.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,19 @@ TEST_F(StereoTest, BothEyesDrawTheCamerasSkyAndWorldCanvasesSideBySideUnderTheOv
   camera->SetStereoTarget(Camera::StereoTarget::None);
   runtime.Tick();
   ExpectSameList(ui.LastDrawList(), mono);
+}
+
+TEST_F(StereoTest, APointerHitsTheMarkerThroughTheEyeWhoseHalfItIsIn) {
+  runtime.Tick();
+  const Graphic& dot = *marker->GetComponent<Image>();
+  EXPECT_TRUE(RaycastProjected(dot, *camera, {200, 100}));  // mono: the screen's middle
+  camera->SetStereoTarget(Camera::StereoTarget::Both);
+  runtime.Tick();
+  const auto [left, right] = MarkerCentres();
+  EXPECT_TRUE(RaycastProjected(dot, *camera, {left, 100}));
+  EXPECT_TRUE(RaycastProjected(dot, *camera, {right, 100}));
+  EXPECT_FALSE(RaycastProjected(dot, *camera, {200, 100}));  // the right eye's left edge
+  EXPECT_FALSE(RaycastProjected(dot, *camera, {20, 100}));
 }
 
 TEST_F(StereoTest, ADisabledStereoCameraLeavesTheFrameMono) {
