@@ -1,12 +1,14 @@
 // The side-by-side view's cost in SDL's software renderer at 1280×720: the look-around scene
 // (the sky over a 3840×1920 equirectangular picture, three markers on a world canvas and an
 // overlay) drawn mono and drawn once per eye, frames of each taken in turn in the same run.
-// Targets: a stereo frame under 8 ms and at most twice the mono frame ("stereo_to_mono").
+// Targets: a stereo frame under 8 ms and at most twice the mono frame ("stereo_to_mono"). The
+// machine's fill rate for reference: the same picture once over the whole window.
 #include "engine/backends/sdl/SdlBackend.h"
 #include "engine/kernel/Runtime.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ImageSprite.h"
 #include "engine/ui/RectTransform.h"
 
 #include <benchmark/benchmark.h>
@@ -136,5 +138,24 @@ void BM_StereoAgainstMonoSoftware1280x720(benchmark::State& state) {
   state.counters["stereo_to_mono"] = mono > 0 ? stereo / mono : 0;
 }
 BENCHMARK(BM_StereoAgainstMonoSoftware1280x720)->Unit(benchmark::kMillisecond);
+
+void BM_FullScreenQuadSoftware1280x720(benchmark::State& state) {
+  Window window;
+  if (!window.Open(state)) return;
+  window.camera->SetClearMode(Camera::ClearMode::SolidColor);
+  auto canvas = GameObject::Create("Canvas");
+  RectTransform::Ensure(*canvas);
+  canvas->AddComponent<Canvas>();
+  auto picture = GameObject::Create("Picture", canvas);
+  RectTransform::Ensure(*picture)->Stretch();
+  auto image = picture->AddComponent<Image>();
+  image->SetSprite(CreateSpriteFromImage(Equirectangular(), "Survey"));
+  int frame = 0;
+  for (auto _ : state) {
+    image->SetColor({1, 1, 1, frame++ % 2 ? 1.0f : 0.99f});  // something changes each frame
+    window.backend->Frame();
+  }
+}
+BENCHMARK(BM_FullScreenQuadSoftware1280x720)->Unit(benchmark::kMillisecond);
 
 }  // namespace
