@@ -9,8 +9,8 @@ namespace Halfday {
 
 namespace {
 
-constexpr float kSpeed = 2;      // units a second at full input
-constexpr float kTurnRate = 5;   // of the remaining turn, per second
+constexpr float kSpeed = 2;     // units a second at full input
+constexpr float kTurnRate = 5;  // of the remaining turn, per second
 constexpr float kShortest = 0.00001f;
 
 float Dot(Engine::Vector3 a, Engine::Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }

@@ -31,7 +31,9 @@ class POCVRmode : public Engine::Component {
   int PlayableIndex() const { return _playableIndex; }
   void SetCamera(Engine::Ref<Engine::Camera> camera) { _camera = std::move(camera); }
   void SetDirector(Engine::Ref<Engine::TimelineDirector> director) { _director = std::move(director); }
-  void SetPlayables(std::vector<std::shared_ptr<Engine::TimelineAsset>> playables) { _playables = std::move(playables); }
+  void SetPlayables(std::vector<std::shared_ptr<Engine::TimelineAsset>> playables) {
+    _playables = std::move(playables);
+  }
 
  protected:
   void FirstFrame() override;

@@ -6,7 +6,8 @@
 namespace Halfday {
 
 void XRStartup::FirstFrame() {
-  for (const auto& loader : Engine::XR::XRManager::Current().Loaders()) Engine::Log::Info("Loader : {}", loader->ToString());
+  for (const auto& loader : Engine::XR::XRManager::Current().Loaders())
+    Engine::Log::Info("Loader : {}", loader->ToString());
 }
 
 void XRStartup::StartXR(int loaderIndex) {

@@ -49,10 +49,10 @@ void DrawList::Add(TextureId texture, const std::optional<ClipRect>& clip, const
     const ClipRect& area = _viewports.back().area;
     for (auto v = _vertices.begin() + base; v != _vertices.end(); ++v)
       v->position = {v->position.x + area.xMin, v->position.y + area.yMin};
-    placedClip = clip ? ClipRect{clip->xMin + area.xMin, clip->yMin + area.yMin, clip->xMax + area.xMin,
-                                 clip->yMax + area.yMin}
-                            .Intersect(area)
-                      : area;
+    placedClip =
+        clip ? ClipRect{clip->xMin + area.xMin, clip->yMin + area.yMin, clip->xMax + area.xMin, clip->yMax + area.yMin}
+                   .Intersect(area)
+             : area;
     joinable = _commands.size() - _viewports.back().firstCommand;
   }
   if (joinable == 0 || _commands.back().texture != texture || _commands.back().clip != placedClip)

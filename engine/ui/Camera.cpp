@@ -141,7 +141,9 @@ Camera* Camera::StereoCamera() {
   return nullptr;
 }
 
-void Camera::BuildSky(Renderer& renderer, DrawList& out) { BuildSky(renderer, View(renderer.Width(), renderer.Height()), out); }
+void Camera::BuildSky(Renderer& renderer, DrawList& out) {
+  BuildSky(renderer, View(renderer.Width(), renderer.Height()), out);
+}
 
 void Camera::BuildSky(Renderer& renderer, const CameraView& view, DrawList& out) {
   if (!_sky) _sky = std::make_unique<SkySphere>();

@@ -205,7 +205,8 @@ void RunClipStage(ContentBuild& build) {
     build.Output(kTimelineFolder + clip.Name + ".json", ClipTimeline(clip).dump(1) + "\n");
   for (const auto& loader : story.Loaders)
     for (const char* view : {"2D", "VR"})
-      build.Output("resources/LoaderData/" + LoaderDataName(loader.Conversation, view) + ".json", LoaderData(loader, view));
+      build.Output("resources/LoaderData/" + LoaderDataName(loader.Conversation, view) + ".json",
+                   LoaderData(loader, view));
   std::vector<std::pair<std::string, int>> nodeRows, checkpointRows;
   for (const auto& n : story.NodeSlots) nodeRows.emplace_back(n.Clip, n.Slot);
   for (const auto& c : story.Checkpoints) checkpointRows.emplace_back(c.Name, c.Slot);

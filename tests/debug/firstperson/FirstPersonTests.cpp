@@ -158,7 +158,8 @@ TEST_F(FirstPersonTest, InteractRaisesTheHandlersSceneDataBinds) {
     {"id": "door", "name": "Door", "components": [{"type": "Halfday::InteractableObject"}]},
     {"name": "Lever", "components": [{"type": "Halfday::InteractableObject",
       "fields": {"_oninteract": [{"target": {"ref": "door"}, "operation": "Interact"}]}}]}]})");
-  ASSERT_TRUE(Engine::LoadSceneFromData("FirstPerson", scene, Engine::LoadSceneMode::Additive, "FirstPerson.json").IsValid());
+  ASSERT_TRUE(
+      Engine::LoadSceneFromData("FirstPerson", scene, Engine::LoadSceneMode::Additive, "FirstPerson.json").IsValid());
   std::vector<Engine::Ref<Halfday::InteractableObject>> found;
   runtime.Scenes().ForEachActiveObject([&](Engine::GameObject& o) {
     if (auto i = o.GetComponent<Halfday::InteractableObject>()) found.push_back(i);

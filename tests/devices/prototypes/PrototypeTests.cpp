@@ -72,11 +72,8 @@ TEST_F(PrototypeTest, TheGyroscopeAttitudeTurnsTheObjectWithItsYawLimited) {
     float limit;
     Engine::Vector3 angles;
   } cases[] = {
-      {{10, 300, 5}, 90, {10, -60, 5}},
-      {{0, 200, 0}, 90, {0, -90, 0}},
-      {{0, 45, 0}, 90, {0, 45, 0}},
-      {{0, 120, 0}, 90, {0, 90, 0}},
-      {{-30, -20, 370}, 90, {330, -20, 10}},  // each angle brought to 0..360 first
+      {{10, 300, 5}, 90, {10, -60, 5}}, {{0, 200, 0}, 90, {0, -90, 0}},        {{0, 45, 0}, 90, {0, 45, 0}},
+      {{0, 120, 0}, 90, {0, 90, 0}},    {{-30, -20, 370}, 90, {330, -20, 10}},  // each angle brought to 0..360 first
       {{0, 300, 0}, 30, {0, -30, 0}},
   };
   for (const Case& c : cases) {

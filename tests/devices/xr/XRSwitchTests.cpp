@@ -42,8 +42,12 @@ struct XRSwitchTest : ::testing::Test {
     Halfday::RegisterXRComponents();
     settings = Engine::GameObject::Create("GameSettings")->AddComponent<GameSettings>();
     runtime.Tick(kFrame);  // the settings apply Mobile2D once
-    Halfday::UIXRLoaderController::OnVRModeChagned().Subscribe([this](bool on) { vrModes.push_back(on); }).AddTo(subscriptions);
-    GameSettings::OnDeviceModeChanged().Subscribe([this](Halfday::DeviceMode) { ++deviceModeChanges; }).AddTo(subscriptions);
+    Halfday::UIXRLoaderController::OnVRModeChagned()
+        .Subscribe([this](bool on) { vrModes.push_back(on); })
+        .AddTo(subscriptions);
+    GameSettings::OnDeviceModeChanged()
+        .Subscribe([this](Halfday::DeviceMode) { ++deviceModeChanges; })
+        .AddTo(subscriptions);
   }
   void TearDown() override { subscriptions.Clear(); }
 
@@ -85,8 +89,8 @@ TEST_F(XRSwitchTest, TheStereoLoaderAndTheStereoToggleDriveTheFlagWithoutTheMode
   struct Step {
     const char* what;
     std::function<void()> act;
-    bool vrMode;                           // IsVRMode a frame later
-    std::optional<bool> published;         // the value published in that frame, if any
+    bool vrMode;                    // IsVRMode a frame later
+    std::optional<bool> published;  // the value published in that frame, if any
     Camera::StereoTarget target;
   } steps[] = {
       {"the stereo loader's row on", [&] { cardboard->SetIsOn(true); }, true, true, Camera::StereoTarget::None},
@@ -151,8 +155,19 @@ TEST_F(XRSwitchTest, StartXRTakesEachRoadToItsLogLine) {
       {"below the loaders", -1, true, true, true, {}, "no XR loader at index -1 (2 configured)"},
       {"past the loaders", 2, true, true, true, {}, "no XR loader at index 2 (2 configured)"},
       {"initialisation fails", 1, false, true, true, {"Initialize"}, "*** Error initializing selected loader."},
-      {"start fails", 1, true, false, true, {"Initialize", "Start", "Deinitialize"}, "*** Error starting selected loader."},
-      {"no active loader", 1, true, true, false, {"Initialize", "Start"},
+      {"start fails",
+       1,
+       true,
+       false,
+       true,
+       {"Initialize", "Start", "Deinitialize"},
+       "*** Error starting selected loader."},
+      {"no active loader",
+       1,
+       true,
+       true,
+       false,
+       {"Initialize", "Start"},
        "*** Initializing XR Failed. Check Editor or Player log for details."},
       {"started", 1, true, true, true, {"Initialize", "Start"}, nullptr},
   };
