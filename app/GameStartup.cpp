@@ -20,6 +20,7 @@
 #include "core/uihelpers/UIHelperComponents.h"
 #include "core/settings/SettingsHolders.h"
 #include "core/utils/UtilityComponents.h"
+#include "debug/firstperson/FirstPersonComponents.h"
 #include "debug/flags/DebugManager.h"
 #include "debug/graphdemos/GraphDemosRegistration.h"
 #include "debug/panels/UIAchievementDebugController.h"
@@ -27,8 +28,10 @@
 #include "debug/showall/UIShowAllUI.h"
 #include "debug/videolist/VideoListView.h"
 #include "devices/input/InputComponents.h"
+#include "devices/prototypes/PrototypeComponents.h"
 #include "devices/settings/CameraManager.h"
 #include "devices/survey/SurveyDeviceComponents.h"
+#include "devices/xr/XRComponents.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/content/RenderTextureResource.h"
@@ -143,6 +146,9 @@ void RegisterGameComponentTypes() {
   RegisterSurveyStoryComponents();
   RegisterSurveyDeviceComponents();
   RegisterSurveyScreenComponents();
+  RegisterXRComponents();
+  RegisterDevicePrototypeComponents();
+  RegisterFirstPersonComponents();
   // Modules without a registration function of their own yet.
   auto& registry = Engine::ComponentRegistry::Global();
   registry.Register<SceneFlow>();

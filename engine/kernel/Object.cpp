@@ -400,9 +400,10 @@ void GameObject::DestroyNow() {
 // ---- Layers ----
 
 namespace {
-// 8 and up are the game's own: "UICollider" is the editor track's drop area.
+// 8 and up are the game's own: "UICollider" is the editor track's drop area, "NPC" what the
+// first-person prototype's ray looks for.
 constexpr std::array<std::string_view, 32> kLayerNames = {
-    "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "UICollider"};
+    "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "UICollider", "NPC"};
 }
 
 int LayerFromName(std::string_view name) {

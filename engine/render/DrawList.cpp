@@ -20,6 +20,21 @@ void DrawList::Clear() {
   _vertices.clear();
   _indices.clear();
   _commands.clear();
+  _viewports.clear();
+  _inViewport = false;
+}
+
+void DrawList::BeginViewport(const ClipRect& area) {
+  EndViewport();
+  _viewports.push_back({area, static_cast<std::uint32_t>(_commands.size()), 0});
+  _inViewport = true;
+}
+
+void DrawList::EndViewport() {
+  if (!_inViewport) return;
+  DrawViewport& v = _viewports.back();
+  v.commandCount = static_cast<std::uint32_t>(_commands.size()) - v.firstCommand;
+  _inViewport = false;
 }
 
 void DrawList::Add(TextureId texture, const std::optional<ClipRect>& clip, const RenderVertex* vertices,
@@ -27,8 +42,21 @@ void DrawList::Add(TextureId texture, const std::optional<ClipRect>& clip, const
   if (vertexCount == 0 || indexCount == 0) return;
   auto base = static_cast<std::uint32_t>(_vertices.size());
   _vertices.insert(_vertices.end(), vertices, vertices + vertexCount);
-  if (_commands.empty() || _commands.back().texture != texture || _commands.back().clip != clip)
-    _commands.push_back({texture, clip, static_cast<std::uint32_t>(_indices.size()), 0});
+  std::optional<ClipRect> placedClip = clip;
+  // A viewport's first command never joins one drawn before it.
+  std::size_t joinable = _commands.size();
+  if (_inViewport) {
+    const ClipRect& area = _viewports.back().area;
+    for (auto v = _vertices.begin() + base; v != _vertices.end(); ++v)
+      v->position = {v->position.x + area.xMin, v->position.y + area.yMin};
+    placedClip =
+        clip ? ClipRect{clip->xMin + area.xMin, clip->yMin + area.yMin, clip->xMax + area.xMin, clip->yMax + area.yMin}
+                   .Intersect(area)
+             : area;
+    joinable = _commands.size() - _viewports.back().firstCommand;
+  }
+  if (joinable == 0 || _commands.back().texture != texture || _commands.back().clip != placedClip)
+    _commands.push_back({texture, placedClip, static_cast<std::uint32_t>(_indices.size()), 0});
   for (std::size_t i = 0; i < indexCount; ++i) _indices.push_back(base + indices[i]);
   _commands.back().indexCount += static_cast<std::uint32_t>(indexCount);
 }

@@ -39,9 +39,21 @@ struct DrawCommand {
   std::uint32_t indexCount = 0;
 };
 
+// A part of the output drawn on its own (one eye of a stereo view) and the commands drawn in it.
+struct DrawViewport {
+  ClipRect area;
+  std::uint32_t firstCommand = 0;
+  std::uint32_t commandCount = 0;
+};
+
 class DrawList {
  public:
   void Clear();
+  // Until EndViewport, additions are drawn into the area: their positions and clips are taken
+  // as the area's own (origin at its bottom left), shifted to its place and clipped to it.
+  void BeginViewport(const ClipRect& area);
+  void EndViewport();
+  const std::vector<DrawViewport>& Viewports() const { return _viewports; }
   // Appends triangles; consecutive additions with the same texture and clip share a command.
   void Add(TextureId texture, const std::optional<ClipRect>& clip, const RenderVertex* vertices,
            std::size_t vertexCount, const std::uint32_t* indices, std::size_t indexCount);
@@ -54,6 +66,8 @@ class DrawList {
   std::vector<RenderVertex> _vertices;
   std::vector<std::uint32_t> _indices;
   std::vector<DrawCommand> _commands;
+  std::vector<DrawViewport> _viewports;
+  bool _inViewport = false;
 };
 
 }  // namespace Engine

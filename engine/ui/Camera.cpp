@@ -33,6 +33,10 @@ void Camera::DescribeFields(FieldList<Camera>& f) {
   f.AddProperty<ClearMode>("clearFlags", [](const Camera& c) { return c.GetClearMode(); },
                            [](Camera& c, ClearMode v) { c.SetClearMode(v); });
   f.AddProperty<Type>("cameraType", [](const Camera& c) { return c.GetType(); }, [](Camera& c, Type v) { c.SetType(v); });
+  f.AddProperty<StereoTarget>("stereoTargetEye", [](const Camera& c) { return c.GetStereoTarget(); },
+                               [](Camera& c, StereoTarget v) { c.SetStereoTarget(v); });
+  f.AddProperty<float>("stereoSeparation", [](const Camera& c) { return c.StereoSeparation(); },
+                       [](Camera& c, float v) { c.SetStereoSeparation(v); });
   f.AddProperty<Ref<Material>>("skyMaterial", [](const Camera& c) { return c.SkyMaterial(); },
                                [](Camera& c, Ref<Material> m) { c.SetSkyMaterial(std::move(m)); });
 }
@@ -82,6 +86,18 @@ void Camera::SetType(Type type) {
   _type = type;
 }
 
+void Camera::SetStereoTarget(StereoTarget target) {
+  if (target != StereoTarget::None && target != StereoTarget::Both) {
+    Log::Warning("Camera '{}': unknown stereo target {}; drawn once", Owner().Name(), static_cast<int>(target));
+    target = StereoTarget::None;
+  }
+  _stereoTarget = target;
+}
+
+void Camera::SetStereoSeparation(float distance) {
+  if (std::isfinite(distance) && distance >= 0) _stereoSeparation = distance;
+}
+
 CameraView Camera::View() const {
   const Vector2 size = Screen::Size();
   return View(static_cast<int>(size.x), static_cast<int>(size.y));
@@ -99,6 +115,13 @@ CameraView Camera::View(int width, int height) const {
   return view;
 }
 
+CameraView Camera::EyeView(Eye eye, int width, int height) const {
+  CameraView view = View(width, height);
+  const float side = eye == Eye::Left ? -0.5f : 0.5f;
+  view.Position = view.Position + view.Rotation.Rotate({1, 0, 0}) * (side * _stereoSeparation);
+  return view;
+}
+
 const std::vector<Camera*>& Camera::AllEnabled() { return EnabledCameras(); }
 
 Camera* Camera::SkyCamera() {
@@ -113,7 +136,17 @@ Camera* Camera::Main() {
   return nullptr;
 }
 
+Camera* Camera::StereoCamera() {
+  for (Camera* camera : EnabledCameras())
+    if (camera->GetStereoTarget() == StereoTarget::Both && camera->IsActiveAndEnabled()) return camera;
+  return nullptr;
+}
+
 void Camera::BuildSky(Renderer& renderer, DrawList& out) {
+  BuildSky(renderer, View(renderer.Width(), renderer.Height()), out);
+}
+
+void Camera::BuildSky(Renderer& renderer, const CameraView& view, DrawList& out) {
   if (!_sky) _sky = std::make_unique<SkySphere>();
   const Material* material = _skyMaterial.get();
   TextureId texture = material ? material->Texture() : 0;
@@ -128,7 +161,6 @@ void Camera::BuildSky(Renderer& renderer, DrawList& out) {
     if (!fault.empty()) Log::Error("Camera '{}': the sky {}; drawing it black", Owner().Name(), fault);
     _skyFault = fault;
   }
-  const CameraView view = View(renderer.Width(), renderer.Height());
   if (!fault.empty()) {
     _sky->Build(view, 0, {0, 0, 0, 1}, out);
     return;

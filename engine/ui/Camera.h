@@ -6,6 +6,9 @@
 // The frame clears to the sky when an enabled camera (the first enabled of those) clears to it:
 // its sky material's texture on a sphere around the eye, tinted by the material's "_Tint".
 // A sky without a texture, or with one the renderer does not know, draws black and logs once.
+// A camera whose stereo target is both eyes is drawn once per eye, side by side: the left eye
+// into the output's left half, the right eye into its right half, each eye half the separation
+// to its side of the camera (UISystem::Render); screen-space canvases are drawn once on top.
 #include "engine/kernel/ComponentRegistry.h"
 #include "engine/render/Projection.h"
 #include "engine/render/SkySphere.h"
@@ -25,7 +28,9 @@ class Camera final : public Component {
  public:
   static void DescribeFields(FieldList<Camera>& f);
   enum class ClearMode { SolidColor = 0, Sky = 1 };
-  enum class Type { Game = 0, HeadMounted = 1 };  // a flag: head-mounted output is not built
+  enum class Type { Game = 0, HeadMounted = 1 };  // a flag: drawing follows the stereo target
+  enum class StereoTarget { None = 0, Both = 1 };
+  enum class Eye { Left, Right };
 
   Vector3 EulerAngles() const;
   void SetEulerAngles(Vector3 degrees);
@@ -41,6 +46,11 @@ class Camera final : public Component {
   void SetClearMode(ClearMode mode);
   Type GetType() const { return _type; }
   void SetType(Type type);
+  StereoTarget GetStereoTarget() const { return _stereoTarget; }
+  void SetStereoTarget(StereoTarget target);
+  // The distance between the eyes, in world units; not below 0.
+  float StereoSeparation() const { return _stereoSeparation; }
+  void SetStereoSeparation(float distance);
 
   // The sky: the material's texture (SetTexture, named by the clip that feeds it) and "_Tint".
   const Ref<Material>& SkyMaterial() const { return _skyMaterial; }
@@ -49,6 +59,8 @@ class Camera final : public Component {
   // The view over an output of the screen's size (Screen::Size) or the given one.
   CameraView View() const;
   CameraView View(int width, int height) const;
+  // One eye's view over an output of the given size (the eye's half of the whole).
+  CameraView EyeView(Eye eye, int width, int height) const;
   std::optional<Vector3> WorldToScreenPoint(Vector3 world) const { return WorldToScreen(View(), world); }
   Ray ScreenPointToRay(Vector2 screen) const { return Engine::ScreenPointToRay(View(), screen); }
 
@@ -59,9 +71,13 @@ class Camera final : public Component {
   // The main camera: the first enabled camera whose object is tagged "MainCamera"; nullptr
   // when none is.
   static Camera* Main();
+  // The first enabled camera drawn to both eyes; nullptr when none is.
+  static Camera* StereoCamera();
 
   // Appends the sky for an output of the renderer's size (it checks the texture).
   void BuildSky(Renderer& renderer, DrawList& out);
+  // The same through the given view (an eye's).
+  void BuildSky(Renderer& renderer, const CameraView& view, DrawList& out);
 
  protected:
   void OnEnable() override;
@@ -75,6 +91,8 @@ class Camera final : public Component {
   float _farClip = 1000;
   ClearMode _clearMode = ClearMode::SolidColor;
   Type _type = Type::Game;
+  StereoTarget _stereoTarget = StereoTarget::None;
+  float _stereoSeparation = 0.022f;
   Ref<Material> _skyMaterial;
   std::unique_ptr<SkySphere> _sky;
   std::string _skyFault;  // what was last logged about the sky, so it is logged once

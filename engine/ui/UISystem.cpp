@@ -89,7 +89,7 @@ std::vector<DrawItem> UISystem::CollectDrawItems() const {
   return fresh.Items();
 }
 
-void UISystem::BuildDrawList(const std::vector<DrawItem>& given, DrawList& out) const {
+void UISystem::BuildDrawList(const std::vector<DrawItem>& given, DrawList& out, const Camera* drawnPerEye) const {
   std::vector<RenderVertex> vertices;
   std::vector<std::uint32_t> indices;
   Vector2 screen = Screen::Size();
@@ -105,7 +105,7 @@ void UISystem::BuildDrawList(const std::vector<DrawItem>& given, DrawList& out) 
   for (const DrawItem& item : items) {
     if (projecting)
       if (const Camera* camera = ProjectingCamera(item)) {
-        AppendProjected(item, *camera, projected, out);
+        if (camera != drawnPerEye) AppendProjected(item, *camera, projected, out);
         continue;
       }
     if (item.groups.alpha <= 0) continue;
@@ -156,12 +156,36 @@ void UISystem::BuildDrawList(const std::vector<DrawItem>& given, DrawList& out) 
   }
 }
 
+void UISystem::DrawEyes(Camera& camera, const std::vector<DrawItem>& items, DrawList& out) const {
+  const Vector2 screen = Screen::Size();
+  const int width = _renderer ? _renderer->Width() : static_cast<int>(screen.x);
+  const int height = _renderer ? _renderer->Height() : static_cast<int>(screen.y);
+  const int half = width / 2;
+  std::vector<DrawItem> seen;
+  for (const DrawItem& item : items)
+    if (ProjectingCamera(item) == &camera) seen.push_back(item);
+  OrderWorldCanvases(seen);
+  const bool sky = Camera::SkyCamera() == &camera && _renderer;
+  ClipSpaceMesh projected;
+  for (const Camera::Eye eye : {Camera::Eye::Left, Camera::Eye::Right}) {
+    const int left = eye == Camera::Eye::Left ? 0 : half;
+    const int eyeWidth = eye == Camera::Eye::Left ? half : width - half;
+    out.BeginViewport({float(left), 0, float(left + eyeWidth), float(height)});
+    const CameraView view = camera.EyeView(eye, eyeWidth, height);
+    if (sky) camera.BuildSky(*_renderer, view, out);
+    for (const DrawItem& item : seen) AppendProjected(item, view, projected, out);
+    out.EndViewport();
+  }
+}
+
 void UISystem::Render() {
   _drawList.Clear();
   // What changed since the mesh stage (a late continuation, a test between stages) walks again.
   if (!_walk->StillValid()) _walk->Run(nullptr, 0);
-  if (Camera* sky = Camera::SkyCamera(); sky && _renderer) sky->BuildSky(*_renderer, _drawList);
-  BuildDrawList(_walk->Items(), _drawList);
+  Camera* stereo = Camera::StereoCamera();
+  if (Camera* sky = Camera::SkyCamera(); sky && sky != stereo && _renderer) sky->BuildSky(*_renderer, _drawList);
+  if (stereo) DrawEyes(*stereo, _walk->Items(), _drawList);
+  BuildDrawList(_walk->Items(), _drawList, stereo);
   if (_renderer) {
     _renderer->BeginFrame(clearColor);
     _renderer->Submit(_drawList);

@@ -17,6 +17,7 @@
 
 namespace Engine {
 
+class Camera;
 class Canvas;
 class FrameWalk;
 class Graphic;
@@ -56,8 +57,10 @@ class UISystem {
   // Every visible graphic in draw order (first drawn first): the frame walk's while they hold.
   std::vector<DrawItem> CollectDrawItems() const;
   // Screen-space triangles for the items: those of world canvases with a camera first,
-  // projected (WorldCanvas.h). Render puts the sky before them when a camera clears to it.
-  void BuildDrawList(const std::vector<DrawItem>& items, DrawList& out) const;
+  // projected (WorldCanvas.h). Render puts the sky before them when a camera clears to it; with
+  // a stereo camera (Camera::StereoCamera) it first draws that camera's sky and world canvases
+  // once per eye, each eye a viewport of the list, and leaves them out here.
+  void BuildDrawList(const std::vector<DrawItem>& items, DrawList& out) const { BuildDrawList(items, out, nullptr); }
   const DrawList& LastDrawList() const { return _drawList; }
 
   // Called after Render, before the backend presents (screen captures read pixels here).
@@ -65,6 +68,11 @@ class UISystem {
   void RemoveAfterRender(int id);
 
  private:
+  // Items projected through `drawnPerEye` are left out.
+  void BuildDrawList(const std::vector<DrawItem>& items, DrawList& out, const Camera* drawnPerEye) const;
+  // The camera's sky (when it clears to it) and world canvases, into the left and right halves.
+  void DrawEyes(Camera& camera, const std::vector<DrawItem>& items, DrawList& out) const;
+
   Runtime& _runtime;
   Renderer* _renderer;
   FontLibrary _fonts;

@@ -3,6 +3,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,10 +90,13 @@ void OrderWorldCanvases(std::vector<DrawItem>& items) {
 }
 
 void AppendProjected(const DrawItem& item, const Camera& camera, ClipSpaceMesh& mesh, DrawList& out) {
+  AppendProjected(item, camera.View(), mesh, out);
+}
+
+void AppendProjected(const DrawItem& item, const CameraView& view, ClipSpaceMesh& mesh, DrawList& out) {
   if (item.groups.alpha <= 0) return;
   const VertexBuilder& built = item.graphic->Mesh();
   if (built.Vertices().empty()) return;
-  const CameraView view = camera.View();
   const Matrix4 m = ViewProjectionMatrix(view) * WorldCanvasMatrix(*item.graphic);
   std::vector<ClipVertex> vertices;
   vertices.reserve(built.Vertices().size());
@@ -107,8 +111,19 @@ void AppendProjected(const DrawItem& item, const Camera& camera, ClipSpaceMesh& 
               item.graphic->MainTexture(), std::nullopt, out);
 }
 
+// The view a screen point is seen through: a camera drawn to both eyes shows each half of the
+// screen through one eye (UISystem::Render), the point then taken in that half.
+CameraView ViewAt(const Camera& camera, Vector2& screen) {
+  if (Camera::StereoCamera() != &camera) return camera.View();
+  const Vector2 size = Screen::Size();
+  const int width = static_cast<int>(size.x), height = static_cast<int>(size.y), half = width / 2;
+  if (screen.x < float(half)) return camera.EyeView(Camera::Eye::Left, half, height);
+  screen.x -= float(half);
+  return camera.EyeView(Camera::Eye::Right, width - half, height);
+}
+
 std::optional<Vector2> RayToGraphic(const Graphic& graphic, const Camera& camera, Vector2 screen) {
-  const CameraView view = camera.View();
+  const CameraView view = ViewAt(camera, screen);
   const Matrix4 m = WorldCanvasMatrix(graphic);
   const Vector3 origin = m.ApplyPoint({0, 0, 0});
   const Vector3 normal = Cross(m.ApplyVector({1, 0, 0}), m.ApplyVector({0, 1, 0}));

@@ -28,8 +28,11 @@ bool HasProjected(const std::vector<DrawItem>& items);
 void OrderWorldCanvases(std::vector<DrawItem>& items);
 // The item's mesh through its camera, with its groups' alpha.
 void AppendProjected(const DrawItem& item, const Camera& camera, ClipSpaceMesh& mesh, DrawList& out);
+// The same through the given view of its camera (an eye's).
+void AppendProjected(const DrawItem& item, const CameraView& view, ClipSpaceMesh& mesh, DrawList& out);
 // Where the ray through a screen point meets the graphic's plane, in its mesh coordinates;
-// nullopt when the plane is edge-on or behind the eye.
+// nullopt when the plane is edge-on or behind the eye. Through the stereo camera the point is
+// taken in the eye whose half of the screen holds it.
 std::optional<Vector2> RayToGraphic(const Graphic& graphic, const Camera& camera, Vector2 screen);
 // Whether the pointer's ray hits the graphic's rectangle (with its raycast padding).
 bool RaycastProjected(const Graphic& graphic, const Camera& camera, Vector2 screen);

@@ -21,6 +21,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kGameplayScene = "scenes/Gameplay2D.json";
+constexpr const char* kGameplayVRScene = "scenes/GameplayVR.json";
 constexpr const char* kStarterScene = "scenes/Starter.json";
 constexpr const char* kCatalog = "content/catalog.json";
 constexpr const char* kDayMap = "templates/UIDaySelector.json";
@@ -73,10 +74,11 @@ std::vector<std::string> BindingKeys(const std::string& sceneText) {
   return keys;
 }
 
-std::string LoaderDataName(const std::string& conversation) { return conversation + "2DLoader"; }
+// A conversation's loader data for a view: "2D" for Mobile2D, "VR" for the other device modes.
+std::string LoaderDataName(const std::string& conversation, const char* view) { return conversation + view + "Loader"; }
 
-std::string LoaderData(const LoaderSource& loader) {
-  Json data{{"Key", loader.Conversation + "2D"},
+std::string LoaderData(const LoaderSource& loader, const char* view) {
+  Json data{{"Key", loader.Conversation + view},
             {"LabelToPoolDatas", Json::array({Json{{"Key", loader.Conversation}, {"AddToPool", false}, {"Type", 1}}})}};
   return HouseJson(data) + "\n";
 }
@@ -86,8 +88,17 @@ std::string LoaderData(const LoaderSource& loader) {
 std::string Catalog(const std::string& text, const ClipStory& story) {
   auto catalog = Json::parse(text);
   Json kept = Json::array();
+  const Json vrScene{{"key", "GameplayVR"}, {"type", "scene"}, {"path", kGameplayVRScene}};
+  bool hasVRScene = false;
   for (const auto& entry : catalog.at("entries"))
-    if (!entry.value("path", std::string()).starts_with(kTimelineFolder)) kept.push_back(entry);
+    hasVRScene = hasVRScene || entry.value("path", std::string()) == kGameplayVRScene;
+  for (const auto& entry : catalog.at("entries")) {
+    const std::string path = entry.value("path", std::string());
+    if (path.starts_with(kTimelineFolder)) continue;
+    kept.push_back(entry);
+    // The head-mounted scene sits beside the 2D one.
+    if (!hasVRScene && path == kGameplayScene) kept.push_back(vrScene);
+  }
   for (const auto& clip : story.Clips) {
     Json labels = Json::array();
     for (const auto& loader : story.Loaders)
@@ -133,6 +144,12 @@ std::string GameplayScene(std::string text, const ClipStory& story, const StoryS
   text = SetComponentField(text, kGameplayScene, "Halfday::DialogueVariableManager", "_nodeClipSaveSlots", nodeSlots);
   text = SetComponentField(text, kGameplayScene, "Halfday::PlayableManager", "_saveSlotCheckpoint", checkpoints);
   return SetComponentField(text, kGameplayScene, "Halfday::GamePlayManager", "ActorDictionary", actors);
+}
+
+// The head-mounted gameplay scene: the gameplay scene with its 360 view's camera drawn to both
+// eyes, so it follows every edit of the hand-laid 2D scene.
+std::string GameplayVRScene(const std::string& gameplayText) {
+  return SetComponentField(gameplayText, kGameplayVRScene, "Engine.Camera", "stereoTargetEye", 1);
 }
 
 std::string StarterScene(std::string text, const ClipStory& story) {
@@ -187,7 +204,9 @@ void RunClipStage(ContentBuild& build) {
   for (const auto& clip : story.Clips)
     build.Output(kTimelineFolder + clip.Name + ".json", ClipTimeline(clip).dump(1) + "\n");
   for (const auto& loader : story.Loaders)
-    build.Output("resources/LoaderData/" + LoaderDataName(loader.Conversation) + ".json", LoaderData(loader));
+    for (const char* view : {"2D", "VR"})
+      build.Output("resources/LoaderData/" + LoaderDataName(loader.Conversation, view) + ".json",
+                   LoaderData(loader, view));
   std::vector<std::pair<std::string, int>> nodeRows, checkpointRows;
   for (const auto& n : story.NodeSlots) nodeRows.emplace_back(n.Clip, n.Slot);
   for (const auto& c : story.Checkpoints) checkpointRows.emplace_back(c.Name, c.Slot);
@@ -195,7 +214,9 @@ void RunClipStage(ContentBuild& build) {
   build.Output("dialogue/CheckpointSaveSlot.csv", SlotCsv(checkpointRows));
   try {
     build.Output(kCatalog, Catalog(*catalog, story));
-    build.Output(kGameplayScene, GameplayScene(*gameplay, story, build.Story));
+    const std::string gameplayText = GameplayScene(*gameplay, story, build.Story);
+    build.Output(kGameplayScene, gameplayText);
+    build.Output(kGameplayVRScene, GameplayVRScene(gameplayText));
     build.Output(kStarterScene, StarterScene(*starter, story));
   } catch (const std::exception& e) {
     build.Errors.Add(e.what());

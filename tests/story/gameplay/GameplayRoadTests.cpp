@@ -14,6 +14,8 @@
 #include "core/preload/PreloadSceneHandle.h"
 #include "core/preload/SceneSwitchManager.h"
 #include "core/sceneflow/SceneFlow.h"
+#include "devices/settings/GameSettings.h"
+#include "engine/ui/Camera.h"
 #include "engine/dialogue/DialogueManager.h"
 #include "engine/audio/NullAudioOutput.h"
 #include "engine/kernel/Runtime.h"
@@ -241,6 +243,32 @@ TEST_F(GameplayRoad, ASlotReloadFromPlayRestartsItOnce) {
   EXPECT_EQ(GameSave::Instance()->CurrentSlotIndex(), 0);
   EXPECT_TRUE(DialogueManager::HasInstance());
   ExpectNoErrors();
+}
+
+// A device mode other than Mobile2D reaches the head-mounted scene: the gameplay scene with
+// its 360 camera drawn to both eyes. The in-play settings panel puts the mode back to Mobile2D
+// when it starts; in a head-mounted mode again, a pick loads the conversation's "VR" loader data.
+TEST_F(GameplayRoad, AHeadMountedModeEntersTheVRGameplaySceneFromTheMenu) {
+  GameSettings::Instance()->DeviceSetting.DeviceMode = DeviceMode::Cardboard;
+  Frame();
+  NewGameIntoPlay();
+  RunUntil([&] { return starts == 1; });
+  auto scene = SceneFlow::Instance()->GetScene("GameplayVR").Scene();
+  ASSERT_TRUE(scene.IsValid());
+  EXPECT_EQ(runtime->Scenes().ActiveScene(), scene);
+  auto* stereo = Camera::StereoCamera();
+  ASSERT_NE(stereo, nullptr);
+  EXPECT_EQ(stereo->Owner().Name(), "CameraVR");
+  Run(5);
+  EXPECT_EQ(SinceEntering(), (std::vector<std::string>{"scene GamePlay", "load", "start", "map"}));
+  ExpectNoErrors();
+
+  GameSettings::Instance()->DeviceSetting.DeviceMode = DeviceMode::Cardboard;
+  Frame();
+  GamePlayEvents::SelectActor("Teyra");
+  Run(3);
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "ConversationLoaderFragment OnAssetLoderCompleted Teyra_Day1VR"));
+  EXPECT_EQ(SinceEntering().back(), "clip Teyra_Prologue_S1");
 }
 
 }  // namespace

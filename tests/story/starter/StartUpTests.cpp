@@ -53,9 +53,10 @@ struct StartUpTest : ::testing::Test {
     std::filesystem::remove_all(root);
   }
 
-  void Start(int latencyFrames, std::function<void(StarterScene&)> configure = nullptr) {
+  void Start(int latencyFrames, std::function<void(StarterScene&)> configure = nullptr,
+             const std::filesystem::path& assets = HALFDAY_TEST_ASSETS_DIR) {
     RuntimeOptions options;
-    options.Application.AssetsDir = HALFDAY_TEST_ASSETS_DIR;
+    options.Application.AssetsDir = assets;
     options.Application.DataDir = root / "data";
     runtime = std::make_unique<Runtime>(options);
     ui = std::make_unique<UISystem>(*runtime, &renderer);
@@ -239,7 +240,12 @@ TEST_F(StartUpTest, WithoutLogoTimeTheHandOverWaitsOnlyForTheCoreScenes) {
 }
 
 TEST_F(StartUpTest, AMissingSceneIsNamedAndTheMenuStaysUsable) {
-  Start(1, [](StarterScene& s) { s._delayLogo = 0; });
+  // The shipped assets less the head-mounted scene's file, which the catalog still names.
+  const auto assets = root / "assets";
+  std::filesystem::create_directories(assets);
+  std::filesystem::copy(HALFDAY_TEST_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
+  std::filesystem::remove(assets / "scenes" / "GameplayVR.json");
+  Start(1, [](StarterScene& s) { s._delayLogo = 0; }, assets);
   RunUntil([&] { return completions == 1; });
   GameSettings::Instance()->DeviceSetting.DeviceMode = DeviceMode::PC;
   runtime->Tick(kFrame);

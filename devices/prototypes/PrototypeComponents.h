@@ -1,0 +1,5 @@
+#pragma once
+// Registers the device prototypes' component types, so scene data can place them.
+namespace Halfday {
+void RegisterDevicePrototypeComponents();
+}
