@@ -3,6 +3,7 @@
 #include "debug/diagnostics/CameraTransformDebug.h"
 #include "debug/diagnostics/DebugText.h"
 #include "debug/diagnostics/FPSPerformance.h"
+#include "debug/diagnostics/GUIDebug.h"
 #include "debug/diagnostics/LogController.h"
 #include "debug/diagnostics/TouchObjectDebugger.h"
 #include "engine/input/InputSystem.h"
@@ -298,6 +299,95 @@ TEST_F(TouchTest, TouchesReportWhenTheyBeginAndWhileHeldWhenAsked) {
   runtime.Tick();
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "[TouchObjectDebugger] No camera found."));
   EXPECT_EQ(InfoLines("TOUCH fingerId=0"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct GuiDebugTest : DiagnosticsTest {
+  GuiPointer pointer;
+  Ref<GUIDebug> panel;
+
+  GuiDebugTest() {
+    GUIDebug::SetLongString("This is a long-ish string");
+    panel = GameObject::Create("Logs")->AddComponent<GUIDebug>();
+    panel->SetPointerSource([this] { return pointer; });
+  }
+  // A press and release at a point given from the top left, as the panel is laid out.
+  void Click(Vector2 fromTopLeft) {
+    pointer.position = {fromTopLeft.x, 600 - fromTopLeft.y};
+    pointer.down = true;
+    runtime.Tick();
+    pointer.down = false;
+    runtime.Tick();
+  }
+};
+
+TEST_F(GuiDebugTest, LogAppendsWhetherShownOrNotAndKeepsTheNewestMebibyte) {
+  GUIDebug::Log("first");
+  EXPECT_EQ(GUIDebug::LongString(), "This is a long-ish string\nfirst");
+
+  std::string line(1000, 'x');
+  for (int i = 0; i < 1100; ++i) GUIDebug::Log(std::to_string(i) + line);
+  std::string text = GUIDebug::LongString();
+  EXPECT_LE(text.size(), GUIDebug::MaxTextBytes);
+  EXPECT_GT(text.size(), GUIDebug::MaxTextBytes - 1100);
+  EXPECT_EQ(text.substr(text.size() - line.size() - 4), "1099" + line);
+  EXPECT_EQ(text.find("This is"), std::string::npos);
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[0])));  // cut after a line break
+
+  // One message bigger than the cap keeps its end, never half a character.
+  std::string thai;
+  for (int i = 0; i < 400000; ++i) thai += "ก";  // three bytes each
+  GUIDebug::SetLongString(thai);
+  text = GUIDebug::LongString();
+  EXPECT_LE(text.size(), GUIDebug::MaxTextBytes);
+  EXPECT_EQ(text.size() % 3, 0u);
+  EXPECT_EQ(text.substr(0, 3), "ก");
+}
+
+TEST_F(GuiDebugTest, PanelDrawsThroughTheDrawListsOnlyWhileShown) {
+  runtime.Tick();
+  ASSERT_EQ(renderer.Frame().size(), 1u);  // the canvases only
+  panel->showGUI = true;
+  runtime.Tick();
+  ASSERT_EQ(renderer.Frame().size(), 2u);
+  EXPECT_GT(renderer.Frame()[1].Commands().size(), 3u);  // view, buttons, their labels and the text
+  EXPECT_EQ(panel->messageStyle.color, (Color{0, 1, 0, 1}));
+  EXPECT_EQ(panel->messageStyle.fontSize, 15);
+
+  Click({10, 310});  // below the 300-pixel view: "Add More Text"
+  EXPECT_EQ(GUIDebug::LongString(), "This is a long-ish string\nHere is another line");
+  Click({10, 10});  // "Clear", at the top of the view
+  EXPECT_EQ(GUIDebug::LongString(), "");
+
+  panel->showGUI = false;
+  runtime.Tick();
+  EXPECT_EQ(renderer.Frame().size(), 1u);
+}
+
+TEST_F(GuiDebugTest, ALongTextLaysOutOnlyTheLinesInViewAndTheWheelScrollsWithinIt) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + "\n";
+  GUIDebug::SetLongString(text);
+  panel->showGUI = true;
+  runtime.Tick();
+  ASSERT_NE(panel->Gui(), nullptr);
+  EXPECT_LT(panel->Gui()->LinesDrawn(), 60);
+
+  pointer.position = {100, 500};  // inside the view
+  pointer.scroll = -1e7f;  // far past the end: held at the content's end
+  runtime.Tick();
+  runtime.Tick();
+  float end = panel->scrollPosition.y;
+  EXPECT_GT(end, 20000.0f * 10);
+  runtime.Tick();
+  EXPECT_EQ(panel->scrollPosition.y, end);
+  EXPECT_LT(panel->Gui()->LinesDrawn(), 60);
+  pointer.scroll = 1e7f;
+  runtime.Tick();
+  EXPECT_EQ(panel->scrollPosition.y, 0);
 }
 
 }  // namespace
