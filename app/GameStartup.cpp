@@ -20,8 +20,10 @@
 #include "core/uihelpers/UIHelperComponents.h"
 #include "core/settings/SettingsHolders.h"
 #include "core/utils/UtilityComponents.h"
+#include "debug/diagnostics/DiagnosticsComponents.h"
 #include "debug/flags/DebugManager.h"
 #include "debug/showall/UIShowAllUIDebug.h"
+#include "debug/testscenes/TestSceneComponents.h"
 #include "devices/input/InputComponents.h"
 #include "devices/settings/CameraManager.h"
 #include "devices/survey/SurveyDeviceComponents.h"
@@ -104,6 +106,8 @@ void RegisterGameComponentTypes() {
   RegisterHudScreenComponents();
   RegisterDialogueScreenComponents();
   RegisterShowAllDebugComponents();
+  RegisterDiagnosticsComponents();
+  RegisterTestSceneComponents();
   RegisterMainMenuComponents();
   RegisterFrontEndScreenComponents();
   RegisterScreenOpenerComponents();
