@@ -22,6 +22,7 @@
 #include "core/utils/UtilityComponents.h"
 #include "debug/diagnostics/DiagnosticsComponents.h"
 #include "debug/flags/DebugManager.h"
+#include "debug/inputcanvases/InputCanvasComponents.h"
 #include "debug/showall/UIShowAllUIDebug.h"
 #include "debug/testscenes/TestSceneComponents.h"
 #include "devices/input/InputComponents.h"
@@ -108,6 +109,7 @@ void RegisterGameComponentTypes() {
   RegisterShowAllDebugComponents();
   RegisterDiagnosticsComponents();
   RegisterTestSceneComponents();
+  RegisterInputCanvasComponents();
   RegisterMainMenuComponents();
   RegisterFrontEndScreenComponents();
   RegisterScreenOpenerComponents();

@@ -14,8 +14,6 @@
 namespace Halfday {
 
 namespace {
-std::string Flag(bool value) { return value ? "True" : "False"; }
-
 // Each angle in 0..360, never "-0.00".
 Engine::Vector3 Degrees(Engine::Vector3 euler) {
   for (float* a : {&euler.x, &euler.y, &euler.z}) {
@@ -52,8 +50,8 @@ void CameraTransformDebug::LogCameras() const {
     std::string line = "[CameraTransformDebug] ";
     line += fmt::format("#{} Name: {} | ", index++, o.Name());
     line += "Scene: " + (o.GetScene() ? o.GetScene()->Name() : std::string()) + " | ";
-    line += fmt::format("Enabled: {} | ", Flag(camera->Enabled()));
-    line += fmt::format("ActiveInHierarchy: {} | ", Flag(o.ActiveInHierarchy()));
+    line += fmt::format("Enabled: {} | ", DebugText::Flag(camera->Enabled()));
+    line += fmt::format("ActiveInHierarchy: {} | ", DebugText::Flag(o.ActiveInHierarchy()));
     line += "Tag: " + o.Tag() + " | ";
     line += fmt::format("Position: {} | ", DebugText::Vector(o.Position()));
     line += fmt::format("Rotation: {} | ", DebugText::Vector(Degrees(Engine::EulerFromQuaternion(o.Rotation()))));

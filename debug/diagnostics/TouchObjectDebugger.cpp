@@ -27,13 +27,6 @@ bool ReadFinger(const Engine::Input::InputDevice& screen, int finger, Engine::Ve
   return screen.ControlAt(static_cast<std::size_t>(press)).Value.x >= 0.5f;
 }
 
-// "BoxCollider" of "Engine.BoxCollider".
-std::string ShortTypeName(const Engine::Component& c) {
-  std::string_view name = c.TypeName();
-  std::size_t dot = name.rfind('.');
-  return std::string(dot == std::string_view::npos ? name : name.substr(dot + 1));
-}
-
 const Engine::Input::InputDevice* Touchscreen() {
   Engine::Input::InputSystem* input = Engine::Input::InputSystem::Current();
   return input ? input->FindDevice(Engine::Input::DeviceKind::Touchscreen) : nullptr;
@@ -121,7 +114,7 @@ void TouchObjectDebugger::Append3DHits(std::string& out, const Engine::Camera& c
     out += fmt::format("\n  [3D {}] {} | ", i, DebugText::HierarchyPath(&o));
     out += LayerText(o) + "Tag=" + o.Tag() + " | ";
     out += fmt::format("Distance={:.3f} | Point={} | Normal={} | Collider={}", hit.Distance,
-                       DebugText::Vector(hit.Point), DebugText::Vector(hit.Normal), ShortTypeName(*hit.Collider));
+                       DebugText::Vector(hit.Point), DebugText::Vector(hit.Normal), DebugText::ShortTypeName(*hit.Collider));
   }
 }
 
@@ -140,7 +133,7 @@ void TouchObjectDebugger::Append2DHits(std::string& out, const Engine::Camera& c
     if (!Engine::Alive(hits[i].Collider)) continue;
     const Engine::GameObject& o = hits[i].Collider->Owner();
     out += fmt::format("\n  [2D {}] {} | ", i, DebugText::HierarchyPath(&o));
-    out += LayerText(o) + "Tag=" + o.Tag() + " | Collider=" + ShortTypeName(*hits[i].Collider);
+    out += LayerText(o) + "Tag=" + o.Tag() + " | Collider=" + DebugText::ShortTypeName(*hits[i].Collider);
   }
 }
 
