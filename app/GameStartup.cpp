@@ -22,6 +22,7 @@
 #include "core/utils/UtilityComponents.h"
 #include "debug/diagnostics/DiagnosticsComponents.h"
 #include "debug/flags/DebugManager.h"
+#include "debug/harnesses/HarnessComponents.h"
 #include "debug/inputcanvases/InputCanvasComponents.h"
 #include "debug/showall/UIShowAllUIDebug.h"
 #include "debug/testscenes/TestSceneComponents.h"
@@ -110,6 +111,7 @@ void RegisterGameComponentTypes() {
   RegisterDiagnosticsComponents();
   RegisterTestSceneComponents();
   RegisterInputCanvasComponents();
+  RegisterHarnessComponents();
   RegisterMainMenuComponents();
   RegisterFrontEndScreenComponents();
   RegisterScreenOpenerComponents();
