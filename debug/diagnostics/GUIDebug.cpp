@@ -49,7 +49,7 @@ void GUIDebug::Init() {
 void GUIDebug::LateUpdate() {
   Engine::UISystem* ui = Engine::UISystem::Current();
   if (!ui) return;
-  if (!_gui) _gui = std::make_unique<Engine::ImmediateGui>(*ui);
+  if (!_gui || &_gui->System() != ui) _gui = std::make_unique<Engine::ImmediateGui>(*ui);
   if (!showGUI) {
     _gui->Clear();
     return;
@@ -70,5 +70,7 @@ void GUIDebug::LateUpdate() {
 void GUIDebug::OnDisable() {
   if (_gui) _gui->Clear();
 }
+
+void GUIDebug::OnDestroy() { _gui.reset(); }
 
 }  // namespace Halfday

@@ -36,6 +36,7 @@ class GUIDebug : public MonoSingleton<GUIDebug> {
   void Init() override;
   void LateUpdate() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   static void Append(std::string_view text);

@@ -45,7 +45,7 @@ Engine::Task<void> TestSceneFlow::LoadUITemplate() {
     // Each template becomes the one to copy as it arrives: the last wins.
     if (auto templ = std::dynamic_pointer_cast<Engine::Content::TemplateAsset>(asset)) {
       _uiTemplate = templ->Root();
-      _templateLoads.push_back(templ->Root());
+      _templateLoads.push_back(templ);
     }
   }
   if (locations.empty()) Engine::Log::Error("TestSceneFlow: no content under '{}'", UIContentKey);

@@ -3,6 +3,7 @@
 // in single mode; switching by name also puts a copy of the test UI (the content under
 // "TestSceneFlowUI", loaded on first use) into the new scene.
 #include "core/singletons/MonoSingleton.h"
+#include "engine/content/Asset.h"
 #include "engine/kernel/Scene.h"
 #include "engine/kernel/Task.h"
 
@@ -36,7 +37,7 @@ class TestSceneFlow : public MonoSingleton<TestSceneFlow> {
   Engine::Task<void> LoadUITemplate();
 
   Engine::Ref<Engine::GameObject> _uiTemplate;
-  std::vector<Engine::Ref<Engine::GameObject>> _templateLoads;  // what the content loads handed out
+  std::vector<Engine::Ref<Engine::Content::Asset>> _templateLoads;  // kept: the template lives with its asset
 };
 
 class TestSceneFlowUI : public Engine::Component {

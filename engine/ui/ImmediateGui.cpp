@@ -36,7 +36,10 @@ ImmediateGui::ImmediateGui(UISystem& ui) : _ui(ui) {
   });
 }
 
-ImmediateGui::~ImmediateGui() { _ui.RemoveAfterRender(_hook); }
+// A UI system that went first (teardown in any order) is no longer current: nothing to undo.
+ImmediateGui::~ImmediateGui() {
+  if (UISystem::Current() == &_ui) _ui.RemoveAfterRender(_hook);
+}
 
 void ImmediateGui::Clear() {
   _list.Clear();

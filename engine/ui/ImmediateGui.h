@@ -51,6 +51,7 @@ class ImmediateGui {
   Vector2 BeginScrollView(Vector2 size, Vector2 scroll);
   void EndScrollView();
 
+  UISystem& System() const { return _ui; }
   const DrawList& List() const { return _list; }
   // Text lines laid out in the last pass (what a long label cost).
   int LinesDrawn() const { return _linesDrawn; }

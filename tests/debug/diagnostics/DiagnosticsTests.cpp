@@ -292,6 +292,21 @@ TEST_F(TouchTest, TouchesReportWhenTheyBeginAndWhileHeldWhenAsked) {
   runtime.Tick();
   EXPECT_EQ(InfoLines("TOUCH fingerId=1"), 2);
 
+  // The drag log names the selected object while the primary touch is down.
+  auto events = GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+  auto drag = GameObject::Create("Drags")->AddComponent<RaycastDebug>();
+  events->SetSelectedGameObject(GameObject::Create("Slider"));
+  runtime.Tick();
+  EXPECT_EQ(InfoLines("Dragging: "), 0);
+  input.SetTouch(screen, 0, true, {5, 5});
+  runtime.Tick();
+  EXPECT_EQ(InfoLines("Dragging: Slider"), 1);
+  input.SetTouch(screen, 0, false, {5, 5});
+  runtime.Tick();
+  EXPECT_EQ(InfoLines("Dragging: Slider"), 1);
+  GameObject::Destroy(drag->OwnerRef());
+  log.Clear();
+
   // Without a camera the report is a warning only.
   GameObject::DestroyImmediate(Camera::Main()->OwnerRef());
   debugger->targetCamera = nullptr;
