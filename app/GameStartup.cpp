@@ -20,12 +20,16 @@
 #include "core/uihelpers/UIHelperComponents.h"
 #include "core/settings/SettingsHolders.h"
 #include "core/utils/UtilityComponents.h"
+#include "debug/diagnostics/DiagnosticsComponents.h"
 #include "debug/firstperson/FirstPersonComponents.h"
 #include "debug/flags/DebugManager.h"
 #include "debug/graphdemos/GraphDemosRegistration.h"
+#include "debug/harnesses/HarnessComponents.h"
+#include "debug/inputcanvases/InputCanvasComponents.h"
 #include "debug/panels/UIAchievementDebugController.h"
 #include "debug/saveslots/GameDebugModel.h"
 #include "debug/showall/UIShowAllUI.h"
+#include "debug/testscenes/TestSceneComponents.h"
 #include "debug/videolist/VideoListView.h"
 #include "devices/input/InputComponents.h"
 #include "devices/prototypes/PrototypeComponents.h"
@@ -114,6 +118,10 @@ void RegisterGameComponentTypes() {
   RegisterHudScreenComponents();
   RegisterDialogueScreenComponents();
   RegisterShowAllDebugComponents();
+  RegisterDiagnosticsComponents();
+  RegisterTestSceneComponents();
+  RegisterInputCanvasComponents();
+  RegisterHarnessComponents();
   RegisterMainMenuComponents();
   RegisterFrontEndScreenComponents();
   RegisterScreenOpenerComponents();

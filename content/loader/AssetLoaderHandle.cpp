@@ -115,6 +115,18 @@ Engine::Task<void> AssetLoaderHandle::GetObjectFormLoader(AssetLoaderData data) 
   OnAssetLoderCompleted.OnNext(data.Key);
 }
 
+std::vector<ResourceLocation> AssetLoaderHandle::Locations(const std::string& loaderKey) const {
+  auto it = _resourceLocationCollection.find(loaderKey);
+  return it == _resourceLocationCollection.end() ? std::vector<ResourceLocation>() : it->second;
+}
+
+Engine::Ref<Asset> AssetLoaderHandle::AssetAt(const std::string& primaryKey) const {
+  auto mapped = _primaryKeyToObjectKey.find(primaryKey);
+  if (mapped == _primaryKeyToObjectKey.end()) return nullptr;
+  auto stored = _objectLoadHandleCollection.find(mapped->second.first);
+  return stored == _objectLoadHandleCollection.end() ? nullptr : stored->second.asset;
+}
+
 void AssetLoaderHandle::RemoveLoader(const std::string& key) {
   if (!_loaderDataCollection.contains(key)) return;
   if (auto it = _resourceLocationCollection.find(key); it != _resourceLocationCollection.end()) {

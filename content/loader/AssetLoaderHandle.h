@@ -71,6 +71,10 @@ class AssetLoaderHandle : public MonoSingleton<AssetLoaderHandle>, public ILoade
   void ClearDictionary() {}
 
   bool IsLoaded(const std::string& loaderKey) const { return _loaderDataCollection.contains(loaderKey); }
+  // The content locations loaded under a loader key (none when it holds none).
+  std::vector<Engine::Content::ResourceLocation> Locations(const std::string& loaderKey) const;
+  // The asset held for a location's primary key, or nothing.
+  Engine::Ref<Engine::Content::Asset> AssetAt(const std::string& primaryKey) const;
   std::size_t PreloadCount() const { return _preloaderData.size(); }
 
   // ILoader

@@ -270,6 +270,8 @@ void VirtualMouse::OnAnyButtonPress(const Engine::Input::InputDevice& device, co
 void VirtualMouse::OnActionChange(const ActionContext& context) {
   if (context.Phase != ActionPhase::Started && context.Phase != ActionPhase::Performed) return;
   _lastAction = context.Action ? context.Action->FullName() : std::string();
+  _lastActionPhase = context.Phase;
+  _lastActionDevice = context.Device ? context.Device->Name() : std::string();
   if (context.Device && context.Device->Kind() == DeviceKind::Touchscreen && _cursorState != E_CursorState::Cursor)
     SetCursorState(E_CursorState::Cursor);
 }

@@ -118,6 +118,13 @@ class VirtualMouse : public Engine::Component {
   // For the debug screens: the latest pressed control ("Gamepad/buttonSouth") and action.
   const std::string& LastPressedControl() const { return _lastPressedControl; }
   const std::string& LastAction() const { return _lastAction; }
+  Engine::Input::ActionPhase LastActionPhase() const { return _lastActionPhase; }
+  // The name of the device that acted last; empty when the action had none.
+  const std::string& LastActionDevice() const { return _lastActionDevice; }
+  // The pointer's positions and the stick input of the last cursor update.
+  Engine::Vector2 PreviousPosition() const { return _previousPosition; }
+  Engine::Vector2 CurrentPosition() const { return _currentPosition; }
+  Engine::Vector2 InputDelta() const { return _inputDelta; }
 
  protected:
   void Wake() override;
@@ -225,7 +232,8 @@ class VirtualMouse : public Engine::Component {
   int _lastActiveTouchCount = 0;
   std::optional<double> _idleDeadline;
   int _frameCounter = 0;
-  std::string _lastPressedControl, _lastAction;
+  std::string _lastPressedControl, _lastAction, _lastActionDevice;
+  Engine::Input::ActionPhase _lastActionPhase = Engine::Input::ActionPhase::Waiting;
 
   std::weak_ptr<Graph::CustomScrollRect> _timelineScrollRect;
   std::weak_ptr<Graph::Zoom> _timelineZoom;

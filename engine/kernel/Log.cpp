@@ -1,5 +1,6 @@
 #include "engine/kernel/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -22,18 +23,21 @@ struct LogState {
   int nextId = 1;
   std::FILE* file = nullptr;
   bool stderrEnabled = true;
+  std::atomic<bool> enabled{true};  // read without the lock
 };
 
 LogState& State() {
   static LogState state;
   return state;
 }
+
 }  // namespace
 
 namespace Log {
 
 void Write(LogLevel level, std::string_view text) {
   LogState& s = State();
+  if (!s.enabled.load(std::memory_order_relaxed)) return;
   // Recursive: a sink may log while handling a line (it is then delivered to all sinks again).
   std::lock_guard lock(s.mutex);
   if (s.stderrEnabled) fmt::print(stderr, "[{}] {}\n", LogLevelName(level), text);
@@ -75,6 +79,10 @@ void SetStderrEnabled(bool enabled) {
   std::lock_guard lock(s.mutex);
   s.stderrEnabled = enabled;
 }
+
+void SetEnabled(bool enabled) { State().enabled.store(enabled, std::memory_order_relaxed); }
+
+bool Enabled() { return State().enabled.load(std::memory_order_relaxed); }
 
 }  // namespace Log
 }  // namespace Engine

@@ -48,6 +48,9 @@ void RemoveSink(int id);
 bool OpenFile(const std::string& path);
 // Tests keep stderr quiet; the lines still reach the sinks and the file.
 void SetStderrEnabled(bool enabled);
+// The whole log's switch (on at start): while off, Write drops every line, from any thread.
+void SetEnabled(bool enabled);
+bool Enabled();
 }  // namespace Log
 
 }  // namespace Engine

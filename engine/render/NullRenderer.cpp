@@ -71,11 +71,13 @@ const YuvImage* NullRenderer::TexturePlanes(TextureId texture) const {
 }
 
 void NullRenderer::BeginFrame(Color) {
+  CountFrameStart();
   _frame.clear();
   ++_frames;
 }
 
 void NullRenderer::Submit(const DrawList& list) {
+  CountSubmitted(list);
   if (_recording) _frame.push_back(list);
 }
 

@@ -12,6 +12,13 @@ namespace Engine {
 
 enum class TextureFilter { Nearest, Linear };
 
+// What drawing a frame asked of the renderer: a draw call per command, a set-pass call per
+// change of texture from one command to the next (the first command's included).
+struct RenderCounts {
+  int DrawCalls = 0;
+  int SetPassCalls = 0;
+};
+
 class Renderer {
  public:
   virtual ~Renderer() = default;
@@ -34,6 +41,27 @@ class Renderer {
   virtual void Submit(const DrawList& list) = 0;
   // What has been drawn so far this frame; nullopt when the renderer cannot read back.
   virtual std::optional<PixelImage> ReadPixels() = 0;
+
+  // Counted since the last BeginFrame; read between frames, the last frame's.
+  virtual RenderCounts Counts() const { return _counts; }
+
+ protected:
+  // Implementations call these from BeginFrame and Submit.
+  void CountFrameStart() {
+    _counts = {};
+    _lastTexture.reset();
+  }
+  void CountSubmitted(const DrawList& list) {
+    for (const DrawCommand& command : list.Commands()) {
+      ++_counts.DrawCalls;
+      if (_lastTexture != command.texture) ++_counts.SetPassCalls;
+      _lastTexture = command.texture;
+    }
+  }
+
+ private:
+  RenderCounts _counts;
+  std::optional<TextureId> _lastTexture;
 };
 
 }  // namespace Engine

@@ -52,6 +52,8 @@ class VideoCamera final : public Renderer {
   void BeginFrame(Color clear) override;
   void Submit(const DrawList& list) override;
   std::optional<PixelImage> ReadPixels() override;
+  // The planes it draws count with the rest.
+  RenderCounts Counts() const override { return _inner.Counts(); }
 
  private:
   void DrawPlane(VideoCameraPlane plane);

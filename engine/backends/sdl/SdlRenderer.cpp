@@ -104,6 +104,7 @@ Vector2 SdlRenderer::TextureSize(TextureId id) const {
 }
 
 void SdlRenderer::BeginFrame(Color clear) {
+  CountFrameStart();
   Color32 c = Color32::From(clear);
   SDL_RenderSetClipRect(_renderer, nullptr);
   SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
@@ -111,6 +112,7 @@ void SdlRenderer::BeginFrame(Color clear) {
 }
 
 void SdlRenderer::Submit(const DrawList& list) {
+  CountSubmitted(list);
   const float height = static_cast<float>(Height());
   std::vector<SDL_Vertex> vertices;
   vertices.reserve(list.Vertices().size());

@@ -1,0 +1,5 @@
+#pragma once
+// Registers the diagnostic components for scene data.
+namespace Halfday {
+void RegisterDiagnosticsComponents();
+}

@@ -1,0 +1,5 @@
+#pragma once
+// Registers the timeline and video harnesses for scene data.
+namespace Halfday {
+void RegisterHarnessComponents();
+}

@@ -1,0 +1,5 @@
+#pragma once
+// Registers the input debug canvases for scene data.
+namespace Halfday {
+void RegisterInputCanvasComponents();
+}
