@@ -72,10 +72,16 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screen) const {
   std::vector<RaycastResult> hits;
   UISystem* ui = UISystem::Current();
   if (!ui) return hits;
-  auto items = ui->CollectDrawItems();
+  const std::vector<DrawItem>& walked = ui->CollectDrawItems();
   // In draw order: world canvases with a camera under the rest, hit along the pointer's ray.
-  const bool projecting = HasProjected(items);
-  if (projecting) OrderWorldCanvases(items);
+  // Only then is a copy reordered; otherwise the walk's items are read in place.
+  const bool projecting = HasProjected(walked);
+  std::vector<DrawItem> ordered;
+  if (projecting) {
+    ordered = walked;
+    OrderWorldCanvases(ordered);
+  }
+  const std::vector<DrawItem>& items = projecting ? ordered : walked;
   for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
     const DrawItem& item = items[static_cast<std::size_t>(i)];
     if (!item.raycastable || !item.groups.blocksRaycasts || !item.graphic->RaycastTarget()) continue;

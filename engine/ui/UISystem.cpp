@@ -82,11 +82,10 @@ void UISystem::RunMeshes() {
     if (g->IsActiveAndEnabled()) g->RebuildIfDirty();
 }
 
-std::vector<DrawItem> UISystem::CollectDrawItems() const {
-  if (_walk->StillValid()) return _walk->Items();
-  FrameWalk fresh;
-  fresh.Run(nullptr, 0);
-  return fresh.Items();
+const std::vector<DrawItem>& UISystem::CollectDrawItems() {
+  // The kept walk, brought up to date: after moves it resolves only rectangles and matrices.
+  if (!_walk->StillValid()) _walk->Run(nullptr, 0);
+  return _walk->Items();
 }
 
 void UISystem::BuildDrawList(const std::vector<DrawItem>& given, DrawList& out, const Camera* drawnPerEye) const {

@@ -54,8 +54,9 @@ class UISystem {
   void RunMeshes();
   void Render();
 
-  // Every visible graphic in draw order (first drawn first): the frame walk's while they hold.
-  std::vector<DrawItem> CollectDrawItems() const;
+  // Every visible graphic in draw order (first drawn first): the frame walk's items, brought up
+  // to date first when the trees changed. Held until the next walk.
+  const std::vector<DrawItem>& CollectDrawItems();
   // Screen-space triangles for the items: those of world canvases with a camera first,
   // projected (WorldCanvas.h). Render puts the sky before them when a camera clears to it; with
   // a stereo camera (Camera::StereoCamera) it first draws that camera's sky and world canvases

@@ -1,12 +1,13 @@
 #include "flowchart/graph/GraphJson.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <cmath>
 
 namespace Halfday::Graph::GraphJson {
 
-using Engine::Json::Cursor;
+using Cursor = Engine::Json::OrderedCursor;
 using Engine::Json::ReadError;
 
 namespace {
@@ -39,7 +40,7 @@ class Object {
 void PutFloat(std::string& out, float value) {
   if (!std::isfinite(value)) value = 0;
   char text[32];
-  out.append(text, fmt::format_to(text, "{}", value));
+  out.append(text, fmt::format_to(text, FMT_COMPILE("{}"), value));
 }
 
 void PutText(std::string& out, const std::string& text) {
@@ -59,7 +60,7 @@ void PutBool(std::string& out, bool value) { out += value ? "true" : "false"; }
 template <typename I>
 void PutInt(std::string& out, I value) {
   char text[24];
-  out.append(text, fmt::format_to(text, "{}", value));
+  out.append(text, fmt::format_to(text, FMT_COMPILE("{}"), value));
 }
 
 void Put(std::string& out, Engine::Color c) {
@@ -414,7 +415,7 @@ R ReadRecord(std::string_view text, std::string_view fileName) {
   if (text.size() > MaxTextBytes)
     throw ReadError(fmt::format("{}: {} bytes, more than the {} MiB a graph text may hold", fileName, text.size(),
                                 MaxTextBytes >> 20));
-  nlohmann::json document = Engine::Json::Parse(text, fileName);
+  nlohmann::ordered_json document = Engine::Json::ParseOrdered(text, fileName);
   R record;
   try {
     Engine::Json::Checked([&] { Read(Cursor(document), record); });

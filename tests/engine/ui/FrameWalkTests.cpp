@@ -54,6 +54,30 @@ class FrameWalkTest : public UiTest::UiFixture {
     return out.str();
   }
 
+  // Each item's graphic, layer and what the walk resolved for it, every float as its bits.
+  static std::string DescribeItems(const std::vector<DrawItem>& items) {
+    std::ostringstream out;
+    out << std::hexfloat;
+    for (const DrawItem& item : items) {
+      out << item.graphic->Owner().Name() << '@' << item.layer << ' ' << item.groups.alpha << ' ' << item.raycastable;
+      if (item.world)
+        out << " m " << item.world->a << ',' << item.world->b << ',' << item.world->c << ',' << item.world->d << ','
+            << item.world->tx << ',' << item.world->ty;
+      if (item.rect)
+        out << " r " << item.rect->x << ',' << item.rect->y << ',' << item.rect->width << ',' << item.rect->height;
+      if (item.clip)
+        out << " clip " << item.clip->xMin << ',' << item.clip->yMin << ',' << item.clip->xMax << ','
+            << item.clip->yMax;
+      out << ";\n";
+    }
+    return out.str();
+  }
+  static std::string FreshItems() {
+    FrameWalk fresh;
+    fresh.Run(nullptr, 0);
+    return DescribeItems(fresh.Items());
+  }
+
   // What a walk of the trees as they are now draws.
   std::string FreshDraw() {
     FrameWalk fresh;
@@ -258,6 +282,54 @@ TEST_F(MovedTreeTest, AChangeBelowAnUnmovedParentIsStillTaken) {
     EXPECT_NE(drawn, before) << "the change shows nothing";
     EXPECT_EQ(drawn, FreshDraw());
     EXPECT_EQ(tree.fan->builds, test.builds);
+    GameObject::DestroyImmediate(tree.canvas);
+  }
+}
+
+// A raycast between frames (the pointer's pick right after a drag step) takes the kept walk
+// brought up to date, exactly as a fresh walk would resolve it, and hits where things are now.
+TEST_F(MovedTreeTest, ARaycastAfterChangesSeesWhatAFreshWalkSees) {
+  GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+  struct Case {
+    const char* name;
+    std::function<void(MovedTree&)> change;
+    Vector2 leafCentre;  // where the leaf's image is afterwards, on screen
+  };
+  // The leaf's centre is at viewport 50 + content 20 + box 10 + leaf 90 + 8 = 178 across and
+  // 50 + 30 + 10 + 60 + 8 = 158 up before any change.
+  const Case cases[] = {
+      {"the content moved", [](MovedTree& t) { RectTransform::Of(*t.content)->SetAnchoredPosition({-20, 10}); },
+       {138, 138}},
+      {"the content scaled",
+       [](MovedTree& t) { t.content->LocalTransform().LocalScale = {0.5f, 0.5f, 1}; },
+       {124, 119}},
+      {"the content rotated a little and the leaf moved",
+       [](MovedTree& t) {
+         t.content->LocalTransform().LocalRotation = Quaternion::Euler({0, 0, 0.001f});
+         RectTransform::Of(*t.leaf)->SetAnchoredPosition({0, 0});
+       },
+       {88, 98}},
+      {"the box resized", [](MovedTree& t) { RectTransform::Of(*t.box)->SetSizeDelta({300, 200}); }, {178, 158}},
+      {"a sibling deactivated: a new shape", [](MovedTree& t) { t.nested->SetActive(false); }, {178, 158}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    MovedTree tree = MakeMovedTree();
+    runtime.TickFrames(2);
+    // Twice: a first raycast after a move, then one after a second move with no frame between.
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      RectTransform* content = RectTransform::Of(*tree.content);
+      if (round == 0) test.change(tree);
+      else content->SetAnchoredPosition(content->AnchoredPosition() + Vector2{1, 1});
+      const Vector2 at = test.leafCentre + (round == 0 ? Vector2{} : Vector2{1, 1});
+      auto hits = EventSystem::Current()->RaycastAll(at);
+      ASSERT_FALSE(hits.empty());
+      EXPECT_EQ(hits.front().gameObject, tree.leaf.get());
+      EXPECT_EQ(DescribeItems(ui.CollectDrawItems()), FreshItems());
+    }
+    runtime.Tick();
+    EXPECT_EQ(Describe(renderer.Frame()[0]), FreshDraw());
     GameObject::DestroyImmediate(tree.canvas);
   }
 }
