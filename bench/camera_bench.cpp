@@ -3,15 +3,10 @@
 // the sky, three markers on a world canvas and an overlay on the null renderer (at most 1 ms;
 // the frame's upload is the video bench's), and the same frame in SDL's software renderer beside
 // one full-screen textured quad of the same picture.
-#include "engine/backends/sdl/SdlBackend.h"
-#include "engine/kernel/Runtime.h"
+#include "bench/LookAroundScene.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/SkySphere.h"
-#include "engine/ui/Camera.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/ImageSprite.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 
 #include <benchmark/benchmark.h>
@@ -20,67 +15,11 @@
 #include <cstdlib>
 
 using namespace Engine;
+using namespace LookAround;
 
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
-
-PixelImage Equirectangular() {
-  PixelImage image(3840, 1920);
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      std::uint8_t* p = image.At(x, y);
-      const bool line = x % 160 < 4 || y % 160 < 4;
-      p[0] = line ? 255 : static_cast<std::uint8_t>(x * 255 / image.width);
-      p[1] = line ? 255 : static_cast<std::uint8_t>(y * 255 / image.height);
-      p[2] = line ? 255 : 96;
-      p[3] = 255;
-    }
-  return image;
-}
-
-// The look-around scene: the camera on the sky, three markers on one world canvas, an overlay.
-Ref<Camera> BuildLookAround(TextureId frame) {
-  auto eye = GameObject::Create("CameraVR");
-  auto camera = eye->AddComponent<Camera>();
-  camera->SetClearMode(Camera::ClearMode::Sky);
-  auto sky = std::make_shared<Material>("Sky");
-  sky->SetTexture(frame, "Teyra_SurveyVR_S1");
-  sky->SetColor("_Tint", {1, 1, 1, 1});
-  camera->SetSkyMaterial(sky);
-
-  auto world = GameObject::Create("World");
-  RectTransform::Ensure(*world)->SetSizeDelta({0, 0});
-  auto canvas = world->AddComponent<Canvas>();
-  canvas->SetRenderMode(Canvas::RenderMode::WorldSpace);
-  canvas->SetWorldCamera(camera);
-  world->AddComponent<GraphicRaycaster>();
-  const Vector3 places[3] = {{0, 0, 5}, {4, 1, 3}, {-3, -1, 4}};
-  for (const Vector3& at : places) {
-    auto marker = GameObject::Create("Marker", world);
-    auto rect = RectTransform::Ensure(*marker);
-    rect->SetSizeDelta({100, 100});
-    rect->SetAnchoredPosition({at.x, at.y});
-    marker->LocalTransform().LocalPosition.z = at.z;
-    marker->LocalTransform().LocalScale = {0.01f, 0.01f, 0.01f};
-    marker->AddComponent<Image>()->SetColor({1, 0.8f, 0.2f, 1});
-  }
-
-  auto overlay = GameObject::Create("Overlay");
-  RectTransform::Ensure(*overlay);
-  overlay->AddComponent<Canvas>()->SetSortingOrder(10);
-  auto button = GameObject::Create("Leave", overlay);
-  auto rect = RectTransform::Ensure(*button);
-  rect->SetAnchors({1, 0}, {1, 0});
-  rect->SetSizeDelta({240, 90});
-  rect->SetAnchoredPosition({-160, 80});
-  button->AddComponent<Image>()->SetColor({0.1f, 0.1f, 0.1f, 0.8f});
-  return camera;
-}
-
-void Turn(Camera& camera, int frame) {
-  camera.SetEulerAngles({std::fmod(frame * 0.7f, 120.0f) - 60, std::fmod(frame * 1.3f, 360.0f), 0});
-}
 
 void BM_SkyProjection1920x1080(benchmark::State& state) {
   SkySphere sky;
@@ -116,23 +55,10 @@ void BM_LookAroundFrameNullRenderer(benchmark::State& state) {
 }
 BENCHMARK(BM_LookAroundFrameNullRenderer)->Unit(benchmark::kMicrosecond);
 
-bool OpenSoftware(Runtime& runtime, std::unique_ptr<SdlBackend>& backend, benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  SdlWindowOptions options;
-  options.Width = kWidth;
-  options.Height = kHeight;
-  options.SoftwareRenderer = true;
-  backend = std::make_unique<SdlBackend>(runtime, options);
-  std::string error;
-  if (backend->Open(error)) return true;
-  state.SkipWithError(error.c_str());
-  return false;
-}
-
 void BM_LookAroundFrameSoftware1920x1080(benchmark::State& state) {
   Runtime runtime;
   std::unique_ptr<SdlBackend> backend;
-  if (!OpenSoftware(runtime, backend, state)) return;
+  if (!OpenSoftware(runtime, backend, kWidth, kHeight, state)) return;
   auto sprite = CreateSpriteFromImage(Equirectangular(), "Survey");
   auto camera = BuildLookAround(sprite ? sprite->texture : 0);
   backend->Frame();
@@ -148,7 +74,7 @@ BENCHMARK(BM_LookAroundFrameSoftware1920x1080)->Unit(benchmark::kMillisecond);
 void BM_FullScreenQuadSoftware1920x1080(benchmark::State& state) {
   Runtime runtime;
   std::unique_ptr<SdlBackend> backend;
-  if (!OpenSoftware(runtime, backend, state)) return;
+  if (!OpenSoftware(runtime, backend, kWidth, kHeight, state)) return;
   auto canvas = GameObject::Create("Canvas");
   RectTransform::Ensure(*canvas);
   canvas->AddComponent<Canvas>();

@@ -15,15 +15,6 @@ using Engine::Json::Cursor;
 
 namespace {
 
-void OnlyMembers(const Cursor& c, std::initializer_list<std::string_view> names) {
-  c.ExpectObject();
-  for (auto [name, value] : c.Members()) {
-    bool known = false;
-    for (auto n : names) known = known || n == name;
-    if (!known) value.Fail("unknown member");
-  }
-}
-
 template <typename T>
 void Field(const Cursor& c, std::string_view name, T& out, const Engine::ObjectResolver& refs) {
   if (auto m = c.Find(name)) Engine::FieldCodec<T>::Read(*m, out, refs);

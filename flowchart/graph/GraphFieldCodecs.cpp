@@ -1,13 +1,8 @@
 #include "flowchart/graph/GraphFieldCodecs.h"
 
-#include <initializer_list>
-#include <string_view>
-
 namespace Halfday::Graph::Detail {
 
 using Engine::Json::Cursor;
-
-namespace {
 
 void OnlyMembers(const Cursor& c, std::initializer_list<std::string_view> names) {
   c.ExpectObject();
@@ -17,6 +12,8 @@ void OnlyMembers(const Cursor& c, std::initializer_list<std::string_view> names)
     if (!known) value.Fail("unknown member");
   }
 }
+
+namespace {
 
 template <typename E>
 void Enum(const Cursor& c, std::string_view name, E& out, int max) {

@@ -12,7 +12,12 @@
 
 #include "engine/kernel/ComponentRegistry.h"
 
+#include <initializer_list>
+#include <string_view>
+
 namespace Halfday::Graph::Detail {
+// Refuses an object with a member not named (the kit's records take no unknown members).
+void OnlyMembers(const Engine::Json::Cursor& c, std::initializer_list<std::string_view> names);
 void ReadLineCap(const Engine::Json::Cursor& c, LineCap& out);
 void ReadLineAnimation(const Engine::Json::Cursor& c, LineAnimation& out);
 void ReadLine(const Engine::Json::Cursor& c, Line& out);

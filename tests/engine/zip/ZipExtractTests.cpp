@@ -12,17 +12,12 @@ using Engine::ExtractFault;
 using Engine::ExtractOptions;
 using Engine::ZipReader;
 using TestSupport::MakeZip;
+using TestSupport::Pattern;
 using TestSupport::ReadWhole;
 using TestSupport::TempFolder;
 using TestSupport::TreeOf;
 using Kind = TestSupport::ZipFixtureEntry;
 using Tree = std::vector<std::string>;
-
-std::string Pattern(std::size_t size, char seed) {
-  std::string s(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>(seed + (i * 7 + i / 251) % 61);
-  return s;
-}
 
 std::unique_ptr<ZipReader> OpenZip(const fs::path& path) {
   std::string error;

@@ -84,6 +84,13 @@ inline void FlipStoredByte(const std::filesystem::path& path, const std::string&
   PatchZip(path, marker, flipped);
 }
 
+// Bytes that differ along the entry and between seeds, so a misplaced slice shows.
+inline std::string Pattern(std::size_t size, char seed) {
+  std::string s(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>(seed + (i * 7 + i / 251) % 61);
+  return s;
+}
+
 // Every path below folder, relative and sorted, folders marked with "/" and symlinks with "@".
 inline std::vector<std::string> TreeOf(const std::filesystem::path& folder) {
   std::vector<std::string> out;

@@ -8,15 +8,10 @@ namespace {
 namespace fs = std::filesystem;
 using Engine::ZipReader;
 using TestSupport::MakeZip;
+using TestSupport::Pattern;
 using TestSupport::ReadWhole;
 using TestSupport::TempFolder;
 using Kind = TestSupport::ZipFixtureEntry;
-
-std::string Pattern(std::size_t size, char seed) {
-  std::string s(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>(seed + (i * 7 + i / 251) % 61);
-  return s;
-}
 
 TEST(ZipReader, ListsEntriesWithSizesAndKinds) {
   TempFolder dir;
