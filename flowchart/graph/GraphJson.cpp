@@ -3,11 +3,13 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
+#include "engine/kernel/JsonTape.h"
+
 #include <cmath>
 
 namespace Halfday::Graph::GraphJson {
 
-using Cursor = Engine::Json::OrderedCursor;
+using Cursor = Engine::Json::TapeCursor;
 using Engine::Json::ReadError;
 
 namespace {
@@ -415,10 +417,10 @@ R ReadRecord(std::string_view text, std::string_view fileName) {
   if (text.size() > MaxTextBytes)
     throw ReadError(fmt::format("{}: {} bytes, more than the {} MiB a graph text may hold", fileName, text.size(),
                                 MaxTextBytes >> 20));
-  nlohmann::ordered_json document = Engine::Json::ParseOrdered(text, fileName);
+  Engine::Json::Tape tape = Engine::Json::Tape::Parse(text, fileName);
   R record;
   try {
-    Engine::Json::Checked([&] { Read(Cursor(document), record); });
+    Read(Cursor(tape), record);
   } catch (const ReadError& e) {
     throw ReadError(fmt::format("{}: {}", fileName, e.what()));
   }
