@@ -18,7 +18,7 @@ const PlacementCache::Placement& PlacementCache::Of(const Engine::GameObject& ob
     placement.lossyScale = object.LossyScale();
   } else {
     const Placement& above = Of(*parent);
-    placement.rect = Engine::RectTransform::ResolveStep(object, &above.rect, true);
+    placement.rect = Engine::RectTransform::ResolveStep(object, Engine::RectTransform::Of(object), &above.rect, true);
     placement.position = above.position + above.rotation.Rotate(Scale(above.lossyScale, t.LocalPosition));
     placement.rotation = above.rotation * t.LocalRotation;
     placement.lossyScale = Scale(above.lossyScale, t.LocalScale);
