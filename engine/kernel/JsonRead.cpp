@@ -46,10 +46,7 @@ void ThrowOutOfRange(const PathStep& step, std::string_view value, std::string_v
   Throw(step, fmt::format("{} is out of range ({} to {})", value.substr(0, 40), min, max));
 }
 
-}  // namespace Detail
-
 namespace {
-
 // The deepest nesting of objects and lists outside strings; stops counting past the limit.
 bool NestsTooDeep(std::string_view text) {
   int depth = 0;
@@ -69,11 +66,21 @@ bool NestsTooDeep(std::string_view text) {
   }
   return false;
 }
+}  // namespace
+
+std::string_view ParseableText(std::string_view text, std::string_view fileName) {
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (NestsTooDeep(text)) throw ReadError(fmt::format("{}: nested deeper than {} levels", fileName, kMaxDepth));
+  return text;
+}
+
+}  // namespace Detail
+
+namespace {
 
 template <typename J>
 J ParseAs(std::string_view text, std::string_view fileName) {
-  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  if (NestsTooDeep(text)) throw ReadError(fmt::format("{}: nested deeper than {} levels", fileName, kMaxDepth));
+  text = Detail::ParseableText(text, fileName);
   try {
     return J::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& e) {

@@ -14,7 +14,8 @@
 // (the calls are lvalue-only) and must not outlive them.
 //
 // No nlohmann exception leaves these calls; Parse turns parse errors into a ReadError naming the
-// file. Lives in the kernel because scene data reads through it.
+// file. Lives in the kernel because scene data reads through it. JsonTape.h reads the same way
+// without building a document, for large texts read once into records.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -67,6 +68,8 @@ struct PathStep {
   static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
 };
 std::string FormatPath(const PathStep& step);
+// The text without a leading byte-order mark; throws ReadError when it nests too deep.
+std::string_view ParseableText(std::string_view text, std::string_view fileName);
 [[noreturn]] void Throw(const PathStep& step, std::string_view what);
 // "<path>: <value> is out of range (<min> to <max>)"
 [[noreturn]] void ThrowOutOfRange(const PathStep& step, std::string_view value, std::string_view min,

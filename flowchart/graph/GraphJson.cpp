@@ -3,11 +3,13 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
+#include "engine/kernel/JsonTape.h"
+
 #include <cmath>
 
 namespace Halfday::Graph::GraphJson {
 
-using Cursor = Engine::Json::OrderedCursor;
+using Cursor = Engine::Json::TapeCursor;
 using Engine::Json::ReadError;
 
 namespace {
@@ -22,11 +24,10 @@ class Object {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
   std::string& Key(std::string_view key) {
-    if (!_first) _out += ',';
+    _out.append(_first ? "\"" : ",\"", _first ? 1 : 2);
     _first = false;
-    _out += '"';
-    _out += key;
-    _out += "\":";
+    _out.append(key);
+    _out.append("\":", 2);
     return _out;
   }
 
@@ -215,10 +216,13 @@ void Put(std::string& out, const SerializableGraph& g) {
   connections += ']';
 }
 
-// About what a node with two ports and a connection with its points take, so a large graph's
-// text grows without copies.
+// A little more than a node, a port, a connection and a line point take (about 560, 890, 990
+// and 24 bytes on the story chart), so a large graph's text is built in one buffer.
 std::size_t Estimate(const SerializableGraph& g) {
-  return 1200 * g.serializableNodes.size() + 1300 * g.serializableConnections.size() + 64;
+  std::size_t bytes = 64 + 600 * g.serializableNodes.size() + 1050 * g.serializableConnections.size();
+  for (const SerializableNode& n : g.serializableNodes) bytes += 950 * n.serializablePorts.size();
+  for (const SerializableConnection& c : g.serializableConnections) bytes += 28 * c.line.Points().size();
+  return bytes;
 }
 template <typename R>
 std::size_t Estimate(const R&) {
@@ -415,10 +419,10 @@ R ReadRecord(std::string_view text, std::string_view fileName) {
   if (text.size() > MaxTextBytes)
     throw ReadError(fmt::format("{}: {} bytes, more than the {} MiB a graph text may hold", fileName, text.size(),
                                 MaxTextBytes >> 20));
-  nlohmann::ordered_json document = Engine::Json::ParseOrdered(text, fileName);
+  Engine::Json::Tape tape = Engine::Json::Tape::Parse(text, fileName);
   R record;
   try {
-    Engine::Json::Checked([&] { Read(Cursor(document), record); });
+    Read(Cursor(tape), record);
   } catch (const ReadError& e) {
     throw ReadError(fmt::format("{}: {}", fileName, e.what()));
   }

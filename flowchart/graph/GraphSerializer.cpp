@@ -7,6 +7,7 @@
 #include "flowchart/graph/GraphManager.h"
 #include "flowchart/graph/Node.h"
 #include "flowchart/graph/PLXSystemManager.h"
+#include "flowchart/graph/PlacementCache.h"
 #include "flowchart/graph/Port.h"
 #include "flowchart/graph/SerializationEvents.h"
 
@@ -27,15 +28,16 @@ SerializableGraph GraphSerializer::ToSerializable(const std::vector<Element>& el
   for (const Element& e : elements) ports += e.node ? e.node->ports.size() : 0;
   written.reserve(ports);
   graph.serializableNodes.reserve(elements.size());
+  PlacementCache placements;
   for (const Element& e : elements) {
     if (e.connection) pending.push_back(e.connection);
     if (!e.node) continue;
     SerializableNode& record = graph.serializableNodes.emplace_back();
-    record.ToSerializable(*e.node, serializeWithNewSID, false);
+    record.ToSerializable(*e.node, serializeWithNewSID, false, placements);
     record.serializablePorts.reserve(e.node->ports.size());
     for (Port* port : e.node->ports) {
       SerializablePort& portRecord = record.serializablePorts.emplace_back();
-      portRecord.ToSerializable(*port, serializeWithNewSID);
+      portRecord.ToSerializable(*port, serializeWithNewSID, placements);
       portRecord.nodeSID = record.sID;
     }
     // The records are in place now: the map may point at their SIDs.

@@ -5,6 +5,7 @@
 #include "flowchart/graph/GraphManager.h"
 #include "flowchart/graph/Node.h"
 #include "flowchart/graph/PLXUtility.h"
+#include "flowchart/graph/PlacementCache.h"
 #include "flowchart/graph/Port.h"
 
 #include "engine/ui/RectTransform.h"
@@ -14,20 +15,26 @@ namespace Halfday::Graph {
 std::uint64_t ObjectInstanceID(const Engine::GameObject& object) { return object.InstanceId(); }
 
 void SerializableRectTransform::ToSerializable(const Engine::GameObject& object) {
+  PlacementCache placements;
+  ToSerializable(object, placements);
+}
+
+void SerializableRectTransform::ToSerializable(const Engine::GameObject& object, PlacementCache& placements) {
   const Engine::RectTransform* rect = Engine::RectTransform::Of(object);
   const Engine::Transform& t = object.LocalTransform();
+  const PlacementCache::Placement& placement = placements.Of(object);
   scale = t.LocalScale;
   if (!rect) {
-    position = object.Position();
+    position = placement.position;
     localPosition = t.LocalPosition;
     return;
   }
   anchorMin = rect->AnchorMin();
   anchorMax = rect->AnchorMax();
   sizeDelta = rect->SizeDelta();
-  Engine::Vector2 world = rect->WorldPosition();
-  position = {world.x, world.y, object.Position().z};
-  Engine::Vector2 local = rect->LocalPivotPosition();
+  Engine::Vector2 world = placement.rect.world.Apply({0, 0});
+  position = {world.x, world.y, placement.position.z};
+  Engine::Vector2 local = placement.rect.pivotPosition;
   localPosition = {local.x, local.y, t.LocalPosition.z};
 }
 
@@ -42,7 +49,12 @@ void SerializableRectTransform::FromSerializable(Engine::GameObject& object) con
 }
 
 void SerializablePort::ToSerializable(Port& port, bool serializeWithNewSID) {
-  serializableRectTransform.ToSerializable(port.Owner());
+  PlacementCache placements;
+  ToSerializable(port, serializeWithNewSID, placements);
+}
+
+void SerializablePort::ToSerializable(Port& port, bool serializeWithNewSID, PlacementCache& placements) {
+  serializableRectTransform.ToSerializable(port.Owner(), placements);
   id = port.ID();
   sID = serializeWithNewSID ? PLXUtility::GenerateSID() : port.SID();
   polarity = port.Polarity();
@@ -54,7 +66,8 @@ void SerializablePort::ToSerializable(Port& port, bool serializeWithNewSID) {
   enableDrag = port.EnableDrag();
   enableHover = port.EnableHover();
   disableClick = port.DisableClick();
-  if (port.controlPoint) controlPointSerializableRectTransform.ToSerializable(port.controlPoint->Owner());
+  if (port.controlPoint)
+    controlPointSerializableRectTransform.ToSerializable(port.controlPoint->Owner(), placements);
   nodeInstanceID = port.node ? ObjectInstanceID(port.node->Owner()) : 0;
   nodeSID = serializeWithNewSID ? PLXUtility::GenerateSID() : port.node ? port.node->SID() : std::string();
 }
@@ -76,7 +89,13 @@ void SerializablePort::FromSerializable(Port& port) const {
 }
 
 void SerializableNode::ToSerializable(Node& node, bool serializeWithNewSID, bool serializePorts) {
-  serializableRectTransform.ToSerializable(node.Owner());
+  PlacementCache placements;
+  ToSerializable(node, serializeWithNewSID, serializePorts, placements);
+}
+
+void SerializableNode::ToSerializable(Node& node, bool serializeWithNewSID, bool serializePorts,
+                                      PlacementCache& placements) {
+  serializableRectTransform.ToSerializable(node.Owner(), placements);
   id = node.ID();
   sID = serializeWithNewSID ? PLXUtility::GenerateSID() : node.SID();
   enableSelfConnection = node.enableSelfConnection;
@@ -91,7 +110,7 @@ void SerializableNode::ToSerializable(Node& node, bool serializeWithNewSID, bool
   if (!serializePorts) return;
   for (Port* port : node.ports) {
     SerializablePort record;
-    record.ToSerializable(*port, serializeWithNewSID);
+    record.ToSerializable(*port, serializeWithNewSID, placements);
     record.nodeSID = sID;
     serializablePorts.push_back(std::move(record));
   }

@@ -21,6 +21,7 @@ class Connection;
 class GraphManager;
 class Node;
 class Port;
+class PlacementCache;
 
 struct SerializableRectTransform {
   Engine::Vector3 position;
@@ -31,6 +32,7 @@ struct SerializableRectTransform {
   Engine::Vector3 scale{1, 1, 1};
 
   void ToSerializable(const Engine::GameObject& object);
+  void ToSerializable(const Engine::GameObject& object, PlacementCache& placements);
   // Anchors, size and scale, then the local position, which decides where it lands (the world
   // position is kept for readers of the file).
   void FromSerializable(Engine::GameObject& object) const;
@@ -49,6 +51,7 @@ struct SerializablePort {
   std::string nodeSID;
 
   void ToSerializable(Port& port, bool serializeWithNewSID);
+  void ToSerializable(Port& port, bool serializeWithNewSID, PlacementCache& placements);
   // nodeInstanceID and nodeSID stay with the record.
   void FromSerializable(Port& port) const;
 };
@@ -63,6 +66,7 @@ struct SerializableNode {
   std::vector<SerializablePort> serializablePorts;
 
   void ToSerializable(Node& node, bool serializeWithNewSID, bool serializePorts);
+  void ToSerializable(Node& node, bool serializeWithNewSID, bool serializePorts, PlacementCache& placements);
   // The node's own values; its ports are made by the serializer.
   void FromSerializable(Node& node) const;
 };
