@@ -7,6 +7,7 @@
 // costliest stages; then the costliest frame's number.
 // The reference runs the same number of empty frames.
 // Targets: wall time under a fifth of the virtual time, no tick over 16.7 ms, under 250 MB.
+#include "bench/ThreadCpuTime.h"
 #include "app/GameStartup.h"
 #include "app/script/ScriptRunner.h"
 #include "engine/backends/headless/HeadlessBackend.h"
@@ -17,7 +18,6 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -26,6 +26,8 @@
 #include <numeric>
 
 namespace {
+
+using BenchSupport::ThreadCpuMilliseconds;
 
 const char* kScript =
     "wait event OnloadCoreSceneComplete within 5\n"
@@ -37,13 +39,6 @@ using Clock = std::chrono::steady_clock;
 
 double Milliseconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// The calling thread's CPU time: what a frame cost whatever else the machine runs.
-double ThreadCpuMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 double PeakResidentMegabytes() {

@@ -6,6 +6,8 @@
 //    of the thread's CPU time, which a loaded machine's waits do not swell), beside the same
 //    frames with the line renderer off;
 //  - building the whole chart, nodes and connections with their points (target under 50 ms).
+#include "bench/StoryChartWorld.h"
+#include "bench/ThreadCpuTime.h"
 #include "tests/flowchart/graph/StoryGraphFixture.h"
 
 #include "flowchart/graph/PLXSystemManager.h"
@@ -25,23 +27,8 @@
 
 namespace {
 
-double ThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-struct ChartWorld {
-  Engine::Runtime runtime;
-  Engine::NullRenderer renderer{1080, 2400};
-  Engine::UISystem ui{runtime, &renderer};
-  GraphTest::StoryGraph chart;
-  ChartWorld() {
-    renderer.SetRecording(false);
-    chart.Build();
-    runtime.TickFrames(3);
-  }
-};
+using BenchSupport::ChartWorld;
+using BenchSupport::ThreadCpuMilliseconds;
 
 void BM_LineMeshFill(benchmark::State& state) {
   ChartWorld world;
@@ -87,9 +74,9 @@ void PanAndZoom(benchmark::State& state, bool lines) {
       content.Owner().LocalTransform().LocalScale = {zoom, zoom, zoom};
       content.SetAnchoredPosition({-static_cast<float>(phase) * 30000 * zoom, static_cast<float>(phase) * 1000 * zoom});
       auto start = std::chrono::steady_clock::now();
-      double cpuStart = ThreadCpuMs();
+      double cpuStart = ThreadCpuMilliseconds();
       world.runtime.Tick();
-      cpu += ThreadCpuMs() - cpuStart;
+      cpu += ThreadCpuMilliseconds() - cpuStart;
       frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
   }

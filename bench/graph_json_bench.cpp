@@ -4,6 +4,7 @@
 //  - the text read and checked into records, beside a plain JSON parse of the same text
 //    (target: the read at most 3 times the parse; read_over_parse reports the ratio);
 //  - the text read, checked and rebuilt into an empty graph from templates (target under 150 ms).
+#include "bench/StoryChartWorld.h"
 #include "tests/flowchart/graph/StoryGraphFixture.h"
 
 #include "flowchart/graph/DeserializationTemplates.h"
@@ -27,19 +28,9 @@
 
 namespace {
 
-using namespace Halfday::Graph;
+using BenchSupport::ChartWorld;
 
-struct ChartWorld {
-  Engine::Runtime runtime;
-  Engine::NullRenderer renderer{1080, 2400};
-  Engine::UISystem ui{runtime, &renderer};
-  GraphTest::StoryGraph chart;
-  ChartWorld() {
-    renderer.SetRecording(false);
-    chart.Build();
-    runtime.TickFrames(3);
-  }
-};
+using namespace Halfday::Graph;
 
 const std::string& ChartText() {
   static const std::string text = [] {

@@ -3,6 +3,7 @@
 // scan_over_index; targets 2 ms and 20 times), and opening a 1,000-node story chart on the null
 // renderer (longest_frame_ms over the frames of the opening, with the costliest frame's CPU time
 // beside it; target 16.7 ms).
+#include "bench/ThreadCpuTime.h"
 #include "tests/flowchart/graph/StoryGraphFixture.h"
 #include "tests/flowchart/story/LargeStoryChart.h"
 
@@ -33,24 +34,17 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <time.h>
 #include "tests/support/ProcessId.h"
 
 namespace {
+
+using BenchSupport::ThreadCpuMilliseconds;
 
 using Clock = std::chrono::steady_clock;
 using namespace Halfday;
 
 double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// This thread's CPU time: on a loaded machine the wall time of a frame also holds the waits
-// for a core.
-double ThreadCpuMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 std::string Name(int column, int row) { return "S" + std::to_string(column) + "_" + std::to_string(row); }
