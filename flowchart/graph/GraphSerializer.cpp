@@ -33,7 +33,8 @@ class WrittenPorts {
   explicit WrittenPorts(std::size_t ports) { _ports.reserve(ports); }
   void Add(const Port* port, const std::string& sid) { _ports.push_back({port, &sid}); }
   void Sort() {
-    std::stable_sort(_ports.begin(), _ports.end(), [](const Entry& a, const Entry& b) { return Before(a.port, b.port); });
+    std::stable_sort(_ports.begin(), _ports.end(),
+                     [](const Entry& a, const Entry& b) { return Before(a.port, b.port); });
   }
   // After Sort; a port written twice (a node listed twice) has its last record's SID.
   const std::string* Find(const Port* port) const {
@@ -70,7 +71,8 @@ SerializableGraph GraphSerializer::ToSerializable(const std::vector<Element>& el
     for (Port* port : e.node->ports)
       record.serializablePorts.emplace_back().ToSerializable(*port, serializeWithNewSID, record.sID, placements);
     // The records are in place now: the list may point at their SIDs.
-    for (std::size_t i = 0; i < e.node->ports.size(); ++i) written.Add(e.node->ports[i], record.serializablePorts[i].sID);
+    for (std::size_t i = 0; i < e.node->ports.size(); ++i)
+      written.Add(e.node->ports[i], record.serializablePorts[i].sID);
   }
   // Node records no longer move: the pointers into them hold until the graph is changed.
   written.Sort();

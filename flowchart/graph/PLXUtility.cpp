@@ -3,8 +3,8 @@
 #include "flowchart/graph/Connection.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <random>

@@ -21,10 +21,10 @@ class PlacementCache {
  public:
   struct Placement {
     const Engine::RectTransform* rectTransform = nullptr;  // RectTransform::Of, or none
-    Engine::RectTransform::Resolved rect;                   // world matrix and pivot position
-    Engine::Vector3 position;                               // GameObject::Position()
-    Engine::Quaternion rotation;                            // GameObject::Rotation()
-    Engine::Vector3 lossyScale;                             // GameObject::LossyScale()
+    Engine::RectTransform::Resolved rect;                  // world matrix and pivot position
+    Engine::Vector3 position;                              // GameObject::Position()
+    Engine::Quaternion rotation;                           // GameObject::Rotation()
+    Engine::Vector3 lossyScale;                            // GameObject::LossyScale()
   };
 
   // Good until the next call.

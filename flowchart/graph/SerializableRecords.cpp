@@ -111,7 +111,8 @@ void SerializableNode::ToSerializable(Node& node, bool serializeWithNewSID, bool
   serializablePorts.clear();
   if (!serializePorts) return;
   serializablePorts.reserve(node.ports.size());
-  for (Port* port : node.ports) serializablePorts.emplace_back().ToSerializable(*port, serializeWithNewSID, sID, placements);
+  for (Port* port : node.ports)
+    serializablePorts.emplace_back().ToSerializable(*port, serializeWithNewSID, sID, placements);
 }
 
 void SerializableNode::FromSerializable(Node& node) const {

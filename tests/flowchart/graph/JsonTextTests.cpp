@@ -97,8 +97,9 @@ TEST(JsonText, TextsAreEscapedAndIntegersWrittenWhole) {
   out.Bool(false);
   out.Char(']');
   std::string text = out.Take();
-  EXPECT_EQ(text, "[\"plain\",\"say \\\"hi\\\"\\\\\\n\\u0001\",\"caf\xc3\xa9 \xef\xbf\xbd\",-9223372036854775808,"
-                  "18446744073709551615,false]");
+  EXPECT_EQ(text,
+            "[\"plain\",\"say \\\"hi\\\"\\\\\\n\\u0001\",\"caf\xc3\xa9 \xef\xbf\xbd\",-9223372036854775808,"
+            "18446744073709551615,false]");
   EXPECT_EQ(nlohmann::json::parse(text)[1], "say \"hi\"\\\n\x01");
 }
 

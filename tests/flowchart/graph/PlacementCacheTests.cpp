@@ -32,8 +32,10 @@ class PlacementCacheTest : public GraphFixture {
     inNested = Engine::GameObject::Create("In nested", nested);
     Engine::RectTransform::Ensure(*inNested)->SetAnchoredPosition({5, 6});
     runtime.TickFrames(1);
-    return {&b.out->controlPoint->Owner(), plainChild.get(), &a.in->Owner(), &a.node->Owner(), inNested.get(),
-            nested.get(), &b.node->Owner(), plain.get(), &a.out->controlPoint->Owner(), canvas.get()};
+    std::vector<const Engine::GameObject*> objects = {
+        &b.out->controlPoint->Owner(), plainChild.get(), &a.in->Owner(), &a.node->Owner(), inNested.get(),
+        nested.get(), &b.node->Owner(), plain.get(), &a.out->controlPoint->Owner(), canvas.get()};
+    return objects;
   }
 
   static void ExpectAsResolvedAlone(const PlacementCache::Placement& placement, const Engine::GameObject& object) {
