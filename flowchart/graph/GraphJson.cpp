@@ -1,11 +1,10 @@
 #include "flowchart/graph/GraphJson.h"
 
-#include <fmt/compile.h>
-#include <fmt/format.h>
+#include "flowchart/graph/JsonText.h"
 
 #include "engine/kernel/JsonTape.h"
 
-#include <cmath>
+#include <fmt/format.h>
 
 namespace Halfday::Graph::GraphJson {
 
@@ -19,73 +18,62 @@ namespace {
 // An object in the text; keys are the records' own names, so they need no escaping.
 class Object {
  public:
-  explicit Object(std::string& out) : _out(out) { _out += '{'; }
-  ~Object() { _out += '}'; }
+  explicit Object(JsonText& out) : _out(out) { _out.Char('{'); }
+  ~Object() { _out.Char('}'); }
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
-  std::string& Key(std::string_view key) {
-    _out.append(_first ? "\"" : ",\"", _first ? 1 : 2);
+  JsonText& Key(std::string_view key) {
+    _out.Key(key, _first);
     _first = false;
-    _out.append(key);
-    _out.append("\":", 2);
     return _out;
   }
 
  private:
-  std::string& _out;
+  JsonText& _out;
   bool _first = true;
 };
 
-// The shortest text that reads back to the same float. A non-finite value (a degenerate
-// transform) has no JSON form: it is written as 0 so the file still reads.
-void PutFloat(std::string& out, float value) {
-  if (!std::isfinite(value)) value = 0;
-  char text[32];
-  out.append(text, fmt::format_to(text, FMT_COMPILE("{}"), value));
-}
-
-void PutText(std::string& out, const std::string& text) {
-  for (unsigned char c : text)
-    if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) {
-      // Escapes and invalid UTF-8 (replaced) are the JSON library's.
-      out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-      return;
-    }
-  out += '"';
-  out += text;
-  out += '"';
-}
-
-void PutBool(std::string& out, bool value) { out += value ? "true" : "false"; }
-
-template <typename I>
-void PutInt(std::string& out, I value) {
-  char text[24];
-  out.append(text, fmt::format_to(text, FMT_COMPILE("{}"), value));
-}
-
-void Put(std::string& out, Engine::Color c) {
+void Put(JsonText& out, Engine::Color c) {
   Object o(out);
-  PutFloat(o.Key("r"), c.r);
-  PutFloat(o.Key("g"), c.g);
-  PutFloat(o.Key("b"), c.b);
-  PutFloat(o.Key("a"), c.a);
+  o.Key("r").Float(c.r);
+  o.Key("g").Float(c.g);
+  o.Key("b").Float(c.b);
+  o.Key("a").Float(c.a);
 }
 
-void Put(std::string& out, Engine::Vector2 v) {
+void Put(JsonText& out, Engine::Vector2 v) {
   Object o(out);
-  PutFloat(o.Key("x"), v.x);
-  PutFloat(o.Key("y"), v.y);
+  o.Key("x").Float(v.x);
+  o.Key("y").Float(v.y);
 }
 
-void Put(std::string& out, Engine::Vector3 v) {
+void Put(JsonText& out, Engine::Vector3 v) {
   Object o(out);
-  PutFloat(o.Key("x"), v.x);
-  PutFloat(o.Key("y"), v.y);
-  PutFloat(o.Key("z"), v.z);
+  o.Key("x").Float(v.x);
+  o.Key("y").Float(v.y);
+  o.Key("z").Float(v.z);
 }
 
-void Put(std::string& out, const SerializableRectTransform& r) {
+template <typename E>
+void PutEnum(JsonText& out, E value) {
+  out.Int(static_cast<int>(value));
+}
+
+void Put(JsonText& out, const SerializablePort& p);
+void Put(JsonText& out, const SerializableNode& n);
+void Put(JsonText& out, const SerializableConnection& c);
+
+template <typename T>
+void PutArray(JsonText& out, const std::vector<T>& items) {
+  out.Char('[');
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out.Char(',');
+    Put(out, items[i]);
+  }
+  out.Char(']');
+}
+
+void Put(JsonText& out, const SerializableRectTransform& r) {
   Object o(out);
   Put(o.Key("position"), r.position);
   Put(o.Key("localPosition"), r.localPosition);
@@ -95,125 +83,101 @@ void Put(std::string& out, const SerializableRectTransform& r) {
   Put(o.Key("scale"), r.scale);
 }
 
-void Put(std::string& out, const LineCap& cap) {
+void Put(JsonText& out, const LineCap& cap) {
   Object o(out);
-  PutBool(o.Key("active"), cap.active);
-  PutInt(o.Key("shape"), static_cast<int>(cap.shape));
-  PutFloat(o.Key("size"), cap.size);
+  o.Key("active").Bool(cap.active);
+  PutEnum(o.Key("shape"), cap.shape);
+  o.Key("size").Float(cap.size);
   Put(o.Key("color"), cap.color);
-  PutFloat(o.Key("angleOffset"), cap.angleOffset);
+  o.Key("angleOffset").Float(cap.angleOffset);
 }
 
-void Put(std::string& out, const LineAnimation& a) {
+void Put(JsonText& out, const LineAnimation& a) {
   Object o(out);
-  PutBool(o.Key("isActive"), a.isActive);
-  PutFloat(o.Key("pointsDistance"), a.pointsDistance);
-  PutFloat(o.Key("size"), a.size);
+  o.Key("isActive").Bool(a.isActive);
+  o.Key("pointsDistance").Float(a.pointsDistance);
+  o.Key("size").Float(a.size);
   Put(o.Key("color"), a.color);
-  PutInt(o.Key("shape"), static_cast<int>(a.shape));
-  PutFloat(o.Key("speed"), a.speed);
+  PutEnum(o.Key("shape"), a.shape);
+  o.Key("speed").Float(a.speed);
 }
 
-void Put(std::string& out, const Line& line) {
+void Put(JsonText& out, const Line& line) {
   Object o(out);
   Put(o.Key("capStart"), line.capStart);
   Put(o.Key("capEnd"), line.capEnd);
-  PutFloat(o.Key("startWidth"), line.startWidth);
-  PutFloat(o.Key("endWidth"), line.endWidth);
-  PutFloat(o.Key("dashDistance"), line.dashDistance);
+  o.Key("startWidth").Float(line.startWidth);
+  o.Key("endWidth").Float(line.endWidth);
+  o.Key("dashDistance").Float(line.dashDistance);
   Put(o.Key("color"), line.color);
-  std::string& points = o.Key("points");
-  points += '[';
-  for (std::size_t i = 0; i < line.Points().size(); ++i) {
-    if (i) points += ',';
-    Put(points, line.Points()[i]);
-  }
-  points += ']';
-  PutInt(o.Key("lineStyle"), static_cast<int>(line.lineStyle));
-  PutInt(o.Key("uvMode"), static_cast<int>(line.uvMode));
-  PutInt(o.Key("drawMode"), static_cast<int>(line.drawMode));
-  PutFloat(o.Key("tileScale"), line.tileScale);
-  PutFloat(o.Key("length"), line.Length());
+  PutArray(o.Key("points"), line.Points());
+  PutEnum(o.Key("lineStyle"), line.lineStyle);
+  PutEnum(o.Key("uvMode"), line.uvMode);
+  PutEnum(o.Key("drawMode"), line.drawMode);
+  o.Key("tileScale").Float(line.tileScale);
+  o.Key("length").Float(line.Length());
   Put(o.Key("animation"), line.animation);
 }
 
-void Put(std::string& out, const SerializablePort& p) {
+void Put(JsonText& out, const SerializablePort& p) {
   Object o(out);
   Put(o.Key("serializableRectTransform"), p.serializableRectTransform);
-  PutText(o.Key("id"), p.id);
-  PutText(o.Key("sID"), p.sID);
-  PutInt(o.Key("polarity"), static_cast<int>(p.polarity));
-  PutInt(o.Key("maxConnections"), p.maxConnections);
+  o.Key("id").String(p.id);
+  o.Key("sID").String(p.sID);
+  PutEnum(o.Key("polarity"), p.polarity);
+  o.Key("maxConnections").Int(p.maxConnections);
   Put(o.Key("iconColorDefault"), p.iconColorDefault);
   Put(o.Key("iconColorHover"), p.iconColorHover);
   Put(o.Key("iconColorSelected"), p.iconColorSelected);
   Put(o.Key("iconColorConnected"), p.iconColorConnected);
-  PutBool(o.Key("enableDrag"), p.enableDrag);
-  PutBool(o.Key("enableHover"), p.enableHover);
-  PutBool(o.Key("disableClick"), p.disableClick);
+  o.Key("enableDrag").Bool(p.enableDrag);
+  o.Key("enableHover").Bool(p.enableHover);
+  o.Key("disableClick").Bool(p.disableClick);
   Put(o.Key("controlPointSerializableRectTransform"), p.controlPointSerializableRectTransform);
-  PutInt(o.Key("nodeInstanceID"), p.nodeInstanceID);
-  PutText(o.Key("nodeSID"), p.nodeSID);
+  o.Key("nodeInstanceID").UInt(p.nodeInstanceID);
+  o.Key("nodeSID").String(p.nodeSID);
 }
 
-void Put(std::string& out, const SerializableNode& n) {
+void Put(JsonText& out, const SerializableNode& n) {
   Object o(out);
   Put(o.Key("serializableRectTransform"), n.serializableRectTransform);
-  PutText(o.Key("id"), n.id);
-  PutText(o.Key("sID"), n.sID);
-  PutBool(o.Key("enableSelfConnection"), n.enableSelfConnection);
-  PutBool(o.Key("enableDrag"), n.enableDrag);
-  PutBool(o.Key("enableHover"), n.enableHover);
-  PutBool(o.Key("enableSelect"), n.enableSelect);
-  PutBool(o.Key("disableClick"), n.disableClick);
+  o.Key("id").String(n.id);
+  o.Key("sID").String(n.sID);
+  o.Key("enableSelfConnection").Bool(n.enableSelfConnection);
+  o.Key("enableDrag").Bool(n.enableDrag);
+  o.Key("enableHover").Bool(n.enableHover);
+  o.Key("enableSelect").Bool(n.enableSelect);
+  o.Key("disableClick").Bool(n.disableClick);
   Put(o.Key("defaultColor"), n.defaultColor);
   Put(o.Key("outlineSelectedColor"), n.outlineSelectedColor);
   Put(o.Key("outlineHoverColor"), n.outlineHoverColor);
-  std::string& ports = o.Key("serializablePorts");
-  ports += '[';
-  for (std::size_t i = 0; i < n.serializablePorts.size(); ++i) {
-    if (i) ports += ',';
-    Put(ports, n.serializablePorts[i]);
-  }
-  ports += ']';
+  PutArray(o.Key("serializablePorts"), n.serializablePorts);
 }
 
-void Put(std::string& out, const SerializableConnection& c) {
+void Put(JsonText& out, const SerializableConnection& c) {
   Object o(out);
-  PutText(o.Key("id"), c.id);
-  PutText(o.Key("sID"), c.sID);
-  PutInt(o.Key("port0InstanceID"), c.port0InstanceID);
-  PutInt(o.Key("port1InstanceID"), c.port1InstanceID);
-  PutText(o.Key("port0SID"), c.port0SID);
-  PutText(o.Key("port1SID"), c.port1SID);
+  o.Key("id").String(c.id);
+  o.Key("sID").String(c.sID);
+  o.Key("port0InstanceID").UInt(c.port0InstanceID);
+  o.Key("port1InstanceID").UInt(c.port1InstanceID);
+  o.Key("port0SID").String(c.port0SID);
+  o.Key("port1SID").String(c.port1SID);
   Put(o.Key("selectedColor"), c.selectedColor);
   Put(o.Key("hoverColor"), c.hoverColor);
   Put(o.Key("defaultColor"), c.defaultColor);
-  PutInt(o.Key("curveStyle"), static_cast<int>(c.curveStyle));
-  PutText(o.Key("label"), c.label);
+  PutEnum(o.Key("curveStyle"), c.curveStyle);
+  o.Key("label").String(c.label);
   Put(o.Key("line"), c.line);
-  PutBool(o.Key("enableDrag"), c.enableDrag);
-  PutBool(o.Key("enableHover"), c.enableHover);
-  PutBool(o.Key("enableSelect"), c.enableSelect);
-  PutBool(o.Key("disableClick"), c.disableClick);
+  o.Key("enableDrag").Bool(c.enableDrag);
+  o.Key("enableHover").Bool(c.enableHover);
+  o.Key("enableSelect").Bool(c.enableSelect);
+  o.Key("disableClick").Bool(c.disableClick);
 }
 
-void Put(std::string& out, const SerializableGraph& g) {
+void Put(JsonText& out, const SerializableGraph& g) {
   Object o(out);
-  std::string& nodes = o.Key("serializableNodes");
-  nodes += '[';
-  for (std::size_t i = 0; i < g.serializableNodes.size(); ++i) {
-    if (i) nodes += ',';
-    Put(nodes, g.serializableNodes[i]);
-  }
-  nodes += ']';
-  std::string& connections = o.Key("serializableConnections");
-  connections += '[';
-  for (std::size_t i = 0; i < g.serializableConnections.size(); ++i) {
-    if (i) connections += ',';
-    Put(connections, g.serializableConnections[i]);
-  }
-  connections += ']';
+  PutArray(o.Key("serializableNodes"), g.serializableNodes);
+  PutArray(o.Key("serializableConnections"), g.serializableConnections);
 }
 
 // A little more than a node, a port, a connection and a line point take (about 560, 890, 990
@@ -231,10 +195,9 @@ std::size_t Estimate(const R&) {
 
 template <typename R>
 std::string WriteRecord(const R& record) {
-  std::string out;
-  out.reserve(Estimate(record));
+  JsonText out(Estimate(record));
   Put(out, record);
-  return out;
+  return out.Take();
 }
 
 // --- reading: each member type-checked; missing members keep their defaults ---

@@ -15,18 +15,51 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace Halfday::Graph {
 
+namespace {
+
+// The ports written so far and the SIDs their records got, looked up by identity (elements that
+// share SIDs, a file loaded twice, are still told apart). A sorted list: one allocation for a
+// whole graph's ports, where a map makes one per port.
+class WrittenPorts {
+ public:
+  explicit WrittenPorts(std::size_t ports) { _ports.reserve(ports); }
+  void Add(const Port* port, const std::string& sid) { _ports.push_back({port, &sid}); }
+  void Sort() {
+    std::stable_sort(_ports.begin(), _ports.end(),
+                     [](const Entry& a, const Entry& b) { return Before(a.port, b.port); });
+  }
+  // After Sort; a port written twice (a node listed twice) has its last record's SID.
+  const std::string* Find(const Port* port) const {
+    auto after = std::upper_bound(_ports.begin(), _ports.end(), port,
+                                  [](const Port* p, const Entry& e) { return Before(p, e.port); });
+    return after != _ports.begin() && std::prev(after)->port == port ? std::prev(after)->sid : nullptr;
+  }
+
+ private:
+  struct Entry {
+    const Port* port;
+    const std::string* sid;
+  };
+  static bool Before(const Port* a, const Port* b) { return std::less<const Port*>()(a, b); }
+  std::vector<Entry> _ports;
+};
+
+}  // namespace
+
 SerializableGraph GraphSerializer::ToSerializable(const std::vector<Element>& elements, bool serializeWithNewSID) {
   SerializableGraph graph;
-  std::unordered_map<const Port*, const std::string*> written;  // a port -> the SID its record got
   std::vector<Connection*> pending;
   std::size_t ports = 0;
   for (const Element& e : elements) ports += e.node ? e.node->ports.size() : 0;
-  written.reserve(ports);
+  WrittenPorts written(ports);
   graph.serializableNodes.reserve(elements.size());
   PlacementCache placements;
   for (const Element& e : elements) {
@@ -35,24 +68,20 @@ SerializableGraph GraphSerializer::ToSerializable(const std::vector<Element>& el
     SerializableNode& record = graph.serializableNodes.emplace_back();
     record.ToSerializable(*e.node, serializeWithNewSID, false, placements);
     record.serializablePorts.reserve(e.node->ports.size());
-    for (Port* port : e.node->ports) {
-      SerializablePort& portRecord = record.serializablePorts.emplace_back();
-      portRecord.ToSerializable(*port, serializeWithNewSID, placements);
-      portRecord.nodeSID = record.sID;
-    }
-    // The records are in place now: the map may point at their SIDs.
-    for (std::size_t i = 0; i < e.node->ports.size(); ++i) written[e.node->ports[i]] = &record.serializablePorts[i].sID;
+    for (Port* port : e.node->ports)
+      record.serializablePorts.emplace_back().ToSerializable(*port, serializeWithNewSID, record.sID, placements);
+    // The records are in place now: the list may point at their SIDs.
+    for (std::size_t i = 0; i < e.node->ports.size(); ++i)
+      written.Add(e.node->ports[i], record.serializablePorts[i].sID);
   }
   // Node records no longer move: the pointers into them hold until the graph is changed.
+  written.Sort();
   graph.serializableConnections.reserve(pending.size());
   for (Connection* connection : pending) {
-    auto end0 = written.find(connection->port0.get());
-    auto end1 = written.find(connection->port1.get());
-    if (end0 == written.end() || end1 == written.end()) continue;
-    SerializableConnection& record = graph.serializableConnections.emplace_back();
-    record.ToSerializable(*connection, serializeWithNewSID);
-    record.port0SID = *end0->second;
-    record.port1SID = *end1->second;
+    const std::string* end0 = written.Find(connection->port0.get());
+    const std::string* end1 = written.Find(connection->port1.get());
+    if (!end0 || !end1) continue;
+    graph.serializableConnections.emplace_back().ToSerializable(*connection, serializeWithNewSID, *end0, *end1);
   }
   SerializationEvents::OnGraphSerialize().Invoke(graph);
   return graph;

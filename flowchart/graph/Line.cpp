@@ -78,16 +78,16 @@ void Line::Draw(PLXLineRenderer& renderer) {
   Vector2 offset = renderer.LineRendererOffset();
   if (_toContent) {
     Engine::Affine2D toRenderer = renderer.ContentToRenderer() * *_toContent;
-    _drawPoints.resize(_points.size());
-    for (std::size_t i = 0; i < _points.size(); ++i) _drawPoints[i] = toRenderer.Apply(_points[i]);
-    _points.swap(_drawPoints);
+    _drawScratch.points.resize(_points.size());
+    for (std::size_t i = 0; i < _points.size(); ++i) _drawScratch.points[i] = toRenderer.Apply(_points[i]);
+    _points.swap(_drawScratch.points);
     _length = GetLength();
     renderer.SetLineRendererOffset({0, 0});
   }
   LineStyle::DrawStyle(lineStyle, renderer, *this);
   animation.DrawLineAnimation(renderer, *this, renderer.FillDeltaTime());
   if (_toContent) {
-    _points.swap(_drawPoints);
+    _points.swap(_drawScratch.points);
     _length = screenLength;
     renderer.SetLineRendererOffset(offset);
   }

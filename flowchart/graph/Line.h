@@ -93,7 +93,17 @@ class Line {
   std::vector<Engine::Vector2> _points;
   float _length = 0;
   std::optional<Engine::Affine2D> _toContent;  // screen to the content's space when taken
-  std::vector<Engine::Vector2> _drawPoints;       // kept between fills, so a fill allocates nothing
+  // Kept between fills, so a fill allocates nothing. Only Draw reads it, after filling it: a
+  // copied line (records and templates copy lines by the thousand) starts without it.
+  struct DrawScratch {
+    std::vector<Engine::Vector2> points;
+    DrawScratch() = default;
+    DrawScratch(const DrawScratch&) {}
+    DrawScratch& operator=(const DrawScratch&) { return *this; }
+    DrawScratch(DrawScratch&&) = default;
+    DrawScratch& operator=(DrawScratch&&) = default;
+  };
+  DrawScratch _drawScratch;
 };
 
 }  // namespace Halfday::Graph

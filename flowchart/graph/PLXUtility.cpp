@@ -2,10 +2,9 @@
 
 #include "flowchart/graph/Connection.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -14,9 +13,16 @@ namespace Halfday::Graph::PLXUtility {
 
 std::string GenerateSID() {
   thread_local std::mt19937_64 random{std::random_device{}()};
-  std::uint64_t hi = random(), lo = random();
-  return fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", hi >> 32, (hi >> 16) & 0xffff, hi & 0xffff, lo >> 48,
-                     lo & 0xffffffffffffULL);
+  std::uint64_t bits[2] = {random(), random()};
+  // Written by hand: a graph write makes thousands, and a format call costs more than the draw.
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string sid(36, '-');
+  std::size_t at = 0;
+  for (int i = 0; i < 32; ++i) {
+    if (at == 8 || at == 13 || at == 18 || at == 23) ++at;
+    sid[at++] = hex[(bits[i / 16] >> (60 - 4 * (i % 16))) & 0xf];
+  }
+  return sid;
 }
 
 float ConvertScale(float oldValue, float oldMin, float oldMax, float newMin, float newMax) {

@@ -4,27 +4,40 @@
 // object below it (and three times per object: world position, pivot position and depth). The
 // values are exactly what RectTransform and GameObject give; the cache is only good while
 // nothing moves, so it lives for one write.
+//
+// A write asks in tree order (a node, its ports, their control points, the next node), so the
+// cache keeps the last chain asked for, one placement per depth: a parent is found where its
+// depth says, without a map or an allocation per object.
 #include "engine/kernel/Math.h"
 #include "engine/kernel/Object.h"
 #include "engine/ui/RectTransform.h"
 
-#include <unordered_map>
+#include <cstddef>
+#include <vector>
 
 namespace Halfday::Graph {
 
 class PlacementCache {
  public:
   struct Placement {
-    Engine::RectTransform::Resolved rect;  // world matrix and pivot position
-    Engine::Vector3 position;              // GameObject::Position()
-    Engine::Quaternion rotation;           // GameObject::Rotation()
-    Engine::Vector3 lossyScale;            // GameObject::LossyScale()
+    const Engine::RectTransform* rectTransform = nullptr;  // RectTransform::Of, or none
+    Engine::RectTransform::Resolved rect;                  // world matrix and pivot position
+    Engine::Vector3 position;                              // GameObject::Position()
+    Engine::Quaternion rotation;                           // GameObject::Rotation()
+    Engine::Vector3 lossyScale;                            // GameObject::LossyScale()
   };
 
+  // Good until the next call.
   const Placement& Of(const Engine::GameObject& object);
 
  private:
-  std::unordered_map<const Engine::GameObject*, Placement> _placements;
+  const Placement& At(const Engine::GameObject& object, std::size_t depth);
+
+  struct Kept {
+    const Engine::GameObject* object = nullptr;
+    Placement placement;
+  };
+  std::vector<Kept> _chain;  // [depth]: the object last resolved at that depth
 };
 
 }  // namespace Halfday::Graph

@@ -20,9 +20,9 @@ void SerializableRectTransform::ToSerializable(const Engine::GameObject& object)
 }
 
 void SerializableRectTransform::ToSerializable(const Engine::GameObject& object, PlacementCache& placements) {
-  const Engine::RectTransform* rect = Engine::RectTransform::Of(object);
-  const Engine::Transform& t = object.LocalTransform();
   const PlacementCache::Placement& placement = placements.Of(object);
+  const Engine::RectTransform* rect = placement.rectTransform;
+  const Engine::Transform& t = object.LocalTransform();
   scale = t.LocalScale;
   if (!rect) {
     position = placement.position;
@@ -50,10 +50,12 @@ void SerializableRectTransform::FromSerializable(Engine::GameObject& object) con
 
 void SerializablePort::ToSerializable(Port& port, bool serializeWithNewSID) {
   PlacementCache placements;
-  ToSerializable(port, serializeWithNewSID, placements);
+  std::string node = serializeWithNewSID ? PLXUtility::GenerateSID() : port.node ? port.node->SID() : std::string();
+  ToSerializable(port, serializeWithNewSID, node, placements);
 }
 
-void SerializablePort::ToSerializable(Port& port, bool serializeWithNewSID, PlacementCache& placements) {
+void SerializablePort::ToSerializable(Port& port, bool serializeWithNewSID, std::string_view nodeRecordSID,
+                                      PlacementCache& placements) {
   serializableRectTransform.ToSerializable(port.Owner(), placements);
   id = port.ID();
   sID = serializeWithNewSID ? PLXUtility::GenerateSID() : port.SID();
@@ -69,7 +71,7 @@ void SerializablePort::ToSerializable(Port& port, bool serializeWithNewSID, Plac
   if (port.controlPoint)
     controlPointSerializableRectTransform.ToSerializable(port.controlPoint->Owner(), placements);
   nodeInstanceID = port.node ? ObjectInstanceID(port.node->Owner()) : 0;
-  nodeSID = serializeWithNewSID ? PLXUtility::GenerateSID() : port.node ? port.node->SID() : std::string();
+  nodeSID = nodeRecordSID;
 }
 
 void SerializablePort::FromSerializable(Port& port) const {
@@ -108,12 +110,9 @@ void SerializableNode::ToSerializable(Node& node, bool serializeWithNewSID, bool
   outlineHoverColor = node.outlineHoverColor;
   serializablePorts.clear();
   if (!serializePorts) return;
-  for (Port* port : node.ports) {
-    SerializablePort record;
-    record.ToSerializable(*port, serializeWithNewSID, placements);
-    record.nodeSID = sID;
-    serializablePorts.push_back(std::move(record));
-  }
+  serializablePorts.reserve(node.ports.size());
+  for (Port* port : node.ports)
+    serializablePorts.emplace_back().ToSerializable(*port, serializeWithNewSID, sID, placements);
 }
 
 void SerializableNode::FromSerializable(Node& node) const {
@@ -132,16 +131,21 @@ void SerializableNode::FromSerializable(Node& node) const {
 }
 
 void SerializableConnection::ToSerializable(Connection& connection, bool serializeWithNewSID) {
-  id = connection.ID();
-  sID = serializeWithNewSID ? PLXUtility::GenerateSID() : connection.SID();
-  port0InstanceID = connection.port0 ? ObjectInstanceID(connection.port0->Owner()) : 0;
-  port1InstanceID = connection.port1 ? ObjectInstanceID(connection.port1->Owner()) : 0;
   auto portSID = [serializeWithNewSID](const std::shared_ptr<Port>& port) {
     if (serializeWithNewSID) return PLXUtility::GenerateSID();
     return port ? port->SID() : std::string();
   };
-  port0SID = portSID(connection.port0);
-  port1SID = portSID(connection.port1);
+  ToSerializable(connection, serializeWithNewSID, portSID(connection.port0), portSID(connection.port1));
+}
+
+void SerializableConnection::ToSerializable(Connection& connection, bool serializeWithNewSID,
+                                            std::string_view port0RecordSID, std::string_view port1RecordSID) {
+  id = connection.ID();
+  sID = serializeWithNewSID ? PLXUtility::GenerateSID() : connection.SID();
+  port0InstanceID = connection.port0 ? ObjectInstanceID(connection.port0->Owner()) : 0;
+  port1InstanceID = connection.port1 ? ObjectInstanceID(connection.port1->Owner()) : 0;
+  port0SID = port0RecordSID;
+  port1SID = port1RecordSID;
   selectedColor = connection.selectedColor;
   hoverColor = connection.hoverColor;
   defaultColor = connection.defaultColor;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Engine {
@@ -51,7 +52,9 @@ struct SerializablePort {
   std::string nodeSID;
 
   void ToSerializable(Port& port, bool serializeWithNewSID);
-  void ToSerializable(Port& port, bool serializeWithNewSID, PlacementCache& placements);
+  // With the SID its node's record got (a graph write makes the node's record first).
+  void ToSerializable(Port& port, bool serializeWithNewSID, std::string_view nodeRecordSID,
+                      PlacementCache& placements);
   // nodeInstanceID and nodeSID stay with the record.
   void FromSerializable(Port& port) const;
 };
@@ -83,6 +86,9 @@ struct SerializableConnection {
   bool enableDrag = true, enableHover = true, enableSelect = true, disableClick = false;
 
   void ToSerializable(Connection& connection, bool serializeWithNewSID);
+  // With the SIDs its ports' records got.
+  void ToSerializable(Connection& connection, bool serializeWithNewSID, std::string_view port0RecordSID,
+                      std::string_view port1RecordSID);
   // Everything but the ports and the label, which the serializer sets.
   void FromSerializable(Connection& connection, GraphManager* graphManager) const;
 };
