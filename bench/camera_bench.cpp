@@ -1,6 +1,6 @@
 // The survey view's costs at 1920×1080 over a 3840×1920 equirectangular frame: the sky's
 // per-pixel remap on the worker pool (targets: at most 4 ms wall and 0.5 ms of the main
-// thread's CPU a frame, as counters), a whole look-around frame with
+// thread's CPU a frame, as counters; beside it the same remap on the calling thread alone), a whole look-around frame with
 // the sky, three markers on a world canvas and an overlay on the null renderer (at most 1 ms;
 // the frame's upload is the video bench's), and the same frame in SDL's software renderer beside
 // one full-screen textured quad of the same picture.
@@ -26,6 +26,7 @@ constexpr int kWidth = 1920, kHeight = 1080;
 
 void BM_SkyRemap1920x1080(benchmark::State& state) {
   Runtime runtime;  // its worker pool
+  const bool pool = state.range(0) != 0;
   const PixelImage frame = Equirectangular();
   const SkySource source{frame.pixels.data(), frame.width, frame.height, true};
   std::vector<std::uint8_t> screen(static_cast<std::size_t>(kWidth) * kHeight * 4);
@@ -40,16 +41,16 @@ void BM_SkyRemap1920x1080(benchmark::State& state) {
     view.Rotation = Quaternion::Euler({std::fmod(frames * 0.7f, 120.0f) - 60, std::fmod(frames * 1.3f, 360.0f), 0});
     const auto start = Clock::now();
     const double cpu = BenchSupport::ThreadCpuMilliseconds();
-    SkyRemap::Fill(view, source, {255, 255, 255, 255}, {screen.data(), kWidth * 4, false}, state.range(0) ? &runtime.Workers() : nullptr);
+    SkyRemap::Fill(view, source, {255, 255, 255, 255}, {screen.data(), kWidth * 4, false}, pool ? &runtime.Workers() : nullptr);
     mainThread += BenchSupport::ThreadCpuMilliseconds() - cpu;
     wall += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     benchmark::DoNotOptimize(screen.data());
   }
   state.counters["wall_ms"] = frames ? wall / frames : 0;
   state.counters["main_thread_ms"] = frames ? mainThread / frames : 0;
-  state.counters["workers"] = runtime.Workers().ThreadCount();
+  state.counters["workers"] = pool ? runtime.Workers().ThreadCount() : 0;
 }
-BENCHMARK(BM_SkyRemap1920x1080)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SkyRemap1920x1080)->ArgName("pool")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LookAroundFrameNullRenderer(benchmark::State& state) {
   Runtime runtime;

@@ -28,6 +28,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, WorkerPool* workers)
   // Untextured geometry (plain images) blends by the draw mode, which starts as "none": a
   // translucent colour would be drawn opaque.
   if (_renderer) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info{};
+  _software = _renderer && SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -187,9 +189,12 @@ void SdlRenderer::DrawSky(const SkyDraw& sky, TextureId texture, std::size_t slo
     Log::Error("Could not draw the sky: {}", SDL_GetError());
     return;
   }
+  // Sampled as this renderer samples the texture in geometry: the software one takes the
+  // nearest texel whatever the texture's filter.
   SDL_ScaleMode scale = SDL_ScaleModeLinear;
   SDL_GetTextureScaleMode(_textures.at(texture), &scale);
-  const SkySource source{pixels->pixels.data(), pixels->width, pixels->height, scale != SDL_ScaleModeNearest};
+  const SkySource source{pixels->pixels.data(), pixels->width, pixels->height,
+                         !_software && scale != SDL_ScaleModeNearest};
   const bool opaque = SkyRemap::Fill(sky.view, source, sky.tint,
                                      {static_cast<std::uint8_t*>(out), pitch, _skyFormat == SDL_PIXELFORMAT_ARGB8888}, _workers);
   SDL_UnlockTexture(screen);

@@ -62,6 +62,7 @@ class SdlRenderer : public Renderer {
   std::unordered_set<TextureId> _unreadable;  // sky textures that could not be read back (logged)
   std::vector<SDL_Texture*> _skyScreens;
   std::uint32_t _skyFormat;
+  bool _software = false;  // SDL's software renderer
 };
 
 }  // namespace Engine
