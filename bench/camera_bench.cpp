@@ -28,7 +28,8 @@ void BM_SkyRemap1920x1080(benchmark::State& state) {
   Runtime runtime;  // its worker pool
   const bool pool = state.range(0) != 0;
   const PixelImage frame = Equirectangular();
-  const SkySource source{frame.pixels.data(), frame.width, frame.height, true};
+  // Bilinear as GPU renderers sample, nearest as SDL's software renderer does.
+  const SkySource source{frame.pixels.data(), frame.width, frame.height, state.range(1) != 0};
   std::vector<std::uint8_t> screen(static_cast<std::size_t>(kWidth) * kHeight * 4);
   CameraView view;
   view.Width = kWidth;
@@ -50,7 +51,7 @@ void BM_SkyRemap1920x1080(benchmark::State& state) {
   state.counters["main_thread_ms"] = frames ? mainThread / frames : 0;
   state.counters["workers"] = pool ? runtime.Workers().ThreadCount() : 0;
 }
-BENCHMARK(BM_SkyRemap1920x1080)->ArgName("pool")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SkyRemap1920x1080)->ArgNames({"pool", "linear"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_LookAroundFrameNullRenderer(benchmark::State& state) {
   Runtime runtime;
