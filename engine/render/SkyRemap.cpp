@@ -188,21 +188,23 @@ class Sampler {
     if (_tinted)
       for (int c = 0; c < 4; ++c)
         for (int v = 0; v < 256; ++v) _tint[c][v] = static_cast<std::uint8_t>((v * channels[c] + 127) / 255);
-    // Texel positions in 16.16 fixed point, u shifted by two turns so that it is never
-    // negative (interpolated u stays above -1) and truncation floors.
+    // Texel positions in 16.16 fixed point (64-bit: wide pictures), u shifted by a turn so that
+    // it is never negative (interpolated u stays within a quarter turn of 0..1) and truncation
+    // floors.
     const float half = _linear ? 0.5f : 0.0f;
     _scaleX = float(_width) * 65536.0f;
-    _offsetX = (2 * float(_width) - half) * 65536.0f;
+    _offsetX = (float(_width) - half) * 65536.0f;
     _scaleY = float(_height) * 65536.0f;
     _offsetY = -half * 65536.0f;
     _maxY = (_height - 1) << 16;
+    _maxX = float(3 * _width) * 65536.0f;  // what Column brings back
   }
 
   // Writes a row of pixels for its texture coordinates; gives the AND of their alphas.
   std::uint32_t Row(const Vector2* uv, int count, std::uint8_t* out) const {
     std::uint32_t alpha = 0xFF;
     for (int x = 0; x < count; ++x) {
-      const int tx = static_cast<int>(uv[x].x * _scaleX + _offsetX);
+      const auto tx = static_cast<std::int64_t>(std::clamp(uv[x].x * _scaleX + _offsetX, 0.0f, _maxX));
       const int ty = std::clamp(static_cast<int>(uv[x].y * _scaleY + _offsetY), 0, _maxY);
       std::uint32_t p = _linear ? Bilinear(tx, ty) : Nearest(tx, ty);
       if (_tinted) {
@@ -228,10 +230,10 @@ class Sampler {
 
   std::uint32_t Texel(int x, int y) const { return Load(_pixels, _width, x, y); }
 
-  std::uint32_t Nearest(int tx, int ty) const { return Texel(Column(tx >> 16), ty >> 16); }
+  std::uint32_t Nearest(std::int64_t tx, int ty) const { return Texel(Column(static_cast<int>(tx >> 16)), ty >> 16); }
 
-  std::uint32_t Bilinear(int tx, int ty) const {
-    const int x0 = Column(tx >> 16);
+  std::uint32_t Bilinear(std::int64_t tx, int ty) const {
+    const int x0 = Column(static_cast<int>(tx >> 16));
     const int x1 = x0 + 1 == _width ? 0 : x0 + 1;
     const int y0 = ty >> 16;
     const int y1 = y0 + 1 < _height ? y0 + 1 : y0;
@@ -267,7 +269,7 @@ class Sampler {
   int _width, _height;
   bool _linear, _swap;
   bool _tinted = false;
-  float _scaleX, _offsetX, _scaleY, _offsetY;
+  float _scaleX, _offsetX, _scaleY, _offsetY, _maxX;
   int _maxY;
   std::uint8_t _tint[4][256]{};
 };
