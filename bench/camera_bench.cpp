@@ -1,16 +1,19 @@
 // The survey view's costs at 1920×1080 over a 3840×1920 equirectangular frame: the sky's
-// projection into its draw list (target at most 0.2 ms a frame), a whole look-around frame with
+// per-pixel remap on the worker pool (targets: at most 4 ms wall and 0.5 ms of the main
+// thread's CPU a frame, as counters; beside it the same remap on the calling thread alone), a whole look-around frame with
 // the sky, three markers on a world canvas and an overlay on the null renderer (at most 1 ms;
 // the frame's upload is the video bench's), and the same frame in SDL's software renderer beside
 // one full-screen textured quad of the same picture.
 #include "bench/LookAroundScene.h"
+#include "bench/ThreadCpuTime.h"
 #include "engine/render/NullRenderer.h"
-#include "engine/render/SkySphere.h"
+#include "engine/render/SkyRemap.h"
 #include "engine/ui/ImageSprite.h"
 #include "engine/ui/UISystem.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -21,23 +24,34 @@ namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
-void BM_SkyProjection1920x1080(benchmark::State& state) {
-  SkySphere sky;
+void BM_SkyRemap1920x1080(benchmark::State& state) {
+  Runtime runtime;  // its worker pool
+  const bool pool = state.range(0) != 0;
+  const PixelImage frame = Equirectangular();
+  // Bilinear as GPU renderers sample, nearest as SDL's software renderer does.
+  const SkySource source{frame.pixels.data(), frame.width, frame.height, state.range(1) != 0};
+  std::vector<std::uint8_t> screen(static_cast<std::size_t>(kWidth) * kHeight * 4);
   CameraView view;
   view.Width = kWidth;
   view.Height = kHeight;
-  DrawList list;
-  int frame = 0;
+  using Clock = std::chrono::steady_clock;
+  double wall = 0, mainThread = 0;
+  int frames = 0;
   for (auto _ : state) {
-    ++frame;
-    view.Rotation = Quaternion::Euler({std::fmod(frame * 0.7f, 120.0f) - 60, std::fmod(frame * 1.3f, 360.0f), 0});
-    list.Clear();
-    sky.Build(view, 1, {1, 1, 1, 1}, list);
-    benchmark::DoNotOptimize(list.Vertices().data());
+    ++frames;
+    view.Rotation = Quaternion::Euler({std::fmod(frames * 0.7f, 120.0f) - 60, std::fmod(frames * 1.3f, 360.0f), 0});
+    const auto start = Clock::now();
+    const double cpu = BenchSupport::ThreadCpuMilliseconds();
+    SkyRemap::Fill(view, source, {255, 255, 255, 255}, {screen.data(), kWidth * 4, false}, pool ? &runtime.Workers() : nullptr);
+    mainThread += BenchSupport::ThreadCpuMilliseconds() - cpu;
+    wall += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    benchmark::DoNotOptimize(screen.data());
   }
-  state.counters["triangles"] = static_cast<double>(list.Indices().size() / 3);
+  state.counters["wall_ms"] = frames ? wall / frames : 0;
+  state.counters["main_thread_ms"] = frames ? mainThread / frames : 0;
+  state.counters["workers"] = pool ? runtime.Workers().ThreadCount() : 0;
 }
-BENCHMARK(BM_SkyProjection1920x1080)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SkyRemap1920x1080)->ArgNames({"pool", "linear"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_LookAroundFrameNullRenderer(benchmark::State& state) {
   Runtime runtime;

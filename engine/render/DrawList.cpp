@@ -21,6 +21,7 @@ void DrawList::Clear() {
   _indices.clear();
   _commands.clear();
   _viewports.clear();
+  _skies.clear();
   _inViewport = false;
 }
 
@@ -55,10 +56,24 @@ void DrawList::Add(TextureId texture, const std::optional<ClipRect>& clip, const
              : area;
     joinable = _commands.size() - _viewports.back().firstCommand;
   }
-  if (joinable == 0 || _commands.back().texture != texture || _commands.back().clip != placedClip)
+  if (joinable == 0 || _commands.back().sky >= 0 || _commands.back().texture != texture ||
+      _commands.back().clip != placedClip)
     _commands.push_back({texture, placedClip, static_cast<std::uint32_t>(_indices.size()), 0});
   for (std::size_t i = 0; i < indexCount; ++i) _indices.push_back(base + indices[i]);
   _commands.back().indexCount += static_cast<std::uint32_t>(indexCount);
+}
+
+void DrawList::AddSky(const CameraView& view, TextureId texture, Color32 tint) {
+  if (view.Width <= 0 || view.Height <= 0) return;
+  ClipRect area{0, 0, float(view.Width), float(view.Height)};
+  std::optional<ClipRect> clip;
+  if (_inViewport) {
+    const ClipRect& viewport = _viewports.back().area;
+    area = {viewport.xMin, viewport.yMin, viewport.xMin + area.xMax, viewport.yMin + area.yMax};
+    clip = viewport;
+  }
+  _commands.push_back({texture, clip, static_cast<std::uint32_t>(_indices.size()), 0, static_cast<std::int32_t>(_skies.size())});
+  _skies.push_back({view, tint, area});
 }
 
 }  // namespace Engine

@@ -147,7 +147,6 @@ void Camera::BuildSky(Renderer& renderer, DrawList& out) {
 }
 
 void Camera::BuildSky(Renderer& renderer, const CameraView& view, DrawList& out) {
-  if (!_sky) _sky = std::make_unique<SkySphere>();
   const Material* material = _skyMaterial.get();
   TextureId texture = material ? material->Texture() : 0;
   const bool named = material && !texture && !material->TextureName().empty();
@@ -162,10 +161,10 @@ void Camera::BuildSky(Renderer& renderer, const CameraView& view, DrawList& out)
     _skyFault = fault;
   }
   if (!fault.empty()) {
-    _sky->Build(view, 0, {0, 0, 0, 1}, out);
+    out.AddSky(view, 0, {0, 0, 0, 255});
     return;
   }
-  _sky->Build(view, texture, material->GetColor("_Tint", {1, 1, 1, 1}), out);
+  out.AddSky(view, texture, Color32::From(material->GetColor("_Tint", {1, 1, 1, 1})));
 }
 
 // A world canvas's rectangle depends on whether its camera is on.

@@ -4,17 +4,17 @@
 // ±90° pitch) and writes their rotation into its object's local rotation; when something else
 // turns the object, the angles are read back from that rotation.
 // The frame clears to the sky when an enabled camera (the first enabled of those) clears to it:
-// its sky material's texture on a sphere around the eye, tinted by the material's "_Tint".
+// its sky material's texture around the eye (a sky item of the draw list, which the renderer
+// remaps per pixel), tinted by the material's "_Tint".
 // A sky without a texture, or with one the renderer does not know, draws black and logs once.
 // A camera whose stereo target is both eyes is drawn once per eye, side by side: the left eye
 // into the output's left half, the right eye into its right half, each eye half the separation
 // to its side of the camera (UISystem::Render); screen-space canvases are drawn once on top.
 #include "engine/kernel/ComponentRegistry.h"
 #include "engine/render/Projection.h"
-#include "engine/render/SkySphere.h"
+#include "engine/render/DrawList.h"
 #include "engine/ui/Material.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,7 +94,6 @@ class Camera final : public Component {
   StereoTarget _stereoTarget = StereoTarget::None;
   float _stereoSeparation = 0.022f;
   Ref<Material> _skyMaterial;
-  std::unique_ptr<SkySphere> _sky;
   std::string _skyFault;  // what was last logged about the sky, so it is logged once
 };
 

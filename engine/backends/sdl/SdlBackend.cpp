@@ -50,7 +50,7 @@ bool SdlBackend::Open(std::string& error) {
     error = std::string("Could not create a renderer: ") + SDL_GetError();
     return false;
   }
-  _renderer = std::make_unique<SdlRenderer>(renderer);
+  _renderer = std::make_unique<SdlRenderer>(renderer, &_runtime.Workers());
   UpdateCoordinates();
   _camera = std::make_unique<VideoCamera>(*_renderer);
   _ui = std::make_unique<UISystem>(_runtime, _camera.get());

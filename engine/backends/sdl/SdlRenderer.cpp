@@ -1,6 +1,7 @@
 #include "engine/backends/sdl/SdlRenderer.h"
 
 #include "engine/kernel/Log.h"
+#include "engine/render/SkyRemap.h"
 
 #include <SDL.h>
 
@@ -9,14 +10,31 @@
 
 namespace Engine {
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _renderer(renderer) {
+namespace {
+
+// The window's own layout where it is one of the two the remap writes, so the copy converts
+// nothing.
+std::uint32_t SkyFormat(SDL_Renderer* renderer) {
+  SDL_Window* window = renderer ? SDL_RenderGetWindow(renderer) : nullptr;
+  const std::uint32_t format = window ? SDL_GetWindowPixelFormat(window) : std::uint32_t{SDL_PIXELFORMAT_UNKNOWN};
+  return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_ARGB8888
+                                                                                 : SDL_PIXELFORMAT_RGBA32;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, WorkerPool* workers)
+    : _renderer(renderer), _workers(workers), _skyFormat(SkyFormat(renderer)) {
   // Untextured geometry (plain images) blends by the draw mode, which starts as "none": a
   // translucent colour would be drawn opaque.
   if (_renderer) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info{};
+  _software = _renderer && SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 SdlRenderer::~SdlRenderer() {
   for (auto& [id, texture] : _textures) SDL_DestroyTexture(texture);
+  for (SDL_Texture* screen : _skyScreens) SDL_DestroyTexture(screen);
   if (_renderer) SDL_DestroyRenderer(_renderer);
 }
 
@@ -63,7 +81,9 @@ TextureId SdlRenderer::CreateTexture(const PixelImage& image, TextureFilter filt
 
 bool SdlRenderer::UpdateTexture(TextureId id, const PixelImage& image) {
   SDL_Texture* texture = Find(id, SDL_PIXELFORMAT_RGBA32, image.width, image.height);
-  return texture && SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4) == 0;
+  if (!texture || SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4) != 0) return false;
+  if (auto sky = _skyPixels.find(id); sky != _skyPixels.end()) sky->second.pixels = image.pixels;
+  return true;
 }
 
 TextureId SdlRenderer::CreateYuvTexture(const YuvImage& image, TextureFilter filter) {
@@ -84,8 +104,11 @@ TextureId SdlRenderer::CreateYuvTexture(const YuvImage& image, TextureFilter fil
 bool SdlRenderer::UpdateYuvTexture(TextureId id, const YuvImage& image) {
   SDL_Texture* texture = Find(id, SDL_PIXELFORMAT_IYUV, image.width, image.height);
   if (!texture || image.bytes.size() < image.PlaneSize(0) + 2 * image.PlaneSize(1)) return false;
-  return SDL_UpdateYUVTexture(texture, nullptr, image.Plane(0), image.Stride(0), image.Plane(1), image.Stride(1),
-                              image.Plane(2), image.Stride(2)) == 0;
+  if (SDL_UpdateYUVTexture(texture, nullptr, image.Plane(0), image.Stride(0), image.Plane(1), image.Stride(1),
+                           image.Plane(2), image.Stride(2)) != 0)
+    return false;
+  if (auto sky = _skyPixels.find(id); sky != _skyPixels.end()) image.ToRgba(sky->second);
+  return true;
 }
 
 void SdlRenderer::DestroyTexture(TextureId id) {
@@ -93,6 +116,8 @@ void SdlRenderer::DestroyTexture(TextureId id) {
   if (it == _textures.end()) return;
   SDL_DestroyTexture(it->second);
   _textures.erase(it);
+  _skyPixels.erase(id);
+  _unreadable.erase(id);
 }
 
 Vector2 SdlRenderer::TextureSize(TextureId id) const {
@@ -129,6 +154,10 @@ void SdlRenderer::Submit(const DrawList& list) {
     } else {
       SDL_RenderSetClipRect(_renderer, nullptr);
     }
+    if (command.sky >= 0) {
+      DrawSky(list.Skies()[static_cast<std::size_t>(command.sky)], command.texture, static_cast<std::size_t>(command.sky));
+      continue;
+    }
     SDL_Texture* texture = nullptr;
     if (command.texture) {
       auto it = _textures.find(command.texture);
@@ -140,6 +169,78 @@ void SdlRenderer::Submit(const DrawList& list) {
       Log::Error("SDL_RenderGeometry failed: {}", SDL_GetError());
   }
   SDL_RenderSetClipRect(_renderer, nullptr);
+}
+
+void SdlRenderer::DrawSky(const SkyDraw& sky, TextureId texture, std::size_t slot) {
+  const float height = static_cast<float>(Height());
+  const SDL_Rect area{static_cast<int>(std::lround(sky.area.xMin)), static_cast<int>(std::lround(height - sky.area.yMax)),
+                      sky.view.Width, sky.view.Height};
+  const PixelImage* pixels = texture ? SkyPixels(texture) : nullptr;
+  if (!pixels) {
+    // No picture (or one that cannot be read): the tint alone.
+    SDL_SetRenderDrawColor(_renderer, sky.tint.r, sky.tint.g, sky.tint.b, sky.tint.a);
+    SDL_RenderFillRect(_renderer, &area);
+    return;
+  }
+  SDL_Texture* screen = SkyScreen(slot, sky.view.Width, sky.view.Height);
+  void* out = nullptr;
+  int pitch = 0;
+  if (!screen || SDL_LockTexture(screen, nullptr, &out, &pitch) != 0) {
+    Log::Error("Could not draw the sky: {}", SDL_GetError());
+    return;
+  }
+  // Sampled as this renderer samples the texture in geometry: the software one takes the
+  // nearest texel whatever the texture's filter.
+  SDL_ScaleMode scale = SDL_ScaleModeLinear;
+  SDL_GetTextureScaleMode(_textures.at(texture), &scale);
+  const SkySource source{pixels->pixels.data(), pixels->width, pixels->height,
+                         !_software && scale != SDL_ScaleModeNearest};
+  const bool opaque = SkyRemap::Fill(sky.view, source, sky.tint,
+                                     {static_cast<std::uint8_t*>(out), pitch, _skyFormat == SDL_PIXELFORMAT_ARGB8888}, _workers);
+  SDL_UnlockTexture(screen);
+  // An opaque sky is copied, not blended: the software renderer's blend is the slower path.
+  SDL_SetTextureBlendMode(screen, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  if (SDL_RenderCopy(_renderer, screen, nullptr, &area) != 0) Log::Error("Could not draw the sky: {}", SDL_GetError());
+}
+
+const PixelImage* SdlRenderer::SkyPixels(TextureId id) {
+  if (auto kept = _skyPixels.find(id); kept != _skyPixels.end()) return &kept->second;
+  auto it = _textures.find(id);
+  if (it == _textures.end() || _unreadable.count(id)) return nullptr;
+  // Drawn once into a target of the same size and read back; later updates keep the copy.
+  int w = 0, h = 0;
+  SDL_QueryTexture(it->second, nullptr, nullptr, &w, &h);
+  PixelImage image(w, h);
+  SDL_Texture* target = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+  SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(it->second, &blend);
+  bool read = target && SDL_SetRenderTarget(_renderer, target) == 0;
+  if (read) {
+    SDL_SetTextureBlendMode(it->second, SDL_BLENDMODE_NONE);
+    read = SDL_RenderCopy(_renderer, it->second, nullptr, nullptr) == 0 &&
+           SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), w * 4) == 0;
+    SDL_SetTextureBlendMode(it->second, blend);
+    SDL_SetRenderTarget(_renderer, previous);
+  }
+  if (target) SDL_DestroyTexture(target);
+  if (!read) {
+    Log::Error("Could not read the {}×{} sky texture back: {}; drawing the tint", w, h, SDL_GetError());
+    _unreadable.insert(id);
+    return nullptr;
+  }
+  return &_skyPixels.emplace(id, std::move(image)).first->second;
+}
+
+SDL_Texture* SdlRenderer::SkyScreen(std::size_t slot, int width, int height) {
+  if (_skyScreens.size() <= slot) _skyScreens.resize(slot + 1, nullptr);
+  SDL_Texture*& screen = _skyScreens[slot];
+  int w = 0, h = 0;
+  if (screen) SDL_QueryTexture(screen, nullptr, nullptr, &w, &h);
+  if (screen && w == width && h == height) return screen;
+  if (screen) SDL_DestroyTexture(screen);
+  screen = SDL_CreateTexture(_renderer, _skyFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
+  return screen;
 }
 
 std::optional<PixelImage> SdlRenderer::ReadPixels() {

@@ -174,7 +174,7 @@ TEST_F(WorldCanvasTest, TheCameraKeepsItsAnglesAsSet) {
 TEST_F(WorldCanvasTest, TheSkyShowsItsTextureTintedOrBlackWithOneLogLine) {
   TestSupport::LogCapture log;
   Frame();
-  EXPECT_TRUE(ui.LastDrawList().Vertices().empty());  // a colour clear draws no sky
+  EXPECT_TRUE(ui.LastDrawList().Commands().empty());  // a colour clear draws no sky
   camera->SetClearMode(Camera::ClearMode::Sky);
   auto material = std::make_shared<Material>("Sky");
   material->SetColor("_Tint", {0, 0, 0, 1});
@@ -184,8 +184,8 @@ TEST_F(WorldCanvasTest, TheSkyShowsItsTextureTintedOrBlackWithOneLogLine) {
     std::vector<std::pair<TextureId, Color32>> seen;
     const DrawList& list = ui.LastDrawList();
     for (const DrawCommand& command : list.Commands()) {
-      const Color32 c = list.Vertices()[list.Indices()[command.firstIndex]].color;
-      seen.push_back({command.texture, c});
+      EXPECT_GE(command.sky, 0);
+      if (command.sky >= 0) seen.push_back({command.texture, list.Skies()[static_cast<std::size_t>(command.sky)].tint});
     }
     return seen;
   };
