@@ -28,21 +28,24 @@ void BM_SkyRemap1920x1080(benchmark::State& state) {
   Runtime runtime;  // its worker pool
   const bool pool = state.range(0) != 0;
   const PixelImage frame = Equirectangular();
-  // Bilinear as GPU renderers sample, nearest as SDL's software renderer does.
+  // Nearest over the whole view as SDL's software renderer samples; bilinear as GPU renderers
+  // sample, no finer than the picture (their copy stretches it over the view).
   const SkySource source{frame.pixels.data(), frame.width, frame.height, state.range(1) != 0};
   std::vector<std::uint8_t> screen(static_cast<std::size_t>(kWidth) * kHeight * 4);
   CameraView view;
   view.Width = kWidth;
   view.Height = kHeight;
   using Clock = std::chrono::steady_clock;
-  double wall = 0, mainThread = 0;
+  double wall = 0, mainThread = 0, pixels = 0;
   int frames = 0;
   for (auto _ : state) {
     ++frames;
     view.Rotation = Quaternion::Euler({std::fmod(frames * 0.7f, 120.0f) - 60, std::fmod(frames * 1.3f, 360.0f), 0});
     const auto start = Clock::now();
     const double cpu = BenchSupport::ThreadCpuMilliseconds();
-    SkyRemap::Fill(view, source, {255, 255, 255, 255}, {screen.data(), kWidth * 4, false}, pool ? &runtime.Workers() : nullptr);
+    const CameraView filled = source.linear ? SkyRemap::AtPictureResolution(view, frame.height) : view;
+    pixels = static_cast<double>(filled.Width) * filled.Height;
+    SkyRemap::Fill(filled, source, {255, 255, 255, 255}, {screen.data(), kWidth * 4, false}, pool ? &runtime.Workers() : nullptr);
     mainThread += BenchSupport::ThreadCpuMilliseconds() - cpu;
     wall += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     benchmark::DoNotOptimize(screen.data());
@@ -50,6 +53,7 @@ void BM_SkyRemap1920x1080(benchmark::State& state) {
   state.counters["wall_ms"] = frames ? wall / frames : 0;
   state.counters["main_thread_ms"] = frames ? mainThread / frames : 0;
   state.counters["workers"] = pool ? runtime.Workers().ThreadCount() : 0;
+  state.counters["pixels"] = pixels;
 }
 BENCHMARK(BM_SkyRemap1920x1080)->ArgNames({"pool", "linear"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 

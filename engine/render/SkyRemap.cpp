@@ -121,6 +121,18 @@ class CellRow {
     for (int x = x0; x < end; ++x) out[x - x0] = Mix(left, right, float(x - x0) * step);
   }
 
+  // An interpolated cell's row as its two ends, the right one `steps` pixels on; false for a
+  // cell drawn exactly.
+  bool Ends(int cell, int y, Vector2& left, Vector2& right, int& steps) const {
+    if (_cells.empty() || _cells[static_cast<std::size_t>(cell)].exact) return false;
+    const Cell& c = _cells[static_cast<std::size_t>(cell)];
+    const float fy = _y1 > _y0 ? float(y - _y0) / float(_y1 - _y0) : 0.0f;
+    left = Mix(c.topLeft, c.bottomLeft, fy);
+    right = Mix(c.topRight, c.bottomRight, fy);
+    steps = _x[static_cast<std::size_t>(cell) + 1] - SpanStart(cell);
+    return true;
+  }
+
   void Row(int y, Vector2* out) const {
     for (int cell = 0; cell < Cells(); ++cell) Span(cell, y, out + SpanStart(cell));
   }
@@ -203,21 +215,30 @@ class Sampler {
   // Writes a row of pixels for its texture coordinates; gives the AND of their alphas.
   std::uint32_t Row(const Vector2* uv, int count, std::uint8_t* out) const {
     std::uint32_t alpha = 0xFF;
-    for (int x = 0; x < count; ++x) {
-      const auto tx = static_cast<std::int64_t>(std::clamp(uv[x].x * _scaleX + _offsetX, 0.0f, _maxX));
-      const int ty = std::clamp(static_cast<int>(uv[x].y * _scaleY + _offsetY), 0, _maxY);
-      std::uint32_t p = _linear ? Bilinear(tx, ty) : Nearest(tx, ty);
-      if (_tinted) {
-        std::uint8_t bytes[4];
-        std::memcpy(bytes, &p, 4);
-        for (int c = 0; c < 4; ++c) bytes[c] = _tint[c][bytes[c]];
-        std::memcpy(&p, bytes, 4);
-      }
-      if (_swap) p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-      alpha &= p >> 24;
-      std::memcpy(out + static_cast<std::size_t>(x) * 4, &p, 4);
-    }
+    for (int x = 0; x < count; ++x) Store(out, x, Adjust(Sample(TexelX(uv[x].x), TexelY(uv[x].y))), alpha);
     return alpha;
+  }
+
+  // The same along a straight run from `left` to `right` (reached after `steps` pixels), stepped
+  // in fixed point: most of the sky is drawn this way.
+  std::uint32_t Run(Vector2 left, Vector2 right, int steps, int count, std::uint8_t* out) const {
+    std::int64_t tx = TexelX(left.x);
+    std::int64_t ty = TexelY(left.y);
+    const std::int64_t dx = steps > 0 ? (TexelX(right.x) - tx) / steps : 0;
+    const std::int64_t dy = steps > 0 ? (TexelY(right.y) - ty) / steps : 0;
+    std::uint32_t alpha = 0xFF;
+    if (_linear)
+      for (int x = 0; x < count; ++x, tx += dx, ty += dy) Store(out, x, Adjust(Bilinear(tx, static_cast<int>(ty))), alpha);
+    else
+      for (int x = 0; x < count; ++x, tx += dx, ty += dy) Store(out, x, Adjust(Nearest(tx, static_cast<int>(ty))), alpha);
+    return alpha;
+  }
+
+  // Makes the streamed pixels visible to whoever waits for the band.
+  static void Flush() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
   }
 
  private:
@@ -229,6 +250,32 @@ class Sampler {
   }
 
   std::uint32_t Texel(int x, int y) const { return Load(_pixels, _width, x, y); }
+
+  std::int64_t TexelX(float u) const { return static_cast<std::int64_t>(std::clamp(u * _scaleX + _offsetX, 0.0f, _maxX)); }
+  int TexelY(float v) const { return std::clamp(static_cast<int>(v * _scaleY + _offsetY), 0, _maxY); }
+  std::uint32_t Sample(std::int64_t tx, int ty) const { return _linear ? Bilinear(tx, ty) : Nearest(tx, ty); }
+
+  std::uint32_t Adjust(std::uint32_t p) const {
+    if (_tinted) {
+      std::uint8_t bytes[4];
+      std::memcpy(bytes, &p, 4);
+      for (int c = 0; c < 4; ++c) bytes[c] = _tint[c][bytes[c]];
+      std::memcpy(&p, bytes, 4);
+    }
+    if (_swap) p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    return p;
+  }
+
+  // Streamed past the cache: the screen is written once a frame and read back only by the copy
+  // that shows it, so fetching its lines first would double the memory traffic.
+  static void Store(std::uint8_t* out, int x, std::uint32_t p, std::uint32_t& alpha) {
+    alpha &= p >> 24;
+#if defined(__SSE2__)
+    _mm_stream_si32(reinterpret_cast<int*>(out + static_cast<std::size_t>(x) * 4), static_cast<int>(p));
+#else
+    std::memcpy(out + static_cast<std::size_t>(x) * 4, &p, 4);
+#endif
+  }
 
   std::uint32_t Nearest(std::int64_t tx, int ty) const { return Texel(Column(static_cast<int>(tx >> 16)), ty >> 16); }
 
@@ -354,14 +401,34 @@ bool SkyRemap::Fill(const CameraView& view, const SkySource& source, Color32 tin
       const int x0 = cells.SpanStart(cell), count = cells.SpanEnd(cell) - x0;
       if (uv.size() < static_cast<std::size_t>(count)) uv.resize(static_cast<std::size_t>(count));
       for (int y = cells.FirstRow(); y < cells.EndRow(); ++y) {
-        cells.Span(cell, y, uv.data());
-        opaque &= sampler.Row(uv.data(), count, target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + x0 * 4);
+        std::uint8_t* out = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + x0 * 4;
+        Vector2 left, right;
+        int steps = 0;
+        if (cells.Ends(cell, y, left, right, steps)) {
+          opaque &= sampler.Run(left, right, steps, count, out);
+        } else {
+          cells.Span(cell, y, uv.data());
+          opaque &= sampler.Row(uv.data(), count, out);
+        }
       }
     }
+    Sampler::Flush();
     alpha.fetch_and(opaque);
   };
   RunBands(workers, CellRows(view.Height), band);
   return alpha.load() == 0xFF;
+}
+
+CameraView SkyRemap::AtPictureResolution(const CameraView& view, int pictureHeight) {
+  if (view.Width <= 0 || view.Height <= 0 || pictureHeight <= 0) return view;
+  // Texels a pixel at the centre: the picture's rows span 180°, the view's its field of view.
+  const float texelsPerPixel = float(pictureHeight) / kPi * 2 * std::tan(view.VerticalFieldOfView * kPi / 360.0f) /
+                               float(view.Height);
+  if (!(texelsPerPixel < 1)) return view;
+  CameraView coarse = view;
+  coarse.Width = std::max(1, static_cast<int>(std::ceil(float(view.Width) * texelsPerPixel)));
+  coarse.Height = std::max(1, static_cast<int>(std::ceil(float(view.Height) * texelsPerPixel)));
+  return coarse;
 }
 
 void SkyRemap::RowCoordinates(const CameraView& view, int row, Vector2* out) {

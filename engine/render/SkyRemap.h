@@ -43,6 +43,11 @@ class SkyRemap {
   // every pixel written is opaque.
   static bool Fill(const CameraView& view, const SkySource& source, Color32 tint, const SkyTarget& target,
                    WorkerPool* workers);
+  // The view no finer than the picture: its pixels at most a texel apart at its centre (at
+  // least one pixel each way, never larger than the view). A renderer that filters while it
+  // stretches fills this many and stretches them over the view: where the picture is magnified
+  // the finer pixels would only repeat its texels.
+  static CameraView AtPictureResolution(const CameraView& view, int pictureHeight);
   // The texture coordinates Fill samples along one row (0 at the top), view.Width of them; u
   // may lie outside 0..1 (the picture wraps around).
   static void RowCoordinates(const CameraView& view, int row, Vector2* out);

@@ -39,6 +39,10 @@ bool SdlBackend::Open(std::string& error) {
     error = std::string("Could not open the window: ") + SDL_GetError();
     return false;
   }
+  // Drawn in software, the window's surface is shown as it is: SDL would otherwise present it
+  // through a GL texture, which under a software GL costs more than the drawing (a user's
+  // SDL_FRAMEBUFFER_ACCELERATION still decides).
+  if (_options.SoftwareRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   Uint32 rendererFlags = _options.SoftwareRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
   if (!_options.SoftwareRenderer && _runtime.App().TargetFrameRate() <= 0) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
   SDL_Renderer* renderer = SDL_CreateRenderer(_window, -1, rendererFlags);

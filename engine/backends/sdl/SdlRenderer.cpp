@@ -182,20 +182,23 @@ void SdlRenderer::DrawSky(const SkyDraw& sky, TextureId texture, std::size_t slo
     SDL_RenderFillRect(_renderer, &area);
     return;
   }
-  SDL_Texture* screen = SkyScreen(slot, sky.view.Width, sky.view.Height);
-  void* out = nullptr;
-  int pitch = 0;
-  if (!screen || SDL_LockTexture(screen, nullptr, &out, &pitch) != 0) {
-    Log::Error("Could not draw the sky: {}", SDL_GetError());
-    return;
-  }
   // Sampled as this renderer samples the texture in geometry: the software one takes the
   // nearest texel whatever the texture's filter.
   SDL_ScaleMode scale = SDL_ScaleModeLinear;
   SDL_GetTextureScaleMode(_textures.at(texture), &scale);
   const SkySource source{pixels->pixels.data(), pixels->width, pixels->height,
                          !_software && scale != SDL_ScaleModeNearest};
-  const bool opaque = SkyRemap::Fill(sky.view, source, sky.tint,
+  // Filtered, the sky is remapped no finer than its picture and stretched by the copy.
+  const CameraView view = source.linear ? SkyRemap::AtPictureResolution(sky.view, pixels->height) : sky.view;
+  SDL_Texture* screen = SkyScreen(slot, view.Width, view.Height);
+  void* out = nullptr;
+  int pitch = 0;
+  if (!screen || SDL_LockTexture(screen, nullptr, &out, &pitch) != 0) {
+    Log::Error("Could not draw the sky: {}", SDL_GetError());
+    return;
+  }
+  SDL_SetTextureScaleMode(screen, source.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  const bool opaque = SkyRemap::Fill(view, source, sky.tint,
                                      {static_cast<std::uint8_t*>(out), pitch, _skyFormat == SDL_PIXELFORMAT_ARGB8888}, _workers);
   SDL_UnlockTexture(screen);
   // An opaque sky is copied, not blended: the software renderer's blend is the slower path.

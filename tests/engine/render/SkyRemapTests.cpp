@@ -174,6 +174,29 @@ TEST(SkyRemapTest, ThePictureWrapsAtTheSeamAndIsTintedAndSampledAsItsFilterSays)
   }
 }
 
+// Filtered skies are remapped no finer than their picture: a pixel at most a texel at the centre.
+TEST(SkyRemapTest, APictureCoarserThanTheViewGivesAViewOfItsResolution) {
+  struct Case {
+    int width, height, pictureHeight;
+    float fov;
+    int expectedWidth, expectedHeight;
+  } cases[] = {
+      {1920, 1080, 1920, 60, 1255, 706},  // 0.65 texels a pixel
+      {1280, 720, 1920, 60, 1255, 706},   // 0.98: the same sight, the same size
+      {1920, 1080, 1920, 30, 583, 328},   // a narrow view magnifies more
+      {1280, 720, 4096, 60, 1280, 720},   // finer than the view: kept
+      {4, 2, 2, 60, 2, 1},                // never below a pixel
+      {1920, 1080, 0, 60, 1920, 1080},    // no picture: kept
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " over " + std::to_string(c.pictureHeight));
+    const CameraView coarse = SkyRemap::AtPictureResolution(View(10, 20, c.fov, c.width, c.height), c.pictureHeight);
+    EXPECT_EQ(coarse.Width, c.expectedWidth);
+    EXPECT_EQ(coarse.Height, c.expectedHeight);
+    EXPECT_FLOAT_EQ(coarse.VerticalFieldOfView, c.fov);
+  }
+}
+
 TEST(DrawListSkyTest, ASkyIsACommandOfItsOwnPlacedInTheOpenViewport) {
   const RenderVertex triangle[3] = {{{0, 0}, {}, {}}, {{10, 0}, {}, {}}, {{0, 10}, {}, {}}};
   const std::uint32_t indices[3] = {0, 1, 2};
