@@ -97,15 +97,21 @@ void BM_HoverStep(benchmark::State& state) {
 }
 BENCHMARK(BM_HoverStep)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_GroupDragHookRun(benchmark::State& state) {
-  EditableChart world;
+// Fifty nodes selected and pressed, the aux key keeping the selection on the press; where the
+// press landed.
+Vector2 PressOnFiftySelected(EditableChart& world) {
   for (int column = 0; column < 5; ++column)
     for (int row = 0; row < GraphTest::StoryGraph::Rows; ++row) world.NodeAt(column, row).Select();
-  // The aux key keeps the 50 selected on the press.
   world.input.SetButton(*world.keyboard, "leftShift", true);
   const Vector2 start = EditableChart::WorldOf(world.NodeAt(0, 0)) + Vector2{0, 20};
   world.Touch(true, start);
   world.HookRun();
+  return start;
+}
+
+void BM_GroupDragHookRun(benchmark::State& state) {
+  EditableChart world;
+  const Vector2 start = PressOnFiftySelected(world);
   float dx = 0;
   for (auto _ : state) {
     dx += 1;
@@ -120,12 +126,7 @@ BENCHMARK(BM_GroupDragHookRun)->Unit(benchmark::kMillisecond);
 // The drag step alone (nodes and lines), without the hover pick the same hook run makes.
 void BM_GroupDragStep(benchmark::State& state) {
   EditableChart world;
-  for (int column = 0; column < 5; ++column)
-    for (int row = 0; row < GraphTest::StoryGraph::Rows; ++row) world.NodeAt(column, row).Select();
-  world.input.SetButton(*world.keyboard, "leftShift", true);
-  const Vector2 start = EditableChart::WorldOf(world.NodeAt(0, 0)) + Vector2{0, 20};
-  world.Touch(true, start);
-  world.HookRun();
+  const Vector2 start = PressOnFiftySelected(world);
   float dx = 0;
   for (auto _ : state) {
     dx += 1;

@@ -4,6 +4,7 @@
 #include "engine/files/OpenFile.h"
 #include "engine/kernel/Log.h"
 #include "engine/zip/MappedWalk.h"
+#include "engine/zip/ZipBytes.h"
 
 #include <unistd.h>
 #include <zlib.h>
@@ -15,29 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t kLocalSignature = 0x04034b50;
-constexpr std::size_t kLocalHeaderSize = 30;
+using Detail::Le;
+using Detail::ReadAt;
+using Detail::U;
+using Detail::LocalHeaderSize;
 constexpr std::size_t kCopyBlock = 1u << 20;
-
-std::uint64_t Le(const unsigned char* p, int bytes) {
-  std::uint64_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-
-bool ReadAt(int fd, std::uint64_t offset, std::size_t size, std::string& out) {
-  out.resize(size);
-  for (std::size_t done = 0; done < size;) {
-    ssize_t n = ::pread(fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-const unsigned char* U(const std::string& s, std::size_t at) {
-  return reinterpret_cast<const unsigned char*>(s.data()) + at;
-}
 
 // The sizes a zip64 extra field gives in a local header (both are there when either overflows).
 bool Zip64Sizes(const std::string& extra, std::uint64_t& size, std::uint64_t& compressed) {
@@ -82,8 +65,8 @@ bool EarlyExtraction::StageNext(const Files::OpenFile& file, std::uint64_t accep
   more = false;
   const int fd = file.Descriptor();
   std::string header;
-  if (_next + kLocalHeaderSize > accepted) return false;
-  if (!ReadAt(fd, _next, kLocalHeaderSize, header) || Le(U(header, 0), 4) != kLocalSignature) {
+  if (_next + LocalHeaderSize > accepted) return false;
+  if (!ReadAt(fd, _next, LocalHeaderSize, header) || Le(U(header, 0), 4) != Detail::LocalHeaderSignature) {
     _ended = true;  // the central directory (or something unreadable): the rest waits for the end
     return false;
   }
@@ -91,11 +74,11 @@ bool EarlyExtraction::StageNext(const Files::OpenFile& file, std::uint64_t accep
   const std::uint32_t crc = static_cast<std::uint32_t>(Le(U(header, 14), 4));
   std::uint64_t compressed = Le(U(header, 18), 4), size = Le(U(header, 22), 4);
   const std::size_t nameLength = Le(U(header, 26), 2), extraLength = Le(U(header, 28), 2);
-  const std::uint64_t dataStart = _next + kLocalHeaderSize + nameLength + extraLength;
+  const std::uint64_t dataStart = _next + LocalHeaderSize + nameLength + extraLength;
   if (dataStart > accepted) return false;
   std::string name, extra;
-  if (!ReadAt(fd, _next + kLocalHeaderSize, nameLength, name) ||
-      !ReadAt(fd, _next + kLocalHeaderSize + nameLength, extraLength, extra)) {
+  if (!ReadAt(fd, _next + LocalHeaderSize, nameLength, name) ||
+      !ReadAt(fd, _next + LocalHeaderSize + nameLength, extraLength, extra)) {
     _ended = true;
     return false;
   }

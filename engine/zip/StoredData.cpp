@@ -1,5 +1,7 @@
 #include "engine/zip/StoredData.h"
 
+#include "engine/zip/ZipBytes.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,26 +15,6 @@ constexpr std::uint32_t EndSignature = 0x06054b50;
 constexpr std::uint32_t End64LocatorSignature = 0x07064b50;
 constexpr std::uint32_t End64Signature = 0x06064b50;
 constexpr std::uint32_t CentralSignature = 0x02014b50;
-constexpr std::uint32_t LocalSignature = 0x04034b50;
-
-std::uint64_t Le(const unsigned char* p, int bytes) {
-  std::uint64_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-
-bool ReadAt(int fd, std::uint64_t offset, std::size_t size, std::string& out) {
-  out.resize(size);
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::pread(fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-const unsigned char* U(const std::string& s, std::size_t at) { return reinterpret_cast<const unsigned char*>(s.data()) + at; }
 
 }  // namespace
 
@@ -101,8 +83,8 @@ std::vector<std::uint64_t> ReadLocalHeaderOffsets(int fd) {
 
 std::optional<std::uint64_t> DataStart(int fd, std::uint64_t localHeader) {
   std::string header;
-  if (!ReadAt(fd, localHeader, 30, header) || Le(U(header, 0), 4) != LocalSignature) return std::nullopt;
-  return localHeader + 30 + Le(U(header, 26), 2) + Le(U(header, 28), 2);
+  if (!ReadAt(fd, localHeader, LocalHeaderSize, header) || Le(U(header, 0), 4) != LocalHeaderSignature) return std::nullopt;
+  return localHeader + LocalHeaderSize + Le(U(header, 26), 2) + Le(U(header, 28), 2);
 }
 
 }  // namespace Engine::Detail

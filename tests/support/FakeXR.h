@@ -2,6 +2,7 @@
 // An XR manager for tests: loaders whose steps succeed or fail as the test says and record
 // their calls, an active loader the test chooses (the first started one unless told "none"),
 // and subsystems that record their start.
+#include "engine/xr/DesktopXR.h"
 #include "engine/xr/XRManager.h"
 
 #include <string>
@@ -39,16 +40,6 @@ class FakeXRLoader final : public Engine::XR::XRLoader {
   std::string _name;
 };
 
-class FakeDisplay final : public Engine::XR::XRDisplaySubsystem {
- public:
-  void Start() override { _running = true; }
-  void Stop() override { _running = false; }
-  bool Running() const override { return _running; }
-
- private:
-  bool _running = false;
-};
-
 class FakeXRManager final : public Engine::XR::XRManager {
  public:
   std::shared_ptr<FakeXRLoader> Add(const std::string& name) {
@@ -73,7 +64,7 @@ class FakeXRManager final : public Engine::XR::XRManager {
 
  private:
   std::vector<std::shared_ptr<Engine::XR::XRLoader>> _loaders;
-  FakeDisplay _display;
+  Engine::XR::DesktopDisplaySubsystem _display;  // the display itself cannot fail
 };
 
 }  // namespace TestSupport

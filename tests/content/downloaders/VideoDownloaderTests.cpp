@@ -33,17 +33,7 @@ HttpFault Fault(const std::function<void(HttpFault&)>& set) {
   return fault;
 }
 
-std::string Bytes(std::size_t n, unsigned seed) {
-  std::string s(n, '\0');
-  std::uint32_t x = seed * 2654435761u + 1;
-  for (auto& c : s) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return s;
-}
+std::string Bytes(std::size_t n, unsigned seed) { return TestSupport::Noise(n, seed * 2654435761u + 1); }
 
 class VideoDownloaderTest : public ::testing::Test {
  protected:

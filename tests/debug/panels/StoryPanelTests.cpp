@@ -7,10 +7,8 @@
 #include "debug/panels/UIDebugController.h"
 #include "debug/panels/WholeNumber.h"
 #include "engine/dialogue/StoreSaveData.h"
-#include "engine/render/NullRenderer.h"
-#include "engine/ui/UISystem.h"
 #include "story/state/GameState.h"
-#include "tests/story/state/StoryFixture.h"
+#include "tests/debug/DebugStoryFixture.h"
 
 #include <limits>
 
@@ -24,19 +22,8 @@ namespace {
 constexpr int kIntMax = std::numeric_limits<int>::max();
 constexpr int kIntMin = std::numeric_limits<int>::min();
 
-class PanelTest : public TestSupport::StoryTest {
+class PanelTest : public TestSupport::DebugStoryTest {
  protected:
-  void SetUp() override {
-    StoryTest::SetUp();
-    _run = std::make_unique<StoryRun>(_data);
-    _ui = std::make_unique<Engine::UISystem>(_run->Runtime(), &_renderer);
-    _ds = &_run->StartDialogue();
-  }
-  void TearDown() override {
-    _ui.reset();
-    _run.reset();
-    StoryTest::TearDown();
-  }
   template <typename T>
   static Ref<T> Add(const std::string& name) {
     return Engine::GameObject::Create(name)->AddComponent<T>();
@@ -53,10 +40,6 @@ class PanelTest : public TestSupport::StoryTest {
     return count;
   }
 
-  Engine::NullRenderer _renderer{320, 240};
-  std::unique_ptr<StoryRun> _run;
-  std::unique_ptr<Engine::UISystem> _ui;
-  Engine::DialogueSystem* _ds = nullptr;
 };
 
 TEST(WholeNumberTest, TypedTextTable) {

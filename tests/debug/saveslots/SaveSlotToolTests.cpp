@@ -5,9 +5,7 @@
 #include "debug/saveslots/GameDebugModel.h"
 #include "debug/saveslots/UISaveSlotController.h"
 #include "engine/dialogue/SavedGame.h"
-#include "engine/render/NullRenderer.h"
-#include "engine/ui/UISystem.h"
-#include "tests/story/state/StoryFixture.h"
+#include "tests/debug/DebugStoryFixture.h"
 
 #include <fstream>
 #include <map>
@@ -22,19 +20,9 @@ namespace {
 
 const std::vector<std::string> kListed = {"0", "1", "2", "3", "11"};
 
-class SaveSlotToolTest : public TestSupport::StoryTest {
+class SaveSlotToolTest : public TestSupport::DebugStoryTest {
  protected:
-  void SetUp() override {
-    StoryTest::SetUp();
-    _run = std::make_unique<StoryRun>(_data, kListed);
-    _ui = std::make_unique<Engine::UISystem>(_run->Runtime(), &_renderer);
-    _ds = &_run->StartDialogue();
-  }
-  void TearDown() override {
-    _ui.reset();
-    _run.reset();
-    StoryTest::TearDown();
-  }
+  SaveSlotToolTest() : DebugStoryTest(kListed) {}
 
   // Each listed slot saved with a story of its own.
   void SaveListedSlots() {
@@ -79,10 +67,6 @@ class SaveSlotToolTest : public TestSupport::StoryTest {
     Engine::FileWriter::Shared().WaitIdle();
   }
 
-  Engine::NullRenderer _renderer{320, 240};
-  std::unique_ptr<StoryRun> _run;
-  std::unique_ptr<Engine::UISystem> _ui;
-  Engine::DialogueSystem* _ds = nullptr;
 };
 
 TEST_F(SaveSlotToolTest, ExportThenImportOfEveryListedSlotIsByteIdentical) {

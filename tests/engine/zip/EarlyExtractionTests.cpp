@@ -19,6 +19,7 @@ using Engine::ExtractFault;
 using Engine::ExtractOptions;
 using Engine::ZipReader;
 using TestSupport::MakeZip;
+using TestSupport::Noise;
 using TestSupport::Pattern;
 using TestSupport::ReadWhole;
 using TestSupport::TempFolder;
@@ -69,18 +70,6 @@ void PatchCentralCrc(const fs::path& path, const std::string& name) {
 }
 
 // Noise, so any 16 bytes of it occur once in the archive (FlipStoredByte needs that).
-std::string Noise(std::size_t size) {
-  std::string s(size, '\0');
-  std::uint32_t x = 2463534242u;
-  for (auto& c : s) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return s;
-}
-
 const std::string kSmall = Pattern(300000, 'a'), kLarge = Noise(5 << 20), kText = "the end";
 
 std::vector<Kind> Entries() {

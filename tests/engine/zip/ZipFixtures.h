@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -88,6 +89,18 @@ inline void FlipStoredByte(const std::filesystem::path& path, const std::string&
 inline std::string Pattern(std::size_t size, char seed) {
   std::string s(size, '\0');
   for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>(seed + (i * 7 + i / 251) % 61);
+  return s;
+}
+
+// Bytes that do not compress (xorshift from the state), so a zip stores them at full size.
+inline std::string Noise(std::size_t size, std::uint32_t state = 2463534242u) {
+  std::string s(size, '\0');
+  for (auto& c : s) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    c = static_cast<char>(state);
+  }
   return s;
 }
 
